@@ -1,0 +1,28 @@
+// Exact decimal integers for the mass formula (n!, group orders, the sums).
+// Every operation changes its first argument in place; see large.cpp for the
+// exact digit-level algorithms and their diagnostics.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "state/generator_state.h"
+
+void StrToNum(Large& a, const char* text);
+void Convert_Int32_To_Large(std::uint32_t value, Large& a);
+void Convert_Int32_To_Large(std::int32_t value, Large& a);
+void FreeLarge(Large& a);
+void SetLarge(Large& a, const Large& b);
+void PrintLarge(const Large& a);
+void PrintFileLarge(const Large& a, std::FILE* stream);
+void AddLarge(Large& a, const Large& b);
+void IncrementLarge(Large& a);
+void DoubleLarge(Large& a);
+void MultiplyLarge(Large& a, const Large& b);
+void MultiplyLargeDigits(Large& a, const Large& b);
+void LargeDivide(const Large& dividend, const Large& divisor, Large& quotient,
+                 Large& remainder);
+
+// Convenience for the rest of the system (not a Large operation proper):
+// true when both hold the same digits (lengths and every digit agree).
+bool LargeEqual(const Large& a, const Large& b);

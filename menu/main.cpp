@@ -1,0 +1,2 @@
+// Temporary entry point; replaced by the console menu.
+int main() { return 0; }

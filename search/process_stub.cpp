@@ -1,0 +1,3 @@
+// Temporary: replaced by the augmentation search.
+#include "search/process.h"
+void ProcessInputCode(GeneratorState&) {}

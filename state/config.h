@@ -1,0 +1,19 @@
+// Build-time choice of the search variant.
+//
+// The core is compiled twice: once with SDCODES_DISTANCE=4 (every input code
+// [n,k] is extended once to [n+4,k+2] by a weight-4 word on four new
+// coordinates) and once with SDCODES_DISTANCE=6 (codes grow by [n+2,k+1]
+// steps up to a chosen target dimension).
+#pragma once
+
+#ifndef SDCODES_DISTANCE
+#error "SDCODES_DISTANCE must be defined as 4 or 6"
+#endif
+
+#if SDCODES_DISTANCE != 4 && SDCODES_DISTANCE != 6
+#error "SDCODES_DISTANCE must be 4 or 6"
+#endif
+
+inline constexpr int kDistance = SDCODES_DISTANCE;
+inline constexpr bool kDistance4 = (SDCODES_DISTANCE == 4);
+inline constexpr bool kDistance6 = (SDCODES_DISTANCE == 6);
