@@ -1,2 +1,8 @@
-// Temporary entry point; replaced by the console menu.
-int main() { return 0; }
+// Entry point of sdcodes-interactive-d4 / sdcodes-interactive-d6.
+#include "menu/menu.h"
+#include "run/startup.h"
+
+int main() {
+  InitSettings(GlobalState());
+  RunMenu();
+}

@@ -1,6 +1,8 @@
 // Start-up of a program and of a run.
 #pragma once
 
+#include <cstddef>
+
 #include "state/generator_state.h"
 
 // Program start: the initial settings (target dimension 21, interval size
@@ -15,3 +17,8 @@ bool PrepareRun(GeneratorState& s);
 
 // Releases the sums and the partition stacks at the end of a run.
 void ReleaseRun(GeneratorState& s);
+
+// The allocator of the two partition stacks (std::malloc).  Tests replace it
+// to exercise the allocation-failure path; the blocks are released with
+// std::free, so a replacement must return malloc-compatible memory or null.
+extern void* (*g_partition_stack_allocator)(std::size_t);

@@ -259,6 +259,13 @@ struct GeneratorState {
   std::int32_t split_elements[kRowCapacity + 1];
   std::int32_t split_starts[kRowCapacity + 1];
   std::int32_t split_sizes[kRowCapacity + 1];
+  // Row i of word_incidence as a mask (bit j for coordinate j), and the rows
+  // of the first and the best leaf relabelled in leaf order (bit 63 - j for
+  // leaf position j): refinement counts and leaf comparisons are popcounts
+  // and word comparisons on these.
+  Word incidence_bits[kRowCapacity + 1];
+  Word first_leaf_words[kRowCapacity + 1];
+  Word best_leaf_words[kRowCapacity + 1];
 
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];
@@ -295,6 +302,9 @@ struct GeneratorState {
   std::int32_t orbit_size;
   Word action_matrices[kMaxGenerators + 1][25];
   std::int32_t current_class;
+  // Each generator's action on a-bit candidates as two lookup tables (low
+  // and high half of the bits): the image of x is lo[x & mask] ^ hi[x >> h].
+  std::uint32_t action_images[kMaxGenerators + 1][2][1024];
 
   // Distance-4 acceptance test.
   std::int32_t parent_quad[4];

@@ -1,0 +1,167 @@
+// Invariants of the recorded words and of the columns.
+//
+// Everything here is computed from the set of recorded words and from
+// coordinate-free quantities (weights, distances, intersections), so a
+// coordinate permutation that maps the code onto itself maps each column (or
+// word) to one with the same value.  A union of whole column classes, or the
+// XOR of a whole class of words, is therefore fixed by every automorphism.
+#include "analysis/steps.h"
+#include "canon/popcount.h"
+
+namespace {
+
+// Picks the smallest admissible class among the values lo..hi of
+// class_histogram (ties: the smaller value) and returns its columns as a Word.
+// Classes of at most three columns are too small to pin anything down; the
+// distance-6 builds ask for more columns than a found vector must exceed.
+Word SmallestClassVector(GeneratorState& s, const std::int32_t* values, int lo,
+                         int hi) {
+  int best = -1;
+  int min = 44;
+  for (int v = lo; v <= hi; ++v) {
+    const int c = s.class_histogram[v];
+    const bool big_enough =
+        kDistance4 ? (c > 3) : (c >= 2 * s.min_vector_weight);
+    if (big_enough && c < min) {
+      best = v;
+      min = c;
+    }
+  }
+  Word vector = 0;
+  if (best < 0) return vector;
+  for (int j = 0; j < s.code_length; ++j)
+    if (values[j] == best) vector ^= s.coordinate_bit[j];
+  return vector;
+}
+
+inline bool Contains(const GeneratorState& s, Word x, int column) {
+  return (x & s.coordinate_bit[column]) != 0;
+}
+
+}  // namespace
+
+void ColumnCountInvariant(GeneratorState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
+  for (int j = 0; j < n; ++j) {
+    s.column_weights[j] = 0;
+    s.column_xor[j] = 0;
+    s.column_invariants[j] = 0;
+  }
+  for (int i = 0; i < m; ++i) {
+    const Word w = s.stored_words[i];
+    for (Word x = w; x != 0; x &= x - 1) {
+      const int j = n - 1 - __builtin_ctzll(x);
+      s.column_invariants[j] += 1;
+      s.column_xor[j] ^= w;
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    s.column_weights[j] = Weight(s.column_xor[j]);
+    s.column_invariants[j] = (s.column_weights[j] * s.column_invariants[j]) % 119;
+  }
+}
+
+void ColumnClassVector(GeneratorState& s) {
+  const int n = s.code_length;
+  for (int v = 0; v < 50; ++v) s.class_histogram[v] = 0;
+  s.column_class_vector = 0;
+  int lo = 0;
+  if (!s.vector_found) {
+    for (int j = 0; j < n; ++j) {
+      const int value = Weight(s.column_xor[j]);
+      s.column_weights[j] = value;
+      s.class_histogram[value] += 1;
+    }
+  } else {
+    // Only columns of the special vector can form the class.
+    for (int j = 0; j < n; ++j) {
+      const int value = Contains(s, s.special_vector, j)
+                            ? Weight(s.column_xor[j]) + 7
+                            : 0;
+      s.column_weights[j] = value;
+      s.class_histogram[value] += 1;
+    }
+    lo = 1;
+  }
+  s.column_class_vector = SmallestClassVector(s, s.column_weights, lo, n);
+}
+
+void PairDistanceClassVector(GeneratorState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
+  const Word* w = s.stored_words;
+  const std::int32_t* h = s.half_weights;
+  std::int32_t* inv = s.word_invariants;
+  for (int i = 0; i < m; ++i) inv[i] = 0;
+  for (int i = 0; i + 1 < m; ++i)
+    for (int j = i + 1; j < m; ++j) {
+      const int c = Weight(w[i] ^ w[j]) + h[j] + h[i];
+      inv[i] = (inv[i] + c) % 119;
+      inv[j] = (inv[j] + c) % 119;
+    }
+  for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
+  for (int i = 0; i < m; ++i)
+    for (Word x = w[i]; x != 0; x &= x - 1) {
+      const int j = n - 1 - __builtin_ctzll(x);
+      s.column_invariants[j] = (s.column_invariants[j] + inv[i]) % 1111;
+    }
+  for (int j = 0; j < n; ++j) s.column_invariants[j] = s.column_invariants[j] % n;
+  for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
+  for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
+  s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
+}
+
+void PairIntersectionClassVector(GeneratorState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
+  const Word* w = s.stored_words;
+  for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
+  for (int i = 0; i + 1 < m; ++i)
+    for (int j = i + 1; j < m; ++j) {
+      const int d = Weight(w[i] ^ w[j]);
+      for (Word x = w[i] & w[j]; x != 0; x &= x - 1) {
+        const int c = n - 1 - __builtin_ctzll(x);
+        s.column_invariants[c] = (s.column_invariants[c] + d) % 1111;
+      }
+    }
+  // For n = 2 the modulus is -1 and every value becomes 0, as for n = 4.
+  for (int j = 0; j < n; ++j)
+    s.column_invariants[j] = s.column_invariants[j] % (n - 3);
+  for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
+  for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
+  s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
+}
+
+void WordInvariants(GeneratorState& s, Word second_vector) {
+  const int m = s.stored_count;
+  const Word ref = s.reference_vector;
+  for (int i = 0; i < m; ++i) {
+    const Word w = s.stored_words[i];
+    s.word_invariants[i] = (11 * Weight(w ^ second_vector) +
+                            3 * s.half_weights[i] + 7 * Weight(w ^ ref)) %
+                           119;
+  }
+}
+
+void RefineVector(GeneratorState& s, Word v, Word& destination) {
+  for (int d = 0; d < 43; ++d) s.distance_group_xor[d] = 0;
+  const int m = s.stored_count;
+  for (int i = 0; i < m; ++i) {
+    const Word w = s.stored_words[i];
+    const int d = Weight(w ^ v);
+    if (d >= 1) s.distance_group_xor[d] ^= w;
+  }
+  int best = 43;
+  Word candidate = 0;
+  for (int d = 1; d <= 42; ++d) {
+    if (s.distance_group_xor[d] == 0) continue;
+    const Word r = s.distance_group_xor[d] & v;
+    const int wr = Weight(r);
+    if (s.min_vector_weight < wr && wr < best) {
+      best = wr;
+      candidate = r;
+    }
+  }
+  if (candidate != 0) destination = candidate;
+}

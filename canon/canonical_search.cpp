@@ -1,0 +1,263 @@
+// Canonical form, automorphism generators and exact group order of the
+// incidence structure in word_incidence.
+//
+// A depth-first individualise-and-refine search.  The first path always
+// individualises the first element of the first largest column cell.  The
+// search then returns up that path level by level and tries the other
+// candidates of each target cell:
+// - a node is kept only while its value sequence (level invariants and
+//   refinement hashes) is greater than the best path's, or equal to the
+//   first or to the best path's;
+// - every leaf is compared with the best leaf (a greater matrix with equal
+//   values, or greater values, makes it the new best: the canonical leaf is
+//   the greatest) and with the first leaf; an equal matrix is an
+//   automorphism, and the search jumps back to the level where it matters;
+// - at the first-path level g being finished, only orbit representatives of
+//   the automorphisms found are explored, and below g only representatives
+//   of the stabiliser of the path prefix.
+// The orbit of the first-path coordinate at level g under the stabiliser of
+// the levels above is counted as the candidates are met; the product of
+// these orbit lengths is the group order (orbit-stabiliser theorem along the
+// first path).
+#include <cstdio>
+#include <cstring>
+
+#include "canon/canon.h"
+#include "canon/canon_steps.h"
+#include "large/large.h"
+#include "run/console.h"
+#include "state/config.h"
+
+namespace {
+
+inline ColumnPartition& ColumnLevel(GeneratorState& s, int d) {
+  return s.column_partition_stack[d];
+}
+inline RowPartition& RowLevel(GeneratorState& s, int d) {
+  return s.row_partition_stack[d];
+}
+
+void SetOne(Large& a) {
+  if (a.digits != nullptr) FreeLarge(a);
+  StrToNum(a, "1");
+}
+
+void ReleaseCounters(GeneratorState& s) {
+  if (s.orbit_length.digits != nullptr) FreeLarge(s.orbit_length);
+  if (s.group_order.digits != nullptr) FreeLarge(s.group_order);
+}
+
+void CopyRecord(const PathRecord& from, PathRecord& to) {
+  const int d = from.depth;
+  for (int i = 1; i <= d && i < kLevels; ++i) {
+    to.invariant[i] = from.invariant[i];
+    to.hash[i] = from.hash[i];
+  }
+  to.depth = d;
+}
+
+void UpdateLabelling(GeneratorState& s) {
+  const int n = s.best_leaf_columns.v[kColElementCount];
+  for (int p = 1; p <= n; ++p)
+    s.canonical_labelling[p] = s.best_leaf_columns.v[kColElements + p];
+}
+
+// Stores leaf_map as the next generator; a full table is reported and the
+// generator dropped (the orbits found stay valid).
+void StoreGenerator(GeneratorState& s, int generator_limit) {
+  if (s.aut_generator_count >= generator_limit) {
+    s.search_ok = 0;
+    s.search_failure = 1;
+    ReportDiagnostic(s, "ERROR AUT\n", 0,
+                     kDistance4 ? "ERROR AUT \n" : "ERROR AUT \n\n");
+    return;
+  }
+  const int n = s.word_incidence.length;
+  s.aut_generator_count += 1;
+  std::int32_t* gen = s.aut_generators[s.aut_generator_count];
+  for (int c = 1; c <= n; ++c) gen[c] = s.leaf_map[c];
+}
+
+void NewBestLeaf(GeneratorState& s, int level) {
+  CopyColumnPartition(ColumnLevel(s, level), s.best_leaf_columns);
+  CopyRowPartition(RowLevel(s, level), s.best_leaf_rows);
+  LeafWords(s, s.best_leaf_rows, s.best_leaf_columns, s.best_leaf_words);
+  UpdateLabelling(s);
+  s.search_path[51] = level - 1;
+  std::memcpy(s.best_path, s.search_path, sizeof s.best_path);
+  CopyRecord(s.current_record, s.best_record);
+  ResetBestFlags(s);
+}
+
+// Leaf at level k: comparison with the best and with the first leaf.
+// Returns the level the search goes on from.
+int ProcessLeaf(GeneratorState& s, int k, int g, int generator_limit) {
+  std::int32_t* path = s.search_path;
+  const int leaf = k;
+  ColumnPartition& columns = ColumnLevel(s, leaf);
+  RowPartition& rows = RowLevel(s, leaf);
+  bool became_best = false;
+  const int r = CompareLeafWithWords(s, rows, columns, s.best_leaf_words,
+                                     s.best_leaf_columns);
+  if (r == 0) {
+    if (MergeOrbits(s) == 1) {
+      StoreGenerator(s, generator_limit);
+      if (s.orbit_rep[path[g]] == 0) k = g;
+      if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
+        IncrementLarge(s.orbit_length);
+    }
+    if (k != g) k = FirstDifference(s, path, leaf - 1, s.best_path);
+  } else if (r == 1 && s.equal_best_now == 1) {
+    if (s.best_record.depth == s.current_record.depth) {
+      became_best = true;
+    } else {
+      ReportDiagnostic(s, "ERROR Faund", 0,
+                       kDistance4 ? "ERROR Faund \n" : "ERROR Faund");
+    }
+  }
+  if (!became_best && s.compare_best_now == 1) became_best = true;
+  if (became_best) NewBestLeaf(s, leaf);
+  const int r2 = CompareLeafWithWords(s, rows, columns, s.first_leaf_words,
+                                      s.first_leaf_columns);
+  if (r2 == 0) {
+    if (MergeOrbits(s) == 1) {
+      StoreGenerator(s, generator_limit);
+      IncrementLarge(s.orbit_length);
+    }
+    k = g;
+  }
+  return k;
+}
+
+}  // namespace
+
+void CanonicalSearch(GeneratorState& s) {
+  CanonicalSearchWithLimits(s, kSearchLevelLimit, kGeneratorLimit);
+}
+
+void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
+                               int generator_limit) {
+  if (level_limit > kSearchLevelLimit) level_limit = kSearchLevelLimit;
+  if (generator_limit > kGeneratorLimit) generator_limit = kGeneratorLimit;
+  s.canonical_forms += 1;
+  s.search_ok = 1;
+  SetOne(s.orbit_length);
+  SetOne(s.group_order);
+  const int n = s.word_incidence.length;
+  const int rows = s.word_incidence.count;
+  LoadIncidenceBits(s);
+  InitUnitPartitions(ColumnLevel(s, 1), RowLevel(s, 1), rows, n);
+
+  // Orbits start discrete.
+  {
+    std::int32_t* v = s.orbit_partition.v;
+    for (int c = 1; c <= n; ++c) {
+      v[kColElements + c] = c;
+      v[kColCellStart + c] = c;
+      v[kColCellSize + c] = 1;
+      s.orbit_of[c] = c;
+      s.orbit_rep[c] = 1;
+    }
+    v[kColElementCount] = n;
+    v[kColCellCount] = n;
+  }
+  s.aut_generator_count = 0;
+
+  std::int32_t* path = s.search_path;
+  int level = 1;
+  const bool first_ok = FirstPath(s, path, level, level_limit);
+  // The leaf reached (or the last level built) is the first and best leaf
+  // so far; keeping the labelling in step with it also after a failure.
+  const int leaf_level = first_ok ? s.current_record.depth + 1 : level;
+  CopyColumnPartition(ColumnLevel(s, leaf_level), s.best_leaf_columns);
+  CopyRowPartition(RowLevel(s, leaf_level), s.best_leaf_rows);
+  UpdateLabelling(s);
+  if (!first_ok) {
+    ReleaseCounters(s);
+    return;
+  }
+  const int depth = s.current_record.depth;
+  CopyRecord(s.current_record, s.first_record);
+  CopyRecord(s.current_record, s.best_record);
+  for (int i = 1; i <= depth; ++i) {
+    s.equal_best[i] = 1;
+    s.equal_first[i] = 1;
+    s.compare_best[i] = 0;
+  }
+  std::memcpy(s.first_path, path, sizeof s.first_path);
+  std::memcpy(s.best_path, path, sizeof s.best_path);
+  CopyColumnPartition(ColumnLevel(s, depth + 1), s.first_leaf_columns);
+  CopyRowPartition(RowLevel(s, depth + 1), s.first_leaf_rows);
+  LeafWords(s, s.first_leaf_rows, s.first_leaf_columns, s.first_leaf_words);
+  std::memcpy(s.best_leaf_words + 1, s.first_leaf_words + 1,
+              sizeof(Word) * static_cast<std::size_t>(rows));
+
+  int k = depth;
+  int g = depth;
+  for (int i = 1; i <= depth; ++i) s.tried_count[i] = 1;
+
+  while (k != 0) {
+    // Next candidate at level k, in increasing coordinate order.
+    int next = 0;
+    if (s.tried_count[k] < s.target_counts[k]) {
+      const std::int32_t* list = s.target_lists[k];
+      const int count = s.target_counts[k];
+      const int current = path[k];
+      for (int i = 0; i < count; ++i)
+        if (list[i] > current && (next == 0 || list[i] < next)) next = list[i];
+      s.tried_count[k] += 1;
+    }
+    if (next == 0) {  // level exhausted
+      k = k - 1;
+      if (k < g) {
+        g = k;
+        MultiplyLarge(s.group_order, s.orbit_length);
+        SetOne(s.orbit_length);
+      }
+      continue;
+    }
+    path[k] = next;
+    path[51] = k;
+    if (k == g) {
+      if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
+        IncrementLarge(s.orbit_length);
+      if (s.orbit_rep[path[g]] == 0) continue;
+    }
+    if (NodeTest(s, k, path) == 0) continue;
+
+    k = k + 1;
+    if (k >= level_limit) {
+      s.search_ok = 0;
+      s.search_failure = 3;
+      ReleaseCounters(s);
+      return;
+    }
+    s.target_counts[k] = 0;
+    path[k] = 0;
+    s.tried_count[k] = 0;
+    CopyRowPartition(RowLevel(s, k - 1), RowLevel(s, k));
+    IndividualizeElement(s, ColumnLevel(s, k - 1), ColumnLevel(s, k), path[k - 1]);
+    Refine(s, 1, RowLevel(s, k), ColumnLevel(s, k));
+    s.current_record.hash[k - 1] = s.refinement_hash;
+
+    if (RefinementTest(s) == 0) {
+      k = k - 1;
+      continue;
+    }
+    ColumnPartition& here = ColumnLevel(s, k);
+    if (!IsDiscrete(here)) {
+      SelectTargetCell(s, here);
+      const int t = here.v[kColTargetCell];
+      const int st = here.v[kColCellStart + t];
+      const int sz = t > 0 ? here.v[kColCellSize + t] : 0;
+      for (int i = 0; i < sz; ++i) s.target_lists[k][i] = here.v[kColElements + st + i];
+      s.target_counts[k] = sz;
+      if (k > g) KeepOrbitReps(s, path, k);
+      continue;
+    }
+    k = ProcessLeaf(s, k, g, generator_limit);
+  }
+
+  SetLarge(s.aut_order, s.group_order);
+  ReleaseCounters(s);
+}

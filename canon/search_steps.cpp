@@ -1,0 +1,429 @@
+// The steps of the individualise-and-refine search tree: target cells,
+// individualisation, the node values compared along paths, leaf comparison,
+// the coordinate orbits of the automorphisms found and the first path.
+#include <cstdio>
+#include <cstring>
+
+#include "canon/canon.h"
+#include "canon/canon_steps.h"
+#include "run/console.h"
+#include "state/config.h"
+
+namespace {
+
+inline ColumnPartition& ColumnLevel(GeneratorState& s, int d) {
+  return s.column_partition_stack[d];
+}
+inline RowPartition& RowLevel(GeneratorState& s, int d) {
+  return s.row_partition_stack[d];
+}
+
+// Rewrites a row mask (bit j for coordinate j) in leaf order: bit 63 - p for
+// the coordinate at leaf position p.
+inline Word Relabel(Word w, const Word* position_bit) {
+  Word out = 0;
+  while (w) {
+    out |= position_bit[__builtin_ctzll(w)];
+    w &= w - 1;
+  }
+  return out;
+}
+
+inline void PositionBits(const ColumnPartition& columns, Word* position_bit) {
+  const int n = columns.v[kColElementCount];
+  for (int j = 0; j <= kColumns; ++j) position_bit[j] = 0;
+  for (int p = 1; p <= n; ++p)
+    position_bit[columns.v[kColElements + p]] = Word{1} << (63 - p);
+}
+
+// Splits the target cell t of source into the singleton (a) and the rest;
+// a must lie in the target cell (a = 0: its first element).
+int Individualize(GeneratorState& s, const ColumnPartition& source,
+                  ColumnPartition& destination, int a) {
+  const std::int32_t* sv = source.v;
+  std::int32_t* dv = destination.v;
+  const int t = sv[kColTargetCell];
+  const int ec = sv[kColElementCount];
+  const int cc = sv[kColCellCount];
+  std::memcpy(dv + kColElements + 1, sv + kColElements + 1, sizeof(int) * ec);
+  dv[kColElementCount] = ec;
+  if (t < 1 || t > cc) {  // no target cell (reported by SelectTargetCell)
+    CopyColumnPartition(source, destination);
+    s.active_column_count = 0;
+    return 0;
+  }
+  for (int c = 1; c < t; ++c) {
+    dv[kColCellStart + c] = sv[kColCellStart + c];
+    dv[kColCellSize + c] = sv[kColCellSize + c];
+  }
+  for (int c = cc; c > t; --c) {
+    dv[kColCellStart + c + 1] = sv[kColCellStart + c];
+    dv[kColCellSize + c + 1] = sv[kColCellSize + c];
+  }
+  const int st = sv[kColCellStart + t];
+  const int sz = sv[kColCellSize + t];
+  dv[kColCellStart + t] = st;
+  dv[kColCellSize + t] = 1;
+  dv[kColCellStart + t + 1] = st + 1;
+  dv[kColCellSize + t + 1] = sz - 1;
+  dv[kColCellCount] = cc + 1;
+  if (a != 0) {
+    for (int i = st; i < st + sz; ++i) {
+      if (dv[kColElements + i] == a) {
+        dv[kColElements + i] = dv[kColElements + st];
+        dv[kColElements + st] = a;
+        break;
+      }
+    }
+  }
+  s.active_column_cells[0] = t;
+  s.active_column_count = 1;
+  return dv[kColElements + st];
+}
+
+}  // namespace
+
+void SelectTargetCell(GeneratorState& s, ColumnPartition& p) {
+  std::int32_t* v = p.v;
+  const int cc = v[kColCellCount];
+  int target = 0;
+  int best = 0;
+  for (int c = 1; c <= cc; ++c) {
+    if (v[kColCellSize + c] > best) {
+      best = v[kColCellSize + c];
+      target = c;
+    }
+  }
+  v[kColTargetCell] = target;
+  if (target == 0)
+    ReportDiagnostic(s, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
+}
+
+int IndividualizeFirst(GeneratorState& s, const ColumnPartition& source,
+                       ColumnPartition& destination) {
+  return Individualize(s, source, destination, 0);
+}
+
+void IndividualizeElement(GeneratorState& s, const ColumnPartition& source,
+                          ColumnPartition& destination, int a) {
+  Individualize(s, source, destination, a);
+}
+
+// Sum, over the incidences of every row with the coordinates individualised
+// so far, of the product of the coordinate's cell and the row's cell at the
+// node of level d, modulo 11111.  All terms are non-negative, so the sum may
+// be formed in any order and reduced once.
+int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
+  const ColumnPartition& p = ColumnLevel(s, d);
+  const RowPartition& r = RowLevel(s, d);
+  ColumnCellIndex(s, p);
+  Word path_mask = 0;
+  std::int64_t weight[kColumns + 2] = {};
+  for (int i = 1; i <= d; ++i) {
+    const int y = path[i];
+    if (y < 1 || y > kColumns) continue;
+    path_mask |= Word{1} << y;
+    weight[y] = s.column_cell[y];
+  }
+  const std::int32_t* v = r.v;
+  const int cc = v[kRowCellCount];
+  const Word* bits = s.incidence_bits;
+  std::int64_t total = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const int st = v[kRowCellStart + c];
+    const int m = v[kRowCellSize + c];
+    std::int64_t cell_sum = 0;
+    for (int i = 0; i < m; ++i) {
+      Word w = bits[v[kRowElements + st + i]] & path_mask;
+      while (w) {
+        cell_sum += weight[__builtin_ctzll(w)];
+        w &= w - 1;
+      }
+    }
+    total += cell_sum * c;
+  }
+  return static_cast<int>(total % 11111);
+}
+
+int NodeTest(GeneratorState& s, int k, const std::int32_t* path) {
+  PathRecord& cur = s.current_record;
+  const PathRecord& best = s.best_record;
+  const PathRecord& first = s.first_record;
+  const int inv = LevelInvariant(s, k, path);
+  cur.invariant[k] = inv;
+  cur.depth = k;
+  if (k == 1) {
+    s.equal_best[1] = (inv == best.invariant[1]);
+    s.compare_best[1] = inv > best.invariant[1] ? 1 : (inv < best.invariant[1] ? -1 : 0);
+    s.equal_first[1] = (inv == first.invariant[1]);
+  } else {
+    s.equal_best[k] = (s.equal_best[k - 1] == 1 && k <= best.depth &&
+                       inv == best.invariant[k]);
+    s.equal_first[k] = (s.equal_first[k - 1] == 1 && k <= first.depth &&
+                        inv == first.invariant[k]);
+    if (s.compare_best[k - 1] != 0) {
+      s.compare_best[k] = s.compare_best[k - 1];
+    } else if (k > best.depth) {
+      s.compare_best[k] = 1;
+    } else {
+      s.compare_best[k] = inv > best.invariant[k] ? 1 : (inv < best.invariant[k] ? -1 : 0);
+    }
+  }
+  s.equal_best_now = s.equal_best[k];
+  s.equal_first_now = s.equal_first[k];
+  s.compare_best_now = s.compare_best[k];
+  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
+          s.equal_best_now == 1) ? 1 : 0;
+}
+
+int RefinementTest(GeneratorState& s) {
+  const PathRecord& cur = s.current_record;
+  const PathRecord& best = s.best_record;
+  const PathRecord& first = s.first_record;
+  const int k = cur.depth;
+  if (s.equal_best[k] == 1) {
+    s.equal_best[k] = (k <= best.depth && cur.hash[k] == best.hash[k]);
+    s.equal_best_now = s.equal_best[k];
+  }
+  if (s.equal_first[k] == 1) {
+    s.equal_first[k] = (k <= first.depth && cur.hash[k] == first.hash[k]);
+    s.equal_first_now = s.equal_first[k];
+  }
+  if (s.compare_best[k] == 0) {
+    if (k > best.depth) {
+      s.compare_best[k] = 1;
+      s.compare_best_now = 1;
+      return 1;
+    }
+    s.compare_best[k] = cur.hash[k] > best.hash[k] ? 1 : (cur.hash[k] < best.hash[k] ? -1 : 0);
+    s.compare_best_now = s.compare_best[k];
+  }
+  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
+          s.equal_best_now == 1) ? 1 : 0;
+}
+
+void ResetBestFlags(GeneratorState& s) {
+  const PathRecord& cur = s.current_record;
+  const PathRecord& first = s.first_record;
+  const int d = cur.depth;
+  for (int i = 1; i <= d; ++i) {
+    s.equal_best[i] = 1;
+    s.compare_best[i] = 0;
+  }
+  const int lo = d < first.depth ? d : first.depth;
+  const int hi = d < first.depth ? first.depth : d;
+  int same = 1;
+  for (int i = 1; i <= lo; ++i) {
+    if (same && (cur.invariant[i] != first.invariant[i] || cur.hash[i] != first.hash[i]))
+      same = 0;
+    s.equal_first[i] = same;
+  }
+  for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.equal_first[i] = 0;
+}
+
+void LeafWords(GeneratorState& s, const RowPartition& rows,
+               const ColumnPartition& columns, std::uint64_t* words) {
+  Word position_bit[kColumns + 1];
+  PositionBits(columns, position_bit);
+  const int count = rows.v[kRowElementCount];
+  const Word* bits = s.incidence_bits;
+  for (int i = 1; i <= count; ++i)
+    words[i] = Relabel(bits[rows.v[kRowElements + i]], position_bit);
+}
+
+int CompareLeafWithWords(GeneratorState& s, const RowPartition& current_rows,
+                         const ColumnPartition& current_columns,
+                         const std::uint64_t* reference_words,
+                         const ColumnPartition& reference_columns) {
+  Word position_bit[kColumns + 1];
+  PositionBits(current_columns, position_bit);
+  const int count = current_rows.v[kRowElementCount];
+  const Word* bits = s.incidence_bits;
+  for (int i = 1; i <= count; ++i) {
+    const Word w = Relabel(bits[current_rows.v[kRowElements + i]], position_bit);
+    if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
+  }
+  const int n = current_columns.v[kColElementCount];
+  for (int j = 1; j <= n; ++j)
+    s.leaf_map[current_columns.v[kColElements + j]] =
+        reference_columns.v[kColElements + j];
+  return 0;
+}
+
+int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
+                  const ColumnPartition& current_columns,
+                  const RowPartition& reference_rows,
+                  const ColumnPartition& reference_columns) {
+  Word cur_bit[kColumns + 1];
+  Word ref_bit[kColumns + 1];
+  PositionBits(current_columns, cur_bit);
+  PositionBits(reference_columns, ref_bit);
+  const int count = current_rows.v[kRowElementCount];
+  const Word* bits = s.incidence_bits;
+  for (int i = 1; i <= count; ++i) {
+    const Word a = Relabel(bits[current_rows.v[kRowElements + i]], cur_bit);
+    const Word b = Relabel(bits[reference_rows.v[kRowElements + i]], ref_bit);
+    if (a != b) return a > b ? 1 : 2;
+  }
+  const int n = current_columns.v[kColElementCount];
+  for (int j = 1; j <= n; ++j)
+    s.leaf_map[current_columns.v[kColElements + j]] =
+        reference_columns.v[kColElements + j];
+  return 0;
+}
+
+void OrbitCellIndex(GeneratorState& s) {
+  const std::int32_t* v = s.orbit_partition.v;
+  const int cc = v[kColCellCount];
+  for (int c = 1; c <= cc; ++c) {
+    const int st = v[kColCellStart + c];
+    const int m = v[kColCellSize + c];
+    for (int i = 0; i < m; ++i) s.orbit_of[v[kColElements + st + i]] = c;
+  }
+}
+
+// The orbits of the group generated by the old orbits and leaf_map: each new
+// orbit is the closure of an old orbit under images by leaf_map, built in
+// the order of its smallest element.
+int MergeOrbits(GeneratorState& s) {
+  OrbitCellIndex(s);
+  const std::int32_t* ov = s.orbit_partition.v;
+  const int n = ov[kColElementCount];
+  std::uint8_t visited[kColumns + 2] = {};
+  ColumnPartition fresh;
+  std::int32_t* nv = fresh.v;
+  int free_pos = 1;
+  int cells = 0;
+  for (int i = 1; i <= n; ++i) s.orbit_rep[i] = 0;
+  auto append_cell = [&](int e) {
+    const int c = s.orbit_of[e];
+    const int st = ov[kColCellStart + c];
+    const int m = ov[kColCellSize + c];
+    for (int u = 0; u < m; ++u) {
+      const int x = ov[kColElements + st + u];
+      nv[kColElements + free_pos++] = x;
+      visited[x] = 1;
+    }
+  };
+  for (int i = 1; i <= n; ++i) {
+    if (visited[i]) continue;
+    ++cells;
+    const int cell_first = free_pos;
+    s.orbit_rep[i] = 1;
+    append_cell(i);
+    for (int w = cell_first; w < free_pos; ++w) {
+      const int image = s.leaf_map[nv[kColElements + w]];
+      if (image >= 1 && image <= n && !visited[image]) append_cell(image);
+    }
+    nv[kColCellStart + cells] = cell_first;
+    nv[kColCellSize + cells] = free_pos - cell_first;
+  }
+  if (cells < ov[kColCellCount]) {
+    nv[kColElementCount] = n;
+    nv[kColCellCount] = cells;
+    CopyColumnPartition(fresh, s.orbit_partition);
+    OrbitCellIndex(s);
+    return 1;
+  }
+  return 0;
+}
+
+// Orbit representatives of the subgroup generated by the stored generators
+// that fix path[1..path[51]] pointwise.  The smallest element of every orbit
+// is marked; the orbit itself is walked breadth-first, one generator image at
+// a time, which reaches the same elements as following whole cycles.
+void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
+  const int n = s.word_incidence.length;
+  const int m = path[51];
+  int fixing[kMaxGenerators + 1];
+  int count = 0;
+  for (int g = 1; g <= s.aut_generator_count; ++g) {
+    const std::int32_t* gen = s.aut_generators[g];
+    bool fixes = true;
+    for (int i = 1; i <= m && fixes; ++i) fixes = (gen[path[i]] == path[i]);
+    if (fixes) fixing[count++] = g;
+  }
+  std::uint8_t visited[kColumns + 2] = {};
+  int queue[kColumns + 2];
+  for (int i = 1; i <= n; ++i) s.stabilizer_rep[i] = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (visited[i]) continue;
+    s.stabilizer_rep[i] = 1;
+    visited[i] = 1;
+    if (count == 0) continue;
+    int head = 0, tail = 0;
+    queue[tail++] = i;
+    while (head < tail) {
+      const int x = queue[head++];
+      for (int u = 0; u < count; ++u) {
+        const int y = s.aut_generators[fixing[u]][x];
+        if (y >= 1 && y <= n && !visited[y]) {
+          visited[y] = 1;
+          queue[tail++] = y;
+        }
+      }
+    }
+  }
+}
+
+void KeepOrbitReps(GeneratorState& s, const std::int32_t* path, int level) {
+  StabilizerOrbitReps(s, path);
+  std::int32_t* list = s.target_lists[level];
+  const int count = s.target_counts[level];
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (s.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
+  s.target_counts[level] = kept;
+}
+
+int FirstDifference(GeneratorState& s, const std::int32_t* a, int m,
+                    const std::int32_t* b) {
+  for (int i = 1; i <= m; ++i)
+    if (a[i] != b[i]) return i;
+  char console[64];
+  char log[64];
+  std::snprintf(console, sizeof console, "ERROT GCD%d\n", m);
+  std::snprintf(log, sizeof log, kDistance4 ? "ERROT GCD %d \n" : "ERROT GCD %d", m);
+  ReportDiagnostic(s, console, 1, log);
+  return m;
+}
+
+bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
+               int level_limit) {
+  level = 1;
+  Refine(s, 0, RowLevel(s, 1), ColumnLevel(s, 1));
+  if (IsDiscrete(ColumnLevel(s, 1))) {
+    path[51] = 0;
+    s.current_record.depth = 0;
+    return true;
+  }
+  int d = 1;
+  for (;;) {
+    ColumnPartition& here = ColumnLevel(s, d);
+    SelectTargetCell(s, here);
+    const int t = here.v[kColTargetCell];
+    const int st = here.v[kColCellStart + t];
+    const int sz = t > 0 ? here.v[kColCellSize + t] : 0;
+    for (int i = 0; i < sz; ++i) s.target_lists[d][i] = here.v[kColElements + st + i];
+    s.target_counts[d] = sz;
+    const int x = IndividualizeFirst(s, here, ColumnLevel(s, d + 1));
+    path[d] = x;
+    path[51] = d;
+    s.current_record.invariant[d] = LevelInvariant(s, d, path);
+    CopyRowPartition(RowLevel(s, d), RowLevel(s, d + 1));
+    Refine(s, 1, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
+    s.current_record.hash[d] = s.refinement_hash;
+    d = d + 1;
+    level = d;
+    if (d >= level_limit) {
+      s.search_ok = 0;
+      s.search_failure = 0;
+      return false;
+    }
+    if (IsDiscrete(ColumnLevel(s, d))) {
+      path[51] = d - 1;
+      s.current_record.depth = d - 1;
+      return true;
+    }
+  }
+}

@@ -1,0 +1,116 @@
+// Start-up of a program and of a run: settings, bit tables, cleared tables,
+// the two partition stacks of the canonical search and the reset sums.
+#include "run/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "canon/popcount.h"
+#include "large/large.h"
+#include "large/mass.h"
+#include "run/console.h"
+
+void* (*g_partition_stack_allocator)(std::size_t) = std::malloc;
+
+void InitSettings(GeneratorState& s) {
+  s.target_dimension = 21;
+  s.penultimate_dimension = 20;
+  s.interval_number = 1;
+  s.interval_size = 1000;
+  s.print_matrices = true;
+  s.min_vector_weight = 2;
+  s.min_weight_last = -1;
+}
+
+namespace {
+
+// Makes a number empty.  At the first run of a program every number is
+// still empty; a later run in the same process (the tests) releases what
+// the previous run left.
+void MakeEmpty(Large& a) {
+  std::free(a.digits);
+  a.digits = nullptr;
+  a.length = 0;
+  a.negative = 0;
+  a.initialized = 0;
+}
+
+constexpr std::size_t kColumnStackBytes = sizeof(ColumnPartition) * kLevels;
+constexpr std::size_t kRowStackBytes = sizeof(RowPartition) * kLevels;
+static_assert(kColumnStackBytes == 27540);
+static_assert(kRowStackBytes == 201962448);
+
+}  // namespace
+
+bool PrepareRun(GeneratorState& s) {
+  Large* const numbers[] = {&s.aut_order, &s.code_number, &s.lnum2,
+                            &s.lnum4,     &s.lnum6,       &s.lnum8,
+                            &s.n_factorial, &s.lnumall};
+  for (Large* a : numbers) MakeEmpty(*a);
+  StrToNum(s.code_number, "0");
+  StrToNum(s.lnum2, "0");
+  StrToNum(s.lnum4, "0");
+  StrToNum(s.lnum6, "0");
+  StrToNum(s.lnum8, "0");
+  StrToNum(s.lnumall, "0");
+  FactorialLarge(s, static_cast<std::uint32_t>(2 * s.target_dimension));
+
+  s.index_bit[0] = 0;
+  for (int i = 1; i <= 42; ++i) s.index_bit[i] = Word{1} << (i - 1);
+  for (int l = 0; l < 64; ++l) s.bit_of[l] = Word{1} << l;
+  for (int v = 0; v < 65536; ++v) {
+    s.popcount16[v] = static_cast<std::uint16_t>(PopCount64(static_cast<std::uint64_t>(v)));
+  }
+
+  std::memset(s.class_count_table, 0, sizeof s.class_count_table);
+  std::memset(s.class_index_table, 0, sizeof s.class_index_table);
+
+  if constexpr (kDistance4) {
+    // Every quadruple (a, b, c, d) of indices 0..42; the 44th position of the
+    // last three dimensions is never used.
+    for (int a = 0; a <= 42; ++a)
+      for (int b = 0; b <= 42; ++b)
+        for (int c = 0; c <= 42; ++c)
+          std::memset(&s.quad_marks[((a * 44 + b) * 44 + c) * 44], 0,
+                      43 * sizeof(std::int32_t));
+  }
+
+  // The partition stacks are kept across runs of one process.
+  if (s.column_partition_stack == nullptr) {
+    s.column_partition_stack =
+        static_cast<ColumnPartition*>(g_partition_stack_allocator(kColumnStackBytes));
+    if (s.column_partition_stack == nullptr) {
+      ReportDiagnostic(s, "ERROR MEM1\n", 1, "ERROR MEM1 \n");
+      return false;
+    }
+  }
+  if (s.row_partition_stack == nullptr) {
+    s.row_partition_stack =
+        static_cast<RowPartition*>(g_partition_stack_allocator(kRowStackBytes));
+    if (s.row_partition_stack == nullptr) {
+      ReportDiagnostic(s, "ERROR MEM3\n", 1, "ERROR MEM3 \n");
+      return false;
+    }
+  }
+
+  s.matrix_number = 0;
+  for (int o = 0; o <= 42; ++o) s.column_bit[o] = Word{1} << (42 - o);
+
+  // Counters of the run and the search's initial class.
+  s.generated_codes = 0;
+  s.canonical_forms = 0;
+  s.inequivalent_codes = 0;
+  s.distance8_levels = 0;
+  s.current_class = 2;
+  return true;
+}
+
+void ReleaseRun(GeneratorState& s) {
+  Large* const numbers[] = {&s.code_number, &s.lnum2, &s.lnum4, &s.lnum6,
+                            &s.lnum8, &s.lnumall, &s.n_factorial, &s.aut_order};
+  for (Large* a : numbers) MakeEmpty(*a);
+  std::free(s.column_partition_stack);
+  std::free(s.row_partition_stack);
+  s.column_partition_stack = nullptr;
+  s.row_partition_stack = nullptr;
+}

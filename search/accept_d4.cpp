@@ -1,0 +1,156 @@
+// Canonical-augmentation acceptance test of the distance-4 step.
+//
+// Every extension X of C carries the weight-4 word u on its four new
+// coordinates: the glue pair {N-1, N} and the identity pair {1, 2} of the two
+// new rows.  X is kept exactly when some automorphism of X maps u onto the
+// canonical weight-4 word of X (chosen from the canonical labelling among the
+// eligible words), with the glue pair going onto the first two coordinates of
+// that word.  Then X is the canonical child of its parent, and of all
+// extensions of inequivalent parents exactly one per class survives.
+#include <cinttypes>
+#include <cstdio>
+
+#include "analysis/analyse.h"
+#include "canon/canon.h"
+#include "run/console.h"
+#include "search/search.h"
+
+void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
+  s.generated_codes += 1;
+  if (!s.mpi_program && s.generated_codes % interval == 0) {
+    std::printf("Partial result:  Current matrix: %d\n", s.matrix_number);
+    std::printf("  Generated codes: %" PRIu64 ",  Canonical form: %" PRIu64
+                ",  Inequivalent codes: %d\n\n",
+                s.generated_codes, s.canonical_forms, s.inequivalent_codes);
+    std::fflush(stdout);
+  }
+}
+
+void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M) {
+  const int n = M.n;
+  // Reading a word in canonical order position by position and preferring
+  // the first 1 is the same as comparing the numbers whose bit n-p is set
+  // for every position p of the word's support.
+  int position[44] = {};
+  for (int p = 1; p <= n; ++p) {
+    const int x = s.canonical_labelling[p];
+    if (x >= 1 && x <= 43) position[x] = p;
+  }
+  Word best = 0;
+  const int count = s.weight4_count <= kWeight4Capacity ? s.weight4_count : kWeight4Capacity;
+  for (int i = 1; i <= count; ++i) {
+    if (s.weight4_marks[i] != 1) continue;
+    Word key = 0;
+    Word u = s.weight4_words[i];
+    while (u != 0) {
+      const int b = __builtin_ctzll(u);
+      u &= u - 1;
+      const int x = n - b;  // coordinate of bit b
+      if (x >= 1 && x <= n && position[x] != 0) key |= Word{1} << (n - position[x]);
+    }
+    if (key > best) best = key;
+  }
+  for (int t = 0; t < 4; ++t) s.parent_quad[t] = 0;
+  int t = 0;
+  for (int p = 1; p <= n && t < 4; ++p)
+    if ((best >> (n - p)) & 1) s.parent_quad[t++] = s.canonical_labelling[p];
+}
+
+namespace {
+
+void ClearQuadMarks(GeneratorState& s) {
+  for (std::int32_t q = 1; q <= s.quad_queue_size; ++q)
+    s.quad_marks[QuadIndex(s.quad_queue[0][q], s.quad_queue[1][q], s.quad_queue[2][q],
+                           s.quad_queue[3][q])] = 0;
+}
+
+}  // namespace
+
+bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
+  const int N = M.n;
+  s.word_incidence.count = 0;
+  CountAndReportProgress(s, 10000);
+
+  if (!AnalyseCode(s, M.k, M.n, s.word_incidence.count, false)) return false;
+  BuildIncidenceAccumulate(s, s.word_incidence, N);
+
+  // The automorphism-invariant vector should have a support larger than the
+  // analysis' bound; a smaller one points to an inconsistent analysis.
+  const Word all = (N >= 64) ? ~Word{0} : ((Word{1} << N) - 1);
+  if (__builtin_popcountll(s.special_vector & all) <= s.min_vector_weight)
+    ReportDiagnostic(s, "ERROR tt\n", 2, "ERROR tt \n");
+
+  s.word_incidence.length = N;
+  CanonicalSearch(s);
+  ChooseParentQuad(s, M);
+  if (s.search_ok == 0) {
+    char console[48], log[48];
+    std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.search_failure);
+    std::snprintf(log, sizeof log, "ERRORNUM %d \n", s.search_failure);
+    ReportDiagnostic(s, console, 1, log);
+  }
+
+  std::int32_t flags[44] = {};
+  for (int t = 0; t < 4; ++t) {
+    const int x = s.parent_quad[t];
+    if (x >= 0 && x <= 43) flags[x] = 1;
+  }
+  const int S1 = s.parent_quad[0], S2 = s.parent_quad[1];
+
+  s.quad_queue[0][1] = static_cast<std::uint8_t>(N - 1);
+  s.quad_queue[1][1] = static_cast<std::uint8_t>(N);
+  s.quad_queue[2][1] = 1;
+  s.quad_queue[3][1] = 2;
+  s.quad_queue_size = 1;
+
+  // The new word is itself the canonical one, glue pair first.
+  if (flags[N - 1] && flags[N] && flags[1] && flags[2] &&
+      ((N - 1 == S1 && N == S2) || (N - 1 == S2 && N == S1))) {
+    ClearQuadMarks(s);
+    return true;
+  }
+
+  // Otherwise look for an automorphism image of the ordered tuple
+  // (N-1, N, 1, 2) that puts the glue pair onto {S1, S2} and the identity
+  // pair onto {S3, S4}.
+  bool accepted = false;
+  const int gens = s.aut_generator_count;
+  for (std::int32_t q = 1; q <= s.quad_queue_size && !accepted; ++q) {
+    const int a = s.quad_queue[0][q], b = s.quad_queue[1][q];
+    const int c = s.quad_queue[2][q], d = s.quad_queue[3][q];
+    s.quad_marks[QuadIndex(a, b, c, d)] = 1;
+    for (int g = 1; g <= gens; ++g) {
+      const std::int32_t* perm = s.aut_generators[g];
+      const int ga = perm[a], gb = perm[b], gc = perm[c], gd = perm[d];
+      std::int32_t& mark = s.quad_marks[QuadIndex(ga, gb, gc, gd)];
+      if (mark != 0) continue;
+      if (s.quad_queue_size >= kQuadQueue) {
+        // Cannot happen: the queue holds every ordered 4-tuple of distinct
+        // coordinates.  Refuse the code rather than write past the table.
+        std::printf("\nERROR: quadruple orbit larger than its table\n");
+        ClearQuadMarks(s);
+        return false;
+      }
+      mark = -1;
+      const std::int32_t t = ++s.quad_queue_size;
+      s.quad_queue[0][t] = static_cast<std::uint8_t>(ga);
+      s.quad_queue[1][t] = static_cast<std::uint8_t>(gb);
+      s.quad_queue[2][t] = static_cast<std::uint8_t>(gc);
+      s.quad_queue[3][t] = static_cast<std::uint8_t>(gd);
+      if (flags[ga] && flags[gb] && flags[gc] && flags[gd] &&
+          ((ga == S1 && gb == S2) || (ga == S2 && gb == S1))) {
+        accepted = true;
+        break;
+      }
+    }
+  }
+  ClearQuadMarks(s);
+  return accepted;
+}
+
+bool AcceptAugmentation(GeneratorState& s, GeneratorMatrix& M) {
+  if constexpr (kDistance4)
+    return AcceptAugmentationD4(s, M);
+  else
+    return AcceptAugmentationD6(s, M);
+}

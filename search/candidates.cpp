@@ -1,0 +1,174 @@
+// Augmentation candidates: one vector per orbit of the automorphism group on
+// the admissible syndromes, and the distance-4 extension step.
+//
+// A candidate y of a code C of dimension a is an a-bit vector: bit r is the
+// value that the glued vector takes, as a linear functional, on row r of the
+// centred layout.  The automorphism group acts on these functionals through
+// the action matrices; two candidates of one orbit give equivalent
+// extensions, so only the numerically smallest member of each orbit is tried.
+#include <cstdio>
+#include <cstring>
+
+#include "run/console.h"
+#include "search/search.h"
+
+namespace {
+
+// Splits the a candidate bits into a low half of h bits and a high half of
+// a-h bits (both at most 10 for a <= 20), and tabulates, for every generator,
+// the images of all vectors supported on either half.  The image of x is
+// then two lookups and an XOR instead of a parity per row.
+int BuildActionImages(GeneratorState& s, int a) {
+  const int h = a < 10 ? a : 10;
+  const int high_bits = a - h;
+  for (int j = 1; j <= s.aut_generator_count; ++j) {
+    const Word* A = s.action_matrices[j];
+    // Image of the unit vector of bit b: bit a-r is set when row r-1 of the
+    // matrix has bit b.
+    std::uint32_t unit[32] = {};
+    for (int b = 0; b < a; ++b) {
+      std::uint32_t g = 0;
+      for (int r = 1; r <= a; ++r)
+        if ((A[r - 1] >> b) & 1) g |= std::uint32_t{1} << (a - r);
+      unit[b] = g;
+    }
+    std::uint32_t* lo = s.action_images[j][0];
+    std::uint32_t* hi = s.action_images[j][1];
+    lo[0] = 0;
+    for (std::uint32_t x = 1; x < (std::uint32_t{1} << h); ++x)
+      lo[x] = lo[x & (x - 1)] ^ unit[__builtin_ctz(x)];
+    hi[0] = 0;
+    for (std::uint32_t x = 1; x < (std::uint32_t{1} << high_bits); ++x)
+      hi[x] = hi[x & (x - 1)] ^ unit[h + __builtin_ctz(x)];
+  }
+  return h;
+}
+
+}  // namespace
+
+void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
+                        std::int32_t* classes) {
+  if (a < 0 || a > 20) {
+    // Candidates of more than 20 bits do not fit the mark and queue tables.
+    std::printf("\nERROR: dimension %d too large for the candidate tables\n", a);
+    list[kCandidateCountIndex] = 0;
+    return;
+  }
+  const std::int32_t limit = (std::int32_t{1} << a) - 1;
+  // Only marks 0 .. limit are ever read or written for this dimension, so
+  // clearing those is as good as clearing the whole table.
+  std::memset(s.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
+  const bool classify = kDistance6 && a == s.penultimate_dimension;
+  if constexpr (kDistance6) {
+    if (classify) PrepareClasses(s, a);
+  }
+  const int h = BuildActionImages(s, a);
+  const std::uint32_t low_mask = (std::uint32_t{1} << h) - 1;
+  const int gens = s.aut_generator_count;
+  // Distance 4 glues even-weight syndromes, distance 6 odd-weight ones.
+  const unsigned wrong_parity = kDistance4 ? 1u : 0u;
+  std::uint8_t* marks = s.orbit_marks;
+  std::int32_t* queue = s.orbit_queue;
+  std::int32_t count = 0;
+
+  for (std::int32_t v = 1; v <= limit; ++v) {
+    if (static_cast<unsigned>(__builtin_parity(static_cast<unsigned>(v))) == wrong_parity)
+      marks[v] = 1;
+    if (marks[v] != 0) continue;
+    s.current_class = 8;
+    if constexpr (kDistance6) {
+      if (classify) ClassifyCandidate(s, v);
+    }
+    ++count;
+    marks[v] = 1;
+    queue[1] = v;
+    std::int32_t size = 1;
+    list[count] = v;
+    if (a == s.penultimate_dimension) classes[count] = s.current_class;
+    // Walk the orbit of v: every member is marked so that the scan skips it.
+    for (std::int32_t q = 1; q <= size; ++q) {
+      const std::uint32_t x = static_cast<std::uint32_t>(queue[q]);
+      for (int j = 1; j <= gens; ++j) {
+        const std::uint32_t g =
+            s.action_images[j][0][x & low_mask] ^ s.action_images[j][1][x >> h];
+        if (g == 0) ReportDiagnostic(s, "ERROR3 in\n", 1, "ERROR3 in \n");
+        if (marks[g] == 0) {
+          marks[g] = 1;
+          queue[++size] = static_cast<std::int32_t>(g);
+        }
+      }
+    }
+    s.orbit_size = size;
+  }
+  list[kCandidateCountIndex] = count;
+}
+
+void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
+                          Word y, int k, int n) {
+  M.n = n;
+  M.k = k;
+  Word* rows = L.rows;
+  Word* S = s.standard_rows;
+  Word* D = s.dual_rows;
+  const Word* bit_of = s.bit_of;
+  const Word* index_bit = s.index_bit;
+
+  // Two glue columns just below the code, carrying y_r in old row r.
+  const Word v = bit_of[20 - k] | bit_of[19 - k];
+  for (int r = 0; r < k; ++r)
+    if ((y >> r) & 1) rows[r] |= v;
+
+  // Old rows, 1-based for the moment: bits 0, 1 are the glue columns, bits
+  // 2 .. 2k+1 the columns of C, row i has its identity bit at k+1+i.
+  S[0] = 0;
+  for (int i = 1; i <= k; ++i) S[i] = rows[i - 1] >> (19 - k);
+
+  // Dual basis of the old rows.
+  for (int e = 1; e <= k + 2; ++e) D[e] = index_bit[e];
+  for (int i = 1; i <= k; ++i)
+    for (int e = 1; e <= k + 2; ++e)
+      if ((S[i] >> (e - 1)) & 1) D[e] ^= index_bit[k + 2 + i];
+
+  // Glue vector: the first dual vector that does not reduce to 0 modulo the
+  // old rows.
+  Word w = 0;
+  for (int j = 1; j <= k + 2; ++j) {
+    w = D[j];
+    for (int c = k + 3; c <= 2 * k + 2; ++c)
+      if ((w >> (c - 1)) & 1) w ^= S[c - k - 2];
+    if (w != 0) break;
+  }
+
+  // Two new rows whose sum is the weight-4 word on bits 0, 1, 2k+2, 2k+3.
+  for (int i = 0; i < k; ++i) S[i] = S[i + 1];
+  S[k] = w ^ bit_of[2 * k + 2];
+  S[k + 1] = w ^ bit_of[2 * k + 3] ^ bit_of[1] ^ bit_of[0];
+
+  // Second generator form of the extended code: identity on bits 0 .. k+1.
+  for (int c = 0; c <= k + 1; ++c) D[c] = bit_of[c];
+  for (int i = 0; i <= k + 1; ++i)
+    for (int c = 0; c <= k + 1; ++c)
+      if ((S[i] >> c) & 1) D[c] |= bit_of[k + 2 + i];
+  for (int c = 0; c <= k + 1; ++c) rows[c] = D[c];
+
+  // The matrix, 1-based; row r is D[k+2-r], column m is bit m-1.
+  for (int c = 0; c < kColumns; ++c) M.entries[0][c] = 0;
+  for (int r = 0; r <= k + 2; ++r) M.entries[r][0] = 0;
+  for (int r = 1; r <= k + 2; ++r) {
+    const Word d = D[k + 2 - r];
+    for (int c = 0; c <= n + 3; ++c) M.entries[r][c + 1] = static_cast<std::int32_t>((d >> c) & 1);
+  }
+
+  L.k = M.k + 2;
+  L.n = M.n + 4;
+  M.k = L.k;
+  M.n = L.n;
+}
+
+void BuildAugmentedCode(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
+                        Word y, int k, int n) {
+  if constexpr (kDistance4)
+    BuildAugmentedCodeD4(s, L, M, y, k, n);
+  else
+    BuildAugmentedCodeD6(s, L, M, y, k, n);
+}

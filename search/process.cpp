@@ -1,0 +1,97 @@
+// Per-input-code processing and the (distance 6: recursive) extension loop.
+#include "search/process.h"
+
+#include <cstdio>
+
+#include "analysis/analyse.h"
+#include "canon/canon.h"
+#include "large/large.h"
+#include "large/mass.h"
+#include "run/output_files.h"
+#include "search/search.h"
+
+void ProcessInputCode(GeneratorState& s) {
+  GeneratorMatrix& M = s.current_matrix;
+  const int k = M.k;
+  const int n = M.n;
+  if (k < 1 || k > 20 || n != 2 * k) {
+    // The centred layout and the candidate tables hold dimensions up to 20.
+    std::printf("\nERROR: code [%d, %d] cannot be extended\n", n, k);
+    return;
+  }
+
+  PackLevelRows(s, s.level_codes[k], M, n, k);
+  s.level_codes[k].n = n;
+  s.level_codes[k].k = k;
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < n; ++c) s.code_matrix[r][c] = M.entries[r][c];
+
+  s.word_incidence.count = 0;
+  std::int32_t kk = k, nn = n;
+  if (!AnalyseCode(s, kk, nn, s.word_incidence.count, true)) return;
+  s.word_incidence.length = n;
+  BuildIncidence(s, s.word_incidence, n);
+  CanonicalSearch(s);
+
+  // From here on the matrix is held 1-based.
+  for (int r = k; r >= 1; --r)
+    for (int c = n; c >= 1; --c) M.entries[r][c] = M.entries[r - 1][c - 1];
+  for (int r = 0; r <= k; ++r) M.entries[r][0] = 0;
+  for (int c = 0; c <= n; ++c) M.entries[0][c] = 0;
+
+  ComputeActionMatrices(s, M);
+  ExtendCode(s, k, M);
+}
+
+namespace {
+
+void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
+  if constexpr (kDistance4) s.inequivalent_codes += 1;
+  WeightDistribution(s, M.k, M.n);
+  IncrementLarge(s.code_number);
+  AccumulateMass(s, s.n_factorial, s.aut_order, s.weight_counts);
+  WriteCodeRecord(s);
+}
+
+// Which candidates of dimension a are tried, and with which class value the
+// analysis of the extension starts.  Only for a target of dimension 20 does
+// the class of a last-step candidate matter: then only class-6 candidates
+// (those that cannot create a word of weight 2 or 4) are tried.
+bool SelectClass(GeneratorState& s, int a, std::int32_t i) {
+  const int P = s.penultimate_dimension;
+  const bool target20 = s.target_dimension == 20;
+  if (a == P && s.candidate_lists[0][i] != 6) {
+    if (target20) return false;
+    s.current_class = 2;
+  } else if (!target20) {
+    s.current_class = 2;
+  } else if (a == P) {
+    s.current_class = s.candidate_lists[0][i];
+  }
+  return true;
+}
+
+}  // namespace
+
+void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
+  if (a == s.target_dimension) {
+    s.inequivalent_codes += 1;
+    return;
+  }
+  std::int32_t* list = s.candidate_lists[a];
+  GenerateCandidates(s, a, list, s.candidate_lists[0]);
+  const std::int32_t count = list[kCandidateCountIndex];
+  for (std::int32_t i = 1; i <= count; ++i) {
+    if constexpr (kDistance6) {
+      if (!SelectClass(s, a, i)) continue;
+    }
+    // Each candidate starts from a fresh copy of the parent; a recursive
+    // call below only touches deeper levels.
+    s.level_codes[a + 1] = s.level_codes[a];
+    const Word y = static_cast<Word>(static_cast<std::uint32_t>(list[i]));
+    BuildAugmentedCode(s, s.level_codes[a + 1], M, y, s.level_codes[a].k, s.level_codes[a].n);
+    if (!AcceptAugmentation(s, M)) continue;
+    if (M.k == s.target_dimension) OutputCode(s, M);
+    if constexpr (kDistance6) ExtendCode(s, M.k, M);
+  }
+}

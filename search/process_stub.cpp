@@ -1,3 +1,0 @@
-// Temporary: replaced by the augmentation search.
-#include "search/process.h"
-void ProcessInputCode(GeneratorState&) {}

@@ -1,0 +1,53 @@
+// Working tables of the augmentation search: the centred Word layout of a
+// code, the incidence structure handed to the canonical search, and the
+// action of the automorphism group on the basis of a code.
+#include "search/search.h"
+
+void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M,
+                   int n, int k) {
+  for (int r = 0; r <= k && r < kRows; ++r) L.rows[r] = 0;
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < n; ++j)
+      if (M.entries[i][j] != 0) L.rows[k - 1 - i] |= Word{1} << (n - 1 - j);
+  // Centre the code: it then occupies bits 21-k .. 20+k, leaving room for
+  // new columns on both sides.
+  for (int r = 0; r < k; ++r) L.rows[r] <<= (21 - k);
+}
+
+void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {
+  for (int i = 0; i < W.count; ++i) {
+    const Word w = s.selected_words[i];
+    std::uint8_t* row = W.rows[i + 1];
+    for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
+  }
+}
+
+void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
+  for (int i = 0; i < W.count; ++i) {
+    const Word w = s.selected_words[i];
+    const std::int32_t label = s.selected_word_classes[i];
+    std::uint8_t* row = W.rows[i + 1];
+    for (int j = 0; j < n; ++j) {
+      const std::uint8_t bit = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
+      row[j + 1] = bit;
+      // Each coordinate collects the class labels of the selected words
+      // through it: an invariant that separates coordinates before the
+      // canonical search.
+      if (bit) s.column_invariants[j] += label;
+    }
+  }
+}
+
+void ComputeActionMatrices(GeneratorState& s, const GeneratorMatrix& M) {
+  const int k = M.k;
+  // A generator maps basis row r to a codeword whose first k entries (the
+  // identity part of the standard form) are its coordinates in the basis.
+  for (int j = 1; j <= s.aut_generator_count; ++j) {
+    Word* A = s.action_matrices[j];
+    const std::int32_t* perm = s.aut_generators[j];
+    for (int r = 0; r < k; ++r) A[r] = 0;
+    for (int r = 1; r <= k; ++r)
+      for (int c = 1; c <= k; ++c)
+        if (M.entries[r][perm[c]] == 1) A[r - 1] |= Word{1} << (k - c);
+  }
+}

@@ -1,0 +1,224 @@
+// Helpers of the analysis tests: loading test codes into the one state,
+// brute-force references and a captured diagnostic log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/analyse.h"
+#include "analysis/steps.h"
+#include "state/generator_state.h"
+#include "tests/support/codes.h"
+
+namespace analysistest {
+
+using testsupport::Code;
+using testsupport::Row;
+
+inline void SetCoordinateBits(GeneratorState& s, int k, int n) {
+  s.code_dimension = k;
+  s.code_length = n;
+  for (int j = 0; j < n; ++j) s.coordinate_bit[j] = Word{1} << (n - 1 - j);
+}
+
+// Puts a code in standard form [I | B] into code_matrix.
+inline void LoadMatrix(GeneratorState& s, const Code& c) {
+  for (int i = 0; i < 22; ++i)
+    for (int j = 0; j < 43; ++j) s.code_matrix[i][j] = 0;
+  for (int i = 0; i < c.k; ++i)
+    for (int j = 0; j < c.n; ++j) s.code_matrix[i][j] = c.rows[i][j];
+}
+
+// Row reduction of the code on the given columns (an information set):
+// returns k Words, row i with the only 1 of those columns in columns[i].
+inline bool ReduceOn(const Code& c, const std::vector<int>& columns,
+                     std::vector<std::uint64_t>& out) {
+  std::vector<Row> r = c.rows;
+  for (int i = 0; i < c.k; ++i) {
+    int col = columns[i];
+    int pr = -1;
+    for (int t = i; t < c.k; ++t)
+      if (r[t][col]) {
+        pr = t;
+        break;
+      }
+    if (pr < 0) return false;
+    std::swap(r[i], r[pr]);
+    for (int t = 0; t < c.k; ++t)
+      if (t != i && r[t][col])
+        for (int j = 0; j < c.n; ++j) r[t][j] ^= r[i][j];
+  }
+  out.clear();
+  for (const Row& row : r) out.push_back(testsupport::RowBits(row));
+  return true;
+}
+
+// Fills standard_rows (identity on the left half) and dual_rows (identity on
+// the right half) as the search does for a candidate code; the rows are put
+// in a shuffled order when rng is given, since only the identity blocks "up
+// to the order of the rows" are promised.  False when the left half is not an
+// information set.
+inline bool LoadCandidate(GeneratorState& s, const Code& c,
+                          std::mt19937_64* rng = nullptr) {
+  std::vector<int> left, right;
+  for (int j = 0; j < c.k; ++j) left.push_back(j);
+  for (int j = c.k; j < c.n; ++j) right.push_back(j);
+  std::vector<std::uint64_t> a, b;
+  if (!ReduceOn(c, left, a) || !ReduceOn(c, right, b)) return false;
+  if (rng) {
+    std::shuffle(a.begin(), a.end(), *rng);
+    std::shuffle(b.begin(), b.end(), *rng);
+  }
+  for (int i = 0; i < 22; ++i) {
+    s.standard_rows[i] = i < c.k ? a[i] : 0;
+    s.dual_rows[i] = i < c.k ? b[i] : 0;
+  }
+  return true;
+}
+
+// The state exactly as AnalyseCode leaves it for the code loaded from
+// code_matrix, but without analysing: both row tables built.
+inline void PrepareRows(GeneratorState& s, const Code& c) {
+  LoadMatrix(s, c);
+  SetCoordinateBits(s, c.k, c.n);
+  BuildDualForm(s);
+  RowsToWords(s, s.code_matrix, s.standard_rows);
+  RowsToWords(s, s.dual_matrix, s.dual_rows);
+}
+
+// One enumeration level from scratch (the bookkeeping AnalyseCode does).
+inline void ClearLevel(GeneratorState& s, int level) {
+  for (int w = 0; w < 43; ++w) {
+    s.weight_counts[w] = 0;
+    s.weight_xor[w] = 0;
+  }
+  s.analysis_level = level;
+  s.stored_xor = 0;
+  s.top_weight_xor = 0;
+  s.stored_count = 0;
+  s.enumeration_ok = true;
+  s.weight4_count = 0;
+  s.weight4_overflow = false;
+  s.min_weight = 8;
+  s.min_weight_last = -1;
+  SetLevelLimits(s, level);
+}
+
+inline std::vector<std::uint64_t> StoredWords(const GeneratorState& s) {
+  return std::vector<std::uint64_t>(s.stored_words, s.stored_words + s.stored_count);
+}
+
+inline std::vector<std::uint64_t> Sorted(std::vector<std::uint64_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// GF(2) rank of a set of Words.
+inline int Rank(const std::vector<std::uint64_t>& words) {
+  std::vector<std::uint64_t> basis;
+  for (std::uint64_t x : words) {
+    for (std::uint64_t b : basis) x = std::min(x, x ^ b);
+    if (x) {
+      basis.push_back(x);
+      std::sort(basis.rbegin(), basis.rend());
+    }
+  }
+  return static_cast<int>(basis.size());
+}
+
+// The [24, 12, 8] extended Golay code (extended quadratic-residue code of
+// length 23), brought into standard form.
+inline Code Golay24() {
+  const int g[] = {1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1};  // x^11+..+1, low first
+  Code c;
+  c.n = 24;
+  c.k = 12;
+  for (int i = 0; i < 12; ++i) {
+    Row r(24, 0);
+    for (int t = 0; t < 12; ++t) r[i + t] = g[t];
+    int parity = 0;
+    for (int j = 0; j < 23; ++j) parity ^= r[j];
+    r[23] = parity;
+    c.rows.push_back(r);
+  }
+  return testsupport::StandardForm(c);
+}
+
+inline int MinimumDistance(const Code& c) {
+  int d = c.n + 1;
+  for (std::uint64_t w : testsupport::AllCodewords(c))
+    if (w) d = std::min(d, testsupport::Weight64(w));
+  return d;
+}
+
+// Random self-dual code of dimension k with minimum distance >= d_min.
+inline Code RandomCodeWithDistance(int k, int d_min, std::mt19937_64& rng) {
+  for (;;) {
+    Code c = testsupport::RandomSelfDual(k, rng);
+    if (MinimumDistance(c) >= d_min) return c;
+  }
+}
+
+// Randomly permuted copy in standard form (again a coordinate permutation of
+// the original code).
+inline Code PermutedStandard(const Code& c, std::mt19937_64& rng) {
+  std::vector<int> perm(c.n);
+  for (int j = 0; j < c.n; ++j) perm[j] = j;
+  std::shuffle(perm.begin(), perm.end(), rng);
+  return testsupport::StandardForm(testsupport::PermuteColumns(c, perm));
+}
+
+// A captured MPI-style log: while open, diagnostics go to a temporary file
+// and nothing waits.
+struct CapturedLog {
+  GeneratorState& s;
+  std::FILE* saved;
+  explicit CapturedLog(GeneratorState& st) : s(st), saved(st.log_file) {
+    s.log_file = std::tmpfile();
+  }
+  std::string Text() {
+    std::fflush(s.log_file);
+    std::rewind(s.log_file);
+    std::string out;
+    char buf[4096];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, s.log_file)) > 0) out.append(buf, got);
+    std::fseek(s.log_file, 0, SEEK_END);
+    return out;
+  }
+  ~CapturedLog() {
+    std::fclose(s.log_file);
+    s.log_file = saved;
+  }
+};
+
+inline int CountOccurrences(const std::string& text, const std::string& what) {
+  int c = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos;
+       p = text.find(what, p + 1))
+    ++c;
+  return c;
+}
+
+// Whole-analysis settings: target dimension, class of the candidate.
+inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
+  s.target_dimension = target;
+  s.penultimate_dimension = target - 1;
+  s.current_class = current_class;
+}
+
+inline bool ClassTablesClear(const GeneratorState& s) {
+  for (int h = 0; h < 44; ++h)
+    for (int v = 0; v < 130; ++v)
+      if (s.class_count_table[h][v] != 0 || s.class_index_table[h][v] != 0) return false;
+  return true;
+}
+
+}  // namespace analysistest

@@ -1,0 +1,249 @@
+// The single steps of refinement and of the search tree on small fixtures
+// whose results can be followed by hand.
+#include "tests/canon/canon_fixture.h"
+
+namespace {
+
+using canontest::LoadWords;
+using canontest::State;
+using canontest::Words;
+
+void SetColumnCells(ColumnPartition& p, const std::vector<std::vector<int>>& cells) {
+  int pos = 1;
+  int c = 0;
+  for (const auto& cell : cells) {
+    ++c;
+    p.v[kColCellStart + c] = pos;
+    p.v[kColCellSize + c] = static_cast<int>(cell.size());
+    for (int e : cell) p.v[kColElements + pos++] = e;
+  }
+  p.v[kColElementCount] = pos - 1;
+  p.v[kColCellCount] = c;
+}
+
+std::vector<std::vector<int>> ColumnCells(const ColumnPartition& p) {
+  std::vector<std::vector<int>> out;
+  for (int c = 1; c <= p.v[kColCellCount]; ++c) {
+    std::vector<int> cell;
+    for (int i = 0; i < p.v[kColCellSize + c]; ++i)
+      cell.push_back(p.v[kColElements + p.v[kColCellStart + c] + i]);
+    out.push_back(cell);
+  }
+  return out;
+}
+
+std::vector<std::vector<int>> RowCells(const RowPartition& r) {
+  std::vector<std::vector<int>> out;
+  for (int c = 1; c <= r.v[kRowCellCount]; ++c) {
+    std::vector<int> cell;
+    for (int i = 0; i < r.v[kRowCellSize + c]; ++i)
+      cell.push_back(r.v[kRowElements + r.v[kRowCellStart + c] + i]);
+    out.push_back(cell);
+  }
+  return out;
+}
+
+std::vector<int> ActiveRows(const GeneratorState& s) {
+  return std::vector<int>(s.active_row_cells, s.active_row_cells + s.active_row_count);
+}
+std::vector<int> ActiveColumns(const GeneratorState& s) {
+  return std::vector<int>(s.active_column_cells,
+                          s.active_column_cells + s.active_column_count);
+}
+
+// The square of words 1100, 0011, 1010, 0101: every row and every column
+// has two 1s, so nothing splits, but every step still hashes its one cell.
+TEST(Refinement, FourWordSquareHashesEveryStep) {
+  GeneratorState& s = State();
+  LoadWords(s, 4, Words({"1100", "0011", "1010", "0101"}));
+  LoadIncidenceBits(s);
+  RowPartition& r = s.row_partition_stack[1];
+  ColumnPartition& p = s.column_partition_stack[1];
+  InitUnitPartitions(p, r, 4, 4);
+
+  s.refinement_hash = 0;
+  s.active_column_cells[0] = 1;
+  s.active_column_count = 1;
+  s.first_round = true;
+  RefineRowsByColumns(s, r, p);
+  EXPECT_EQ(s.refinement_hash, 1u);  // 3 * 4 * 1 mod 11
+  EXPECT_EQ(ActiveRows(s), std::vector<int>{1});
+  s.first_round = true;
+  RefineColumnsByRows(s, p, r);
+  EXPECT_EQ(s.refinement_hash, 21u);  // (1 + 5 * 4) mod 33
+  EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
+  RefineRowsByColumns(s, r, p);
+  EXPECT_EQ(s.refinement_hash, 0u);  // (21 + 12) mod 11
+  EXPECT_EQ(s.active_row_count, 0);
+
+  InitUnitPartitions(p, r, 4, 4);
+  Refine(s, 0, r, p);
+  EXPECT_EQ(s.refinement_hash, 0u);
+  EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
+  EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
+}
+
+// Rows split by a column cell: sub-cells in increasing count, stable inside,
+// hash over (size, relative start) of every sub-cell, singletons untouched.
+TEST(Refinement, RowSplitOrderHashAndActiveCells) {
+  GeneratorState& s = State();
+  // Counts in the column cell {1, 2}: rows 1..6 have 2, 0, 1, 0, 2, 1.
+  LoadWords(s, 3, Words({"110", "001", "101", "001", "111", "011"}));
+  LoadIncidenceBits(s);
+  RowPartition& r = s.row_partition_stack[1];
+  ColumnPartition& p = s.column_partition_stack[1];
+  InitUnitPartitions(p, r, 6, 3);
+  SetColumnCells(p, {{1, 2}, {3}});
+
+  s.refinement_hash = 0;
+  RefineRowsByColumnCell(s, r, p, 1);
+  EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1, 5}}));
+  // sub-cells (z, s) = (2, 1), (2, 3), (2, 5): 3 * (2 + 6 + 10) = 54 = 10 mod 11
+  EXPECT_EQ(s.refinement_hash, 10u);
+
+  // Old cell split into three equal pieces: the first stays passive.
+  InitUnitPartitions(p, r, 6, 3);
+  SetColumnCells(p, {{1, 2}, {3}});
+  s.refinement_hash = 0;
+  s.first_round = false;
+  s.active_column_cells[0] = 1;
+  s.active_column_count = 1;
+  RefineRowsByColumns(s, r, p);
+  EXPECT_EQ(ActiveRows(s), (std::vector<int>{2, 3}));
+
+  // A cell that does not split still adds 3 * m; nothing becomes active.
+  s.refinement_hash = 0;
+  s.active_column_cells[0] = 2;  // column 3: counts 0/1 split cells again
+  RefineRowsByColumns(s, r, p);
+  EXPECT_EQ(s.refinement_hash, (3u * 2 + 3u * 2 + 3u * 2) % 11);  // no split
+  EXPECT_EQ(s.active_row_count, 0);
+}
+
+// Columns: of equally large pieces the last stays passive.
+TEST(Refinement, ColumnSplitMarksLastLargestPiece) {
+  GeneratorState& s = State();
+  // Column counts in the row cell {1, 2}: columns 1..4 have 1, 0, 1, 0.
+  LoadWords(s, 4, Words({"1000", "0010"}));
+  LoadIncidenceBits(s);
+  RowPartition& r = s.row_partition_stack[1];
+  ColumnPartition& p = s.column_partition_stack[1];
+  InitUnitPartitions(p, r, 2, 4);
+  s.refinement_hash = 0;
+  s.first_round = false;
+  s.active_row_cells[0] = 1;
+  s.active_row_count = 1;
+  RefineColumnsByRows(s, p, r);
+  EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{2, 4}, {1, 3}}));
+  EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
+  EXPECT_EQ(s.refinement_hash, (5u * 2 * 1 + 5u * 2 * 3) % 33);
+}
+
+TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
+  GeneratorState& s = State();
+  ColumnPartition& p = s.column_partition_stack[1];
+  ColumnPartition& q = s.column_partition_stack[2];
+  SetColumnCells(p, {{1, 2}, {3, 4, 6}, {5, 7, 8}});
+  SelectTargetCell(s, p);
+  EXPECT_EQ(p.v[kColTargetCell], 2);
+
+  SetColumnCells(p, {{1}, {5, 7, 9}, {2, 3}});
+  p.v[kColTargetCell] = 2;
+  IndividualizeElement(s, p, q, 9);
+  EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {9}, {7, 5}, {2, 3}}));
+  EXPECT_EQ(ActiveColumns(s), std::vector<int>{2});
+  EXPECT_EQ(IndividualizeFirst(s, p, q), 5);
+  EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {5}, {7, 9}, {2, 3}}));
+
+  std::int32_t a[52] = {0, 3, 5, 8};
+  std::int32_t b[52] = {0, 3, 6, 8};
+  EXPECT_EQ(FirstDifference(s, a, 3, b), 2);
+}
+
+TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
+  GeneratorState& s = State();
+  s.word_incidence.length = 4;
+  ColumnPartition& o = s.orbit_partition;
+  SetColumnCells(o, {{1}, {2}, {3}, {4}});
+  const int map[5] = {0, 2, 1, 4, 3};
+  for (int c = 1; c <= 4; ++c) s.leaf_map[c] = map[c];
+  EXPECT_EQ(MergeOrbits(s), 1);
+  EXPECT_EQ(ColumnCells(o), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(std::vector<int>(s.orbit_rep + 1, s.orbit_rep + 5), (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(MergeOrbits(s), 0);
+
+  // Stabiliser representatives: only generators fixing the prefix count.
+  s.aut_generator_count = 2;
+  const int g1[5] = {0, 2, 1, 3, 4};  // (1 2)
+  const int g2[5] = {0, 1, 2, 4, 3};  // (3 4)
+  for (int c = 1; c <= 4; ++c) {
+    s.aut_generators[1][c] = g1[c];
+    s.aut_generators[2][c] = g2[c];
+  }
+  std::int32_t path[52] = {};
+  path[1] = 3;
+  path[51] = 1;
+  StabilizerOrbitReps(s, path);
+  EXPECT_EQ(std::vector<int>(s.stabilizer_rep + 1, s.stabilizer_rep + 5),
+            (std::vector<int>{1, 0, 1, 1}));
+  s.target_lists[2][0] = 2;
+  s.target_lists[2][1] = 1;
+  s.target_lists[2][2] = 4;
+  s.target_counts[2] = 3;
+  KeepOrbitReps(s, path, 2);
+  ASSERT_EQ(s.target_counts[2], 2);
+  EXPECT_EQ(s.target_lists[2][0], 1);
+  EXPECT_EQ(s.target_lists[2][1], 4);
+  path[51] = 0;
+  StabilizerOrbitReps(s, path);
+  EXPECT_EQ(std::vector<int>(s.stabilizer_rep + 1, s.stabilizer_rep + 5),
+            (std::vector<int>{1, 0, 1, 0}));
+}
+
+// Leaf comparison is row-major with 1 above 0; equal leaves give the map.
+TEST(SearchSteps, CompareLeavesOrderAndMap) {
+  GeneratorState& s = State();
+  LoadWords(s, 3, Words({"110", "011"}));
+  LoadIncidenceBits(s);
+  RowPartition& r1 = s.row_partition_stack[1];
+  RowPartition& r2 = s.row_partition_stack[2];
+  ColumnPartition& p1 = s.column_partition_stack[1];
+  ColumnPartition& p2 = s.column_partition_stack[2];
+  InitUnitPartitions(p1, r1, 2, 3);
+  InitUnitPartitions(p2, r2, 2, 3);
+  SetColumnCells(p1, {{1}, {2}, {3}});
+  SetColumnCells(p2, {{3}, {2}, {1}});
+  // rows (1, 2) against rows (2, 1) with reversed columns: the same matrix.
+  r2.v[kRowElements + 1] = 2;
+  r2.v[kRowElements + 2] = 1;
+  EXPECT_EQ(CompareLeaves(s, r1, p1, r2, p2), 0);
+  EXPECT_EQ(std::vector<int>(s.leaf_map + 1, s.leaf_map + 4), (std::vector<int>{3, 2, 1}));
+  // Columns (2, 1, 3): first row reads 110 against 110, second 101 vs 011.
+  SetColumnCells(p2, {{2}, {1}, {3}});
+  r2.v[kRowElements + 1] = 1;
+  r2.v[kRowElements + 2] = 2;
+  EXPECT_EQ(CompareLeaves(s, r2, p2, r1, p1), 1);
+  EXPECT_EQ(CompareLeaves(s, r1, p1, r2, p2), 2);
+}
+
+TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
+  GeneratorState& s = State();
+  std::vector<std::uint64_t> words;
+  for (int i = 0; i < 400; ++i) words.push_back(0xFFFFFFFFFFull ^ (std::uint64_t{1} << (i % 40)));
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  LoadWords(s, 40, words);
+  LoadIncidenceBits(s);
+  InitUnitPartitions(s.column_partition_stack[3], s.row_partition_stack[3],
+                     static_cast<int>(words.size()), 40);
+  std::int32_t path[52] = {0, 1, 2, 3};
+  const int v = LevelInvariant(s, 3, path);
+  EXPECT_GE(v, 0);
+  EXPECT_LE(v, 11110);
+  // One row cell, one column cell: every incidence counts 1 * 1.
+  long long incidences = 0;
+  for (auto w : words)
+    for (int c = 1; c <= 3; ++c) incidences += (w >> (40 - c)) & 1;
+  EXPECT_EQ(v, incidences % 11111);
+}
+
+}  // namespace

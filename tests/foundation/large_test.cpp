@@ -1,0 +1,295 @@
+// Exact decimal integers: every operation on the boundary cases of its digit
+// handling (carries into a new digit, leading zeros, zero operands), and the
+// exact diagnostic texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "large/large.h"
+#include "tests/foundation/util.h"
+
+using foundation::Digits;
+
+namespace {
+
+Large Num(const char* text) {
+  Large a{};
+  StrToNum(a, text);
+  return a;
+}
+
+std::string Text(const Large& a) {
+  testing::internal::CaptureStdout();
+  PrintLarge(a);
+  return testing::internal::GetCapturedStdout();
+}
+
+const std::string kEmptyMsg = "\n Error in function StrToNum:  Incorrect or empty string! \n";
+const std::string kDigitMsg =
+    "\n Error in function StrToNum: Incorrect string! Some of character is not a number value!\n";
+const std::string kPause = "Press any key to continue . . . \n";
+
+TEST(LargeParse, TextsAndTheirMessages) {
+  struct Case {
+    const char* text;
+    const char* digits;
+    int negative;
+    int initialized;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"0", "0", 0, 1, ""},          {"00", "0", 0, 1, ""},
+      {"000", "0", 0, 1, ""},        {"-5", "5", 1, 1, ""},
+      {"-0", "0", 1, 1, ""},         {"-000", "0", 1, 1, ""},
+      {"0012", "12", 0, 1, ""},      {"42", "42", 0, 1, ""},
+      {"", "", 0, 0, kEmptyMsg},     {" 1", "", 0, 0, kEmptyMsg},
+      {"+1", "", 0, 0, kEmptyMsg},   {"-", "", 0, 0, kEmptyMsg},
+      {"x", "", 0, 0, kEmptyMsg},    {"12a", "", 0, 0, kDigitMsg},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    Large a = Num(c.text);
+    const std::string out = testing::internal::GetCapturedStdout();
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Digits(a), c.digits);
+    EXPECT_EQ(a.length, static_cast<int>(std::string(c.digits).size()));
+    EXPECT_EQ(a.initialized, c.initialized);
+    if (c.initialized) {
+      EXPECT_EQ(a.negative, c.negative);
+    }
+    EXPECT_EQ(out, c.message.empty() ? "" : c.message + kPause);
+    FreeLarge(a);
+  }
+  EXPECT_EQ(Text(Num("-5")), "-5");
+  EXPECT_EQ(Text(Num("-0")), "-0");
+}
+
+TEST(LargeParse, NotInitializedNumbersPrintTheirError) {
+  testing::internal::CaptureStdout();
+  Large bad = Num("12a");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Text(bad),
+            "\n Error in function PrintLarge! The number is not initialized or without value!! \n" +
+                kPause);
+  std::FILE* f = std::tmpfile();
+  testing::internal::CaptureStdout();
+  PrintFileLarge(bad, f);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n Error in function PrintFileLarge! The number is not initialized or without "
+            "value!! \n" +
+                kPause);
+  EXPECT_EQ(std::ftell(f), 0);  // the file receives nothing
+  Large v = Num("120");
+  PrintFileLarge(v, f);
+  std::rewind(f);
+  char buf[8] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 3u);
+  EXPECT_STREQ(buf, "120");
+  std::fclose(f);
+  FreeLarge(v);
+}
+
+TEST(LargeConvert, BothOverloads) {
+  Large a{};
+  Convert_Int32_To_Large(std::uint32_t{4294967295u}, a);
+  EXPECT_EQ(Digits(a), "4294967295");
+  EXPECT_EQ(a.negative, 0);
+  Convert_Int32_To_Large(std::int32_t{-2147483647 - 1}, a);
+  EXPECT_EQ(Digits(a), "2147483648");
+  EXPECT_EQ(a.negative, 1);
+  Convert_Int32_To_Large(std::int32_t{7}, a);
+  EXPECT_EQ(Digits(a), "7");
+  EXPECT_EQ(a.negative, 0);
+  Convert_Int32_To_Large(std::uint32_t{0}, a);  // initialized, no digits
+  EXPECT_EQ(a.initialized, 1);
+  EXPECT_EQ(a.length, 0);
+  EXPECT_EQ(Text(a),
+            "\n Error in function PrintLarge! The number is not initialized or without value!! \n" +
+                kPause);
+  FreeLarge(a);
+}
+
+TEST(LargeCopy, SetLargeRefusesAnEmptySource) {
+  Large a = Num("77");
+  Large empty{};
+  testing::internal::CaptureStdout();
+  SetLarge(a, empty);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " \n Error in function SetLarge! The right number is invalid!! \n ");
+  EXPECT_EQ(Digits(a), "77");
+  Large b = Num("-123");
+  SetLarge(a, b);
+  EXPECT_EQ(Digits(a), "123");
+  EXPECT_EQ(a.negative, 1);
+  FreeLarge(a);
+  FreeLarge(b);
+  EXPECT_EQ(a.digits, nullptr);
+  EXPECT_EQ(a.length, 0);
+  EXPECT_EQ(a.initialized, 0);
+}
+
+// A = A op B for a table of (A, B, result, negative flag of the result).
+struct BinaryCase {
+  const char* a;
+  const char* b;
+  const char* result;
+  int negative;
+};
+
+TEST(LargeArithmetic, AddIncrementDouble) {
+  const std::vector<BinaryCase> adds = {
+      {"999", "1", "1000", 0}, {"5", "0", "5", 0},   {"-5", "0", "5", 1},
+      {"-5", "3", "8", 0},     {"0", "7", "7", 0},   {"1", "99999", "100000", 0},
+      {"123456789012345678901234567890", "987654321098765432109876543210",
+       "1111111110111111111011111111100", 0},
+  };
+  for (const auto& c : adds) {
+    Large a = Num(c.a), b = Num(c.b);
+    AddLarge(a, b);
+    EXPECT_EQ(Digits(a), c.result) << c.a << " + " << c.b;
+    EXPECT_EQ(a.negative, c.negative) << c.a << " + " << c.b;
+    FreeLarge(a);
+    FreeLarge(b);
+  }
+  Large self = Num("555");
+  AddLarge(self, self);
+  EXPECT_EQ(Digits(self), "1110");
+  FreeLarge(self);
+
+  const std::vector<std::pair<const char*, const char*>> increments = {
+      {"9", "10"}, {"99", "100"}, {"129", "130"}, {"0", "1"}, {"1999", "2000"}};
+  for (const auto& [in, out] : increments) {
+    Large a = Num(in);
+    IncrementLarge(a);
+    EXPECT_EQ(Digits(a), out) << in;
+    FreeLarge(a);
+  }
+  const std::vector<std::pair<const char*, const char*>> doubles = {
+      {"0", "0"}, {"4", "8"}, {"5", "10"}, {"499", "998"}, {"500", "1000"}, {"4999", "9998"}};
+  for (const auto& [in, out] : doubles) {
+    Large a = Num(in);
+    DoubleLarge(a);
+    EXPECT_EQ(Digits(a), out) << in;
+    FreeLarge(a);
+  }
+  Large neg = Num("-9");
+  IncrementLarge(neg);
+  EXPECT_EQ(neg.negative, 1);  // the sign flag is kept
+  FreeLarge(neg);
+}
+
+TEST(LargeArithmetic, Multiply) {
+  const std::vector<BinaryCase> products = {
+      {"12", "345", "4140", 0},
+      {"345", "12", "4140", 0},
+      {"7", "0", "0", 0},
+      {"0", "7", "0", 0},
+      {"98765", "1", "98765", 0},
+      {"1", "98765", "98765", 0},
+      {"-3", "4", "12", 0},
+      {"99", "99", "9801", 0},
+      {"999999999999", "999999999999", "999999999998000000000001", 0},
+  };
+  for (const auto& c : products) {
+    Large a = Num(c.a), b = Num(c.b);
+    MultiplyLarge(a, b);
+    EXPECT_EQ(Digits(a), c.result) << c.a << " * " << c.b;
+    EXPECT_EQ(a.negative, c.negative) << c.a << " * " << c.b;
+    EXPECT_EQ(Digits(b), std::string(c.b[0] == '-' ? c.b + 1 : c.b));  // B is unchanged
+    FreeLarge(a);
+    FreeLarge(b);
+  }
+  Large x = Num("-98765");
+  Large one = Num("1");
+  MultiplyLarge(x, one);  // x by 1 is x, flag and all
+  EXPECT_EQ(Digits(x), "98765");
+  EXPECT_EQ(x.negative, 1);
+  FreeLarge(x);
+  FreeLarge(one);
+}
+
+TEST(LargeArithmetic, DivideWithRemainder) {
+  struct Case {
+    const char* dividend;
+    const char* divisor;
+    const char* quotient;
+    const char* remainder;
+  };
+  const std::vector<Case> cases = {
+      {"40320", "48", "840", "0"},
+      {"1000", "7", "142", "6"},
+      {"100", "100", "1", "0"},
+      {"1005", "5", "201", "0"},
+      {"1234", "1", "1234", "0"},
+      {"1234", "0", "1234", "0"},
+      {"99", "100", "0", "99"},   // shorter leading digits, same length
+      {"7", "100", "0", "7"},     // dividend shorter than the divisor
+      {"1000000", "1000", "1000", "0"},
+      {"40320", "1344", "30", "0"},
+      {"1405006117752879898543142606244511569936384000000000", "1344",
+       "1045391456661368972130314439170023489536000000000", "0"},
+      {"1405006117752879898543142606244511569936384000000000", "1343",
+       "1046169856852479447910009386630313901665215189873", "561"},
+  };
+  for (const Case& c : cases) {
+    Large a = Num(c.dividend), b = Num(c.divisor), q{}, r{};
+    LargeDivide(a, b, q, r);
+    EXPECT_EQ(Digits(q), c.quotient) << c.dividend << " / " << c.divisor;
+    EXPECT_EQ(Digits(r), c.remainder) << c.dividend << " / " << c.divisor;
+    EXPECT_EQ(q.initialized, 1);
+    EXPECT_EQ(r.initialized, 1);
+    FreeLarge(a);
+    FreeLarge(b);
+    FreeLarge(q);
+    FreeLarge(r);
+  }
+}
+
+TEST(LargeArithmetic, DivideRefusesUninitializedOperands) {
+  Large empty{}, b = Num("5"), q = Num("9"), r = Num("8");
+  testing::internal::CaptureStdout();
+  LargeDivide(empty, b, q, r);  // reads one integer: stdin is /dev/null
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n Error in function LargeDivide! Some of input parameter is not initialized!! \n");
+  EXPECT_EQ(Digits(q), "9");
+  EXPECT_EQ(Digits(r), "8");
+  FreeLarge(b);
+  FreeLarge(q);
+  FreeLarge(r);
+}
+
+// Products and quotients against 128-bit arithmetic over a spread of
+// operand lengths (the carries of every digit position get exercised).
+TEST(LargeArithmetic, AgreesWithMachineIntegers) {
+  unsigned __int128 x = 1;
+  std::vector<unsigned long long> values;
+  for (int i = 0; i < 60; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(static_cast<unsigned long long>(x >> (64 + (i % 60))) + (i % 7));
+  }
+  auto str = [](unsigned __int128 v) {
+    std::string s;
+    do {
+      s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+      v /= 10;
+    } while (v != 0);
+    return s;
+  };
+  for (unsigned long long a : values) {
+    for (unsigned long long b : {1ULL, 2ULL, 9ULL, 10ULL, 997ULL, 65536ULL, 4294967311ULL}) {
+      Large la = Num(str(a).c_str()), lb = Num(str(b).c_str());
+      Large q{}, r{};
+      LargeDivide(la, lb, q, r);
+      EXPECT_EQ(Digits(q), str(a / b));
+      EXPECT_EQ(Digits(r), str(a % b));
+      MultiplyLarge(la, lb);
+      EXPECT_EQ(Digits(la), str(static_cast<unsigned __int128>(a) * b));
+      AddLarge(la, lb);
+      EXPECT_EQ(Digits(la), str(static_cast<unsigned __int128>(a) * b + b));
+      for (Large* p : {&la, &lb, &q, &r}) FreeLarge(*p);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Small helpers of the foundation tests: a private working directory per
+// test, whole-file reads, a stdin that never blocks.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "state/generator_state.h"
+
+namespace foundation {
+
+// Key waits of the core read standard input; a test must never wait for a
+// person, so standard input is /dev/null from the start.
+inline const bool kStdinIsNull = std::freopen("/dev/null", "r", stdin) != nullptr;
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Creates a fresh directory under /tmp and makes it the working directory
+// (ctest runs tests in parallel, and the programs write fixed file names).
+inline std::string EnterTempDir() {
+  char pattern[] = "/tmp/sdcodes-foundation-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  if (dir == nullptr || chdir(dir) != 0) std::abort();
+  return dir;
+}
+
+inline std::string Digits(const Large& a) {
+  std::string s;
+  for (int i = 0; i < a.length; ++i) s += static_cast<char>('0' + a.digits[i]);
+  return s;
+}
+
+}  // namespace foundation
