@@ -73,7 +73,7 @@ RecordStatus ReadRecord(GeneratorState& s, std::FILE* in, int expected_k,
   if (!fits || !matches) {
     // Consume the record's rows without storing them.
     for (int i = 0; i < k; ++i) {
-      if (!ReadRow(in, n > 0 ? n : 0, nullptr)) {
+      if (std::feof(in) || !ReadRow(in, n > 0 ? n : 0, nullptr)) {
         return fits ? RecordStatus::kTruncated : RecordStatus::kOutOfRange;
       }
     }
@@ -82,7 +82,7 @@ RecordStatus ReadRecord(GeneratorState& s, std::FILE* in, int expected_k,
 
   // Read into a copy so that a record cut short leaves current_matrix as it
   // was; entries a record does not set keep their old values.
-  static GeneratorMatrix work;
+  GeneratorMatrix work;
   std::memcpy(work.entries, s.current_matrix.entries, sizeof work.entries);
   for (int i = 0; i < k; ++i) {
     if (!ReadRow(in, n, work.entries[i])) return RecordStatus::kTruncated;

@@ -16,8 +16,15 @@ namespace {
 
 const char* FileSuffix() { return kDistance4 ? "_d4.txt" : ".txt"; }
 
+// Closes a file of the run; a write that failed on the way (a full disk)
+// is reported once the file is closed.
 void CloseFile(std::FILE*& f) {
-  if (f != nullptr) std::fclose(f);
+  if (f == nullptr) return;
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    std::fputs("\nERROR: an output file of the run could not be written completely.\n",
+               stdout);
+  }
   f = nullptr;
 }
 

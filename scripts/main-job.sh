@@ -5,6 +5,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+export BUILD_DIR
 bash "$ROOT/scripts/setup.sh"
 
 RUN_DIR="$ROOT/runs/$(date +%Y-%m-%d_%H-%M-%S)"
@@ -16,7 +18,7 @@ echo
 echo "=== sdcodes-interactive-d6 in $RUN_DIR: item 3 -> target dimension 8, item 1 Start"
 # 3, 8: target dimension 8 (length 16); 1: Start; two key presses end the run.
 status=0
-printf '3\n8\n1\n\n\n' | "$ROOT/build/sdcodes-interactive-d6" || status=$?
+printf '3\n8\n1\n\n\n' | "$BUILD_DIR/sdcodes-interactive-d6" || status=$?
 echo
 echo "=== program ended with status $status"
 

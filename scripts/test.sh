@@ -6,16 +6,19 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
+export BUILD_DIR
 
 bash "$ROOT/scripts/setup.sh"
 
-echo "=== test suite (build/)"
-(cd "$ROOT/build" && ctest --output-on-failure -j"$JOBS")
+echo "=== test suite ($BUILD_DIR)"
+(cd "$BUILD_DIR" && ctest --output-on-failure -j"$JOBS")
 
-echo "=== sanitizer build (build-asan/)"
-cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Release \
+echo "=== sanitizer build ($ASAN_BUILD_DIR)"
+cmake -S "$ROOT" -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
   -DSDCODES_SANITIZE=ON -DSDCODES_BENCH=OFF
-cmake --build "$ROOT/build-asan" -j"$JOBS"
-(cd "$ROOT/build-asan" && ctest --output-on-failure -j"$JOBS" -L 'foundation|canon|analysis|sanitize')
+cmake --build "$ASAN_BUILD_DIR" -j"$JOBS"
+(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L 'foundation|canon|analysis|sanitize')
 
 echo "=== all tests passed"

@@ -90,6 +90,10 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
     ReportDiagnostic(s, console, 1, log);
   }
 
+  return QuadOrbitReachesParent(s, N);
+}
+
+bool QuadOrbitReachesParent(GeneratorState& s, int N) {
   std::int32_t flags[44] = {};
   for (int t = 0; t < 4; ++t) {
     const int x = s.parent_quad[t];

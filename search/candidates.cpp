@@ -17,9 +17,11 @@ namespace {
 // Splits the a candidate bits into a low half of h bits and a high half of
 // a-h bits (both at most 10 for a <= 20), and tabulates, for every generator,
 // the images of all vectors supported on either half.  The image of x is
-// then two lookups and an XOR instead of a parity per row.
+// then two lookups and an XOR instead of a parity per row.  Equal halves
+// keep the tables of all generators small enough to stay in the L1 cache
+// during the orbit walk.
 int BuildActionImages(GeneratorState& s, int a) {
-  const int h = a < 10 ? a : 10;
+  const int h = (a + 1) / 2;
   const int high_bits = a - h;
   for (int j = 1; j <= s.aut_generator_count; ++j) {
     const Word* A = s.action_matrices[j];

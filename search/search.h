@@ -69,6 +69,11 @@ void CountAndReportProgress(GeneratorState& s, std::uint64_t interval);
 // Distance 4.
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M);
 void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M);
+// Traverses the orbit of the ordered tuple (N-1, N, 1, 2) under the
+// generators until an image puts the glue pair onto the first two and the
+// identity pair onto the last two coordinates of parent_quad.  Clears every
+// mark it set.
+bool QuadOrbitReachesParent(GeneratorState& s, int N);
 inline std::int64_t QuadIndex(int a, int b, int c, int d) {
   return ((static_cast<std::int64_t>(a) * 44 + b) * 44 + c) * 44 + d;
 }

@@ -27,13 +27,15 @@ void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
     const Word w = s.selected_words[i];
     const std::int32_t label = s.selected_word_classes[i];
     std::uint8_t* row = W.rows[i + 1];
-    for (int j = 0; j < n; ++j) {
-      const std::uint8_t bit = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
-      row[j + 1] = bit;
-      // Each coordinate collects the class labels of the selected words
-      // through it: an invariant that separates coordinates before the
-      // canonical search.
-      if (bit) s.column_invariants[j] += label;
+    for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
+    // Each coordinate collects the class labels of the selected words
+    // through it: an invariant that separates coordinates before the
+    // canonical search.  Only the word's own coordinates are visited.
+    Word bits = w & ((n >= 64) ? ~Word{0} : ((Word{1} << n) - 1));
+    while (bits != 0) {
+      const int b = __builtin_ctzll(bits);
+      bits &= bits - 1;
+      s.column_invariants[n - 1 - b] += label;
     }
   }
 }

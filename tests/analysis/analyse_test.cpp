@@ -317,10 +317,10 @@ TEST(Levels, AnalysesDoNotInfluenceEachOther) {
 
 // Candidate codes are given by their two row tables in any row order; the
 // analysis of the same code from code_matrix selects the same words.
+// (The distance-6 analysis applies its canonicity conditions to every
+// candidate code, so there the two analyses differ by design.)
+#if SDCODES_DISTANCE == 4
 TEST(Levels, CandidateRowsGiveTheSameSelection) {
-  // (The distance-6 analysis applies its canonicity conditions to every
-  // candidate code, so the two analyses differ by design there.)
-  if constexpr (kDistance6) GTEST_SKIP();
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
   std::mt19937_64 rng(31);
@@ -336,6 +336,8 @@ TEST(Levels, CandidateRowsGiveTheSameSelection) {
     EXPECT_EQ(a.special_weight, b.special_weight);
   }
 }
+
+#endif
 
 TEST(Levels, ZeroDimension) {
   GeneratorState& s = GlobalState();

@@ -16,72 +16,12 @@
 #include "analysis/steps.h"
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
+#include "tests/analysis/code_builders.h"
 
 namespace analysistest {
 
 using testsupport::Code;
 using testsupport::Row;
-
-inline void SetCoordinateBits(GeneratorState& s, int k, int n) {
-  s.code_dimension = k;
-  s.code_length = n;
-  for (int j = 0; j < n; ++j) s.coordinate_bit[j] = Word{1} << (n - 1 - j);
-}
-
-// Puts a code in standard form [I | B] into code_matrix.
-inline void LoadMatrix(GeneratorState& s, const Code& c) {
-  for (int i = 0; i < 22; ++i)
-    for (int j = 0; j < 43; ++j) s.code_matrix[i][j] = 0;
-  for (int i = 0; i < c.k; ++i)
-    for (int j = 0; j < c.n; ++j) s.code_matrix[i][j] = c.rows[i][j];
-}
-
-// Row reduction of the code on the given columns (an information set):
-// returns k Words, row i with the only 1 of those columns in columns[i].
-inline bool ReduceOn(const Code& c, const std::vector<int>& columns,
-                     std::vector<std::uint64_t>& out) {
-  std::vector<Row> r = c.rows;
-  for (int i = 0; i < c.k; ++i) {
-    int col = columns[i];
-    int pr = -1;
-    for (int t = i; t < c.k; ++t)
-      if (r[t][col]) {
-        pr = t;
-        break;
-      }
-    if (pr < 0) return false;
-    std::swap(r[i], r[pr]);
-    for (int t = 0; t < c.k; ++t)
-      if (t != i && r[t][col])
-        for (int j = 0; j < c.n; ++j) r[t][j] ^= r[i][j];
-  }
-  out.clear();
-  for (const Row& row : r) out.push_back(testsupport::RowBits(row));
-  return true;
-}
-
-// Fills standard_rows (identity on the left half) and dual_rows (identity on
-// the right half) as the search does for a candidate code; the rows are put
-// in a shuffled order when rng is given, since only the identity blocks "up
-// to the order of the rows" are promised.  False when the left half is not an
-// information set.
-inline bool LoadCandidate(GeneratorState& s, const Code& c,
-                          std::mt19937_64* rng = nullptr) {
-  std::vector<int> left, right;
-  for (int j = 0; j < c.k; ++j) left.push_back(j);
-  for (int j = c.k; j < c.n; ++j) right.push_back(j);
-  std::vector<std::uint64_t> a, b;
-  if (!ReduceOn(c, left, a) || !ReduceOn(c, right, b)) return false;
-  if (rng) {
-    std::shuffle(a.begin(), a.end(), *rng);
-    std::shuffle(b.begin(), b.end(), *rng);
-  }
-  for (int i = 0; i < 22; ++i) {
-    s.standard_rows[i] = i < c.k ? a[i] : 0;
-    s.dual_rows[i] = i < c.k ? b[i] : 0;
-  }
-  return true;
-}
 
 // The state exactly as AnalyseCode leaves it for the code loaded from
 // code_matrix, but without analysing: both row tables built.

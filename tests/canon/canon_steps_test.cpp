@@ -111,12 +111,14 @@ TEST(Refinement, RowSplitOrderHashAndActiveCells) {
   RefineRowsByColumns(s, r, p);
   EXPECT_EQ(ActiveRows(s), (std::vector<int>{2, 3}));
 
-  // A cell that does not split still adds 3 * m; nothing becomes active.
+  // Column 3 splits only the last cell {1, 5}; the unsplit cells still add
+  // 3 * 2 each, the split one 3 * (1 * 1 + 1 * 2).
   s.refinement_hash = 0;
-  s.active_column_cells[0] = 2;  // column 3: counts 0/1 split cells again
+  s.active_column_cells[0] = 2;
   RefineRowsByColumns(s, r, p);
-  EXPECT_EQ(s.refinement_hash, (3u * 2 + 3u * 2 + 3u * 2) % 11);  // no split
-  EXPECT_EQ(s.active_row_count, 0);
+  EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1}, {5}}));
+  EXPECT_EQ(s.refinement_hash, (6u + 6u + 3u + 6u) % 11);
+  EXPECT_EQ(ActiveRows(s), std::vector<int>{4});
 }
 
 // Columns: of equally large pieces the last stays passive.

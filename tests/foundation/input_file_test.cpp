@@ -110,6 +110,8 @@ TEST(ReadMatrixRecord, OddInputs) {
            "? 0 4\n? -1 4\n? 2 4\n1010\n0101\n",
        {{S::kOutOfRange, {}}, {S::kOutOfRange, {}}, {S::kOutOfRange, {}},
         {S::kOutOfRange, {}}, {S::kComplete, {"1010", "0101"}}}},
+      {"a huge row count of a refused record ends at the end of the file",
+       "? 2000000000 0\n\n", {{S::kOutOfRange, {}}}},
       {"a header without numbers does not swallow the next record",
        "text? \n? 2 4\n1100\n0011\n",
        {{S::kBadHeader, {}}, {S::kComplete, {"1100", "0011"}}}},
@@ -155,7 +157,7 @@ TEST(ReadMatrixRecord, RefusedRecordsLeaveTheWorkingRecordAlone) {
 TEST(ReadMatrixRecord, MessagesNameTheRecord) {
   GeneratorState& s = GlobalState();
   s.matrix_number = 7;
-  std::FILE* in = Stream(" 3 6\n111111\n");
+  std::FILE* in = Stream(" 3 6\n111111\n111111\n111111\n");
   testing::internal::CaptureStdout();
   EXPECT_EQ(ReadMatrixRecord(s, in, 2, 4), S::kMismatch);
   const std::string out = testing::internal::GetCapturedStdout();

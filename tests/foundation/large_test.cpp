@@ -61,8 +61,11 @@ TEST(LargeParse, TextsAndTheirMessages) {
     EXPECT_EQ(out, c.message.empty() ? "" : c.message + kPause);
     FreeLarge(a);
   }
-  EXPECT_EQ(Text(Num("-5")), "-5");
-  EXPECT_EQ(Text(Num("-0")), "-0");
+  for (const char* text : {"-5", "-0", "120"}) {
+    Large a = Num(text);
+    EXPECT_EQ(Text(a), text);
+    FreeLarge(a);
+  }
 }
 
 TEST(LargeParse, NotInitializedNumbersPrintTheirError) {

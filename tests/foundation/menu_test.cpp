@@ -85,6 +85,16 @@ TEST_F(MenuTest, FirstMenusWithoutTheDefaultFile) {
   EXPECT_EQ(r6.status, 0);
 }
 
+// A first record outside 2..19 rejects the file and clears its name; 8 is
+// not an item of the distance-4 menu.
+TEST_F(MenuTest, RejectedFileOfTheDistance4Menu) {
+  WriteFile("36", "? 1 2\n11\n");
+  const Result r = RunProgram(SDCODES_D4_EXE, "8\n7\n");
+  EXPECT_EQ(r.out, kHead4 + kCounting + "\t   ERROR: INCORRECT FORMAT IN FILE\n\n" + kSep +
+                       kFirstMenu4 + kSep + kFirstMenu4);
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(MenuTest, RefusedInputsWithoutAFile) {
   const std::string name30(30, 'a');
   const std::string name31(31, 'b');
@@ -99,7 +109,7 @@ TEST_F(MenuTest, RefusedInputsWithoutAFile) {
   for (int i = 0; i < 4; ++i) expected += kFirstMenu6 + kSep;  // 9, -3, 0, abc
   expected += kFirstMenu6 + "\nEnter input file name:\nERROR: Too long string!!\n" + kSep;
   expected += kFirstMenu6 + "\nEnter input file name:\nERROR: FILE NOT FOUND\n" + kPause + kSep;
-  expected += kFirstMenu6 + kSep + kFirstMenu6;  // 8: Exit
+  expected += kFirstMenu6;  // 8: Exit
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.status, 0);
 }
@@ -108,7 +118,7 @@ TEST_F(MenuTest, SettingsOfTheDistance6Menu) {
   WriteFile("4_2", "? 2 4\n1010\n0101\n? 2 4 2 1 8\n1001\n0110\n");
   WriteFile("16dim", "? 16 32\n");
   const Result r = RunProgram(SDCODES_D6_EXE,
-                       "3\n2\nk3\n22\nk3\nx\nk3\n8\n4\n3\nk4\n2\n5\n2\n5\n3\nk6\n7\nk"
+                       "3\n2\nk3\n22\nk3\nx\nk3\n8\n4\n3\nk4\n1\n5\n2\n5\n3\nk6\n7\nk"
                        "2\n16dim\n3\n16\nk3\n17\n");
   const std::string one = "\t   <There is 1 interval>\n\n";
   const std::string two = "\t   <There are 2 intervals>\n\n";
@@ -192,7 +202,13 @@ TEST_F(MenuTest, EmptyRunThroughTheMenu) {
   EXPECT_EQ(ReadFile("1M.txt"), "END \n");
   EXPECT_EQ(ReadFile("1S.txt"), "END \n");
   EXPECT_EQ(ReadFile("rr.2"), "\n");
-  EXPECT_EQ(ReadFile("1Mas.txt").substr(0, 14), "\n\n0\n0\n0\n0\n0\n ");
+  EXPECT_EQ(ReadFile("1Mas.txt"),
+            "\n\n0\n0\n0\n0\n0\n "
+            "\n mass product right 2 = 590733000"
+            "\n mass product right 4 = 8959450500"
+            "\n mass product right 6 = 39421582200"
+            "\n mass product right 8 = 63356114250"
+            "\n mass without binomial: 635037975");
 }
 
 // Start refuses what cannot run: a target not above the file's dimension

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "state/generator_state.h"
 
@@ -31,10 +33,22 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 
 // Creates a fresh directory under /tmp and makes it the working directory
 // (ctest runs tests in parallel, and the programs write fixed file names).
+// The directories are removed when the test process ends.
+struct TempDirs {
+  std::vector<std::string> paths;
+  ~TempDirs() {
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    for (const std::string& p : paths) std::filesystem::remove_all(p, ignored);
+  }
+};
+
 inline std::string EnterTempDir() {
+  static TempDirs dirs;
   char pattern[] = "/tmp/sdcodes-foundation-XXXXXX";
   const char* dir = mkdtemp(pattern);
   if (dir == nullptr || chdir(dir) != 0) std::abort();
+  dirs.paths.push_back(dir);
   return dir;
 }
 

@@ -1,0 +1,133 @@
+// Word classes, their order, the greedy basis and the selected words, on
+// small hand-made word sets.
+#include "tests/analysis/analysis_fixture.h"
+
+namespace analysistest {
+namespace {
+
+struct SyntheticWord {
+  Word word;
+  int half_weight;
+  int invariant;
+};
+
+void LoadWords(GeneratorState& s, int k, int n, const std::vector<SyntheticWord>& words) {
+  SetCoordinateBits(s, k, n);
+  s.stored_count = static_cast<int>(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    s.stored_words[i] = words[i].word;
+    s.half_weights[i] = words[i].half_weight;
+    s.word_invariants[i] = words[i].invariant;
+  }
+}
+
+void Partition(GeneratorState& s) {
+  s.class_count = ClassPartition(s);
+  SortWordsByClass(s);
+  BuildBasis(s);
+}
+
+// Classes sorted by size, then half weight, then invariant; the words of a
+// class keep their order; a class that adds a basis row is selected whole,
+// even when its words depend on later classes.
+TEST(Classes, OrderBasisAndSelection) {
+  GeneratorState& s = GlobalState();
+  const std::vector<SyntheticWord> words = {
+      {0b000011, 2, 9},  // C (size 3)
+      {0b011000, 1, 7},  // B2 (size 2, half weight 1, invariant 7)
+      {0b110000, 1, 5},  // A  (size 1)
+      {0b000110, 2, 9},  // C
+      {0b101000, 1, 7},  // B2
+      {0b000101, 2, 9},  // C
+      {0b100100, 1, 3},  // B1 (size 2, invariant 3: before B2)
+      {0b010100, 1, 3},  // B1
+  };
+  LoadWords(s, 4, 6, words);
+  Partition(s);
+  ASSERT_EQ(s.class_count, 4);
+  const int sizes[] = {1, 2, 2, 3}, invariants[] = {5, 3, 7, 9};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(s.class_size[c], sizes[c]);
+    EXPECT_EQ(s.class_invariant[c], invariants[c]);
+  }
+  EXPECT_EQ(s.class_start[4], 8);
+  const Word sorted[] = {0b110000, 0b100100, 0b010100, 0b011000,
+                         0b101000, 0b000011, 0b000110, 0b000101};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(s.sorted_words[i], sorted[i]) << i;
+  // A gives one row, B1 one (its second word is dependent), B2 one (its
+  // second word is dependent), C's first word completes the rank.
+  EXPECT_EQ(s.basis_rank, 4);
+  EXPECT_EQ(s.class_used[0] + s.class_used[1] + s.class_used[2] + s.class_used[3], 4);
+  const int count = CollectSelectedWords(s);
+  EXPECT_EQ(count, 8);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(s.selected_words[i], sorted[i]);
+  EXPECT_EQ(s.selected_word_classes[0], 3 * 5 + 1);
+  EXPECT_EQ(s.selected_word_classes[7], 3 * 9 + 2);
+  EXPECT_TRUE(ClassTablesClear(s));
+
+  // Dimension 3: the last class is not needed and not selected.
+  LoadWords(s, 3, 6, words);
+  Partition(s);
+  EXPECT_EQ(s.basis_rank, 3);
+  EXPECT_EQ(s.class_used[3], 0);
+  EXPECT_EQ(CollectSelectedWords(s), 5);
+  EXPECT_TRUE(ClassTablesClear(s));
+}
+
+// A level whose words do not span the code clears the tables at once.
+TEST(Classes, NonSpanningLevelClearsTables) {
+  GeneratorState& s = GlobalState();
+  LoadWords(s, 3, 6, {{0b110000, 1, 1}, {0b011000, 1, 1}, {0b101000, 1, 2}});
+  Partition(s);
+  EXPECT_EQ(s.basis_rank, 2);
+  EXPECT_TRUE(ClassTablesClear(s));
+}
+
+// The basis is in reduced echelon form on the smallest columns.
+TEST(Classes, BasisIsReduced) {
+  GeneratorState& s = GlobalState();
+  std::mt19937_64 rng(2);
+  Code c = testsupport::RandomSelfDual(12, rng);
+  std::vector<SyntheticWord> words;
+  for (std::uint64_t w : testsupport::WordsUpTo(c, 8))
+    words.push_back({w, testsupport::Weight64(w) / 2, static_cast<int>(w % 7)});
+  LoadWords(s, 12, 24, words);
+  Partition(s);
+  if (s.basis_rank == 12) {
+    for (int i = 0; i < 12; ++i) {
+      const Word pivot = Word{1} << (63 - __builtin_clzll(s.basis_rows[i]));
+      for (int j = 0; j < 12; ++j)
+        if (j != i) EXPECT_EQ(s.basis_rows[j] & pivot, 0u);
+    }
+    CollectSelectedWords(s);
+  }
+  EXPECT_TRUE(ClassTablesClear(s));
+}
+
+// More than 111 classes fit; the diagnostic is shown after every word
+// processed while there are exactly 111 classes.
+TEST(Classes, ManyClassesNeverOverrun) {
+  GeneratorState& s = GlobalState();
+  std::vector<SyntheticWord> words;
+  for (int i = 0; i < 111; ++i) words.push_back({Word(i + 1), 1 + i / 100, i % 100});
+  for (int i = 0; i < 5; ++i) words.push_back({Word(500 + i), 1, 0});  // class 0 again
+  for (int i = 0; i < 300; ++i) words.push_back({Word(1000 + i), 3 + i / 119, i % 119});
+  LoadWords(s, 20, 40, words);
+  CapturedLog log(s);
+  s.class_count = ClassPartition(s);
+  EXPECT_EQ(s.class_count, 411);
+  EXPECT_EQ(CountOccurrences(log.Text(), "NNNN:111 "), 6);
+  EXPECT_NE(log.Text().find("416 FFFFF: 411 \n"), std::string::npos);
+  SortWordsByClass(s);
+  EXPECT_EQ(s.class_start[s.class_count], 416);
+  for (int c = 1; c < s.class_count; ++c) {
+    EXPECT_LE(s.class_size[c - 1], s.class_size[c]);
+    EXPECT_EQ(s.class_start[c], s.class_start[c - 1] + s.class_size[c - 1]);
+  }
+  BuildBasis(s);
+  if (s.basis_rank == 20) CollectSelectedWords(s);
+  EXPECT_TRUE(ClassTablesClear(s));
+}
+
+}  // namespace
+}  // namespace analysistest

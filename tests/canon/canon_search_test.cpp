@@ -1,0 +1,200 @@
+// CanonicalSearch on structures with known groups, and its failure paths.
+#include <cstdio>
+
+#include "tests/canon/canon_fixture.h"
+#include "tests/canon/structures.h"
+
+namespace {
+
+using canontest::GeneratedOrder;
+using canontest::GeneratorsAreAutomorphisms;
+using canontest::LargeText;
+using canontest::LoadWords;
+using canontest::Search;
+using canontest::State;
+using canontest::Words;
+using testsupport::Code;
+
+std::vector<std::uint64_t> WeightWords(const Code& c, int weight) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t w : testsupport::AllCodewords(c))
+    if (testsupport::Weight64(w) == weight) out.push_back(w);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// All k-subsets of n points.
+std::vector<std::uint64_t> Subsets(int n, int k) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t w = 0; w < (std::uint64_t{1} << n); ++w)
+    if (__builtin_popcountll(w) == k) out.push_back(w);
+  return out;
+}
+
+// The cyclic shifts of one pattern on n points.
+std::vector<std::uint64_t> Shifts(int n, std::uint64_t pattern) {
+  std::vector<std::uint64_t> out;
+  const std::uint64_t all = (std::uint64_t{1} << n) - 1;
+  std::uint64_t w = pattern;
+  for (int i = 0; i < n; ++i) {
+    out.push_back(w);
+    w = ((w << 1) | (w >> (n - 1))) & all;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+struct Known {
+  const char* name;
+  int n;
+  std::vector<std::uint64_t> words;
+  const char* order;
+  bool transitive;
+};
+
+std::vector<Known> KnownStructures() {
+  using testsupport::DirectSum;
+  using testsupport::ExtendedHamming8;
+  using testsupport::Power;
+  using testsupport::RepetitionI2;
+  const Code e8 = ExtendedHamming8();
+  return {
+      {"square", 4, Words({"1100", "0011", "1010", "0101"}), "8", true},
+      {"staircase", 5, Words({"10000", "11000", "11100", "11110"}), "1", false},
+      {"e8", 8, WeightWords(e8, 4), "1344", true},
+      {"e8+e8", 16, WeightWords(DirectSum(e8, e8), 4), "3612672", true},
+      {"i2^4", 8, WeightWords(Power(RepetitionI2(), 4), 2), "384", true},
+      {"fano", 7, Shifts(7, 0b1101000), "168", true},
+      {"pairs of 6", 6, Subsets(6, 2), "720", true},
+      {"triples of 7", 7, Subsets(7, 3), "5040", true},
+      {"cycle 9", 9, Shifts(9, 0b11), "18", true},
+      {"no words", 3, {}, "6", true},
+  };
+}
+
+class KnownGroups : public ::testing::TestWithParam<int> {};
+
+TEST_P(KnownGroups, OrderGeneratorsAndLabelling) {
+  const Known k = KnownStructures()[GetParam()];
+  SCOPED_TRACE(k.name);
+  GeneratorState& s = State();
+  EXPECT_EQ(Search(s, k.n, k.words), k.order);
+  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_TRUE(GeneratorsAreAutomorphisms(s, k.n, k.words));
+  EXPECT_LE(s.aut_generator_count, k.n - 1);
+  EXPECT_EQ(GeneratedOrder(s, k.n), k.order);
+  for (int p = 1; p <= k.n; ++p)
+    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+  // One orbit exactly when the group is transitive on the coordinates.
+  EXPECT_EQ(s.orbit_partition.v[kColCellCount] == 1, k.transitive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, KnownGroups, ::testing::Range(0, 10));
+
+TEST(CanonicalSearch, SpecialCases) {
+  GeneratorState& s = State();
+  // Every coordinate in a different number of words: refinement alone is
+  // discrete, the first path is empty and the labelling is the refined order.
+  EXPECT_EQ(Search(s, 5, Words({"10000", "11000", "11100", "11110"})), "1");
+  EXPECT_EQ(s.search_path[51], 0);
+  EXPECT_EQ(s.aut_generator_count, 0);
+  EXPECT_EQ(std::vector<int>(s.canonical_labelling + 1, s.canonical_labelling + 6),
+            (std::vector<int>{5, 4, 3, 2, 1}));
+
+  // e8: at most seven generators, transitive, orbit of length 8 at level 1.
+  const Code e8 = testsupport::ExtendedHamming8();
+  EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
+  EXPECT_LE(s.aut_generator_count, 7);
+  EXPECT_EQ(s.canonical_forms > 0, true);
+}
+
+TEST(CanonicalSearch, CountsEveryCall) {
+  GeneratorState& s = State();
+  const std::uint64_t before = s.canonical_forms;
+  Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
+  Search(s, 4, Words({"1100", "0011"}));
+  EXPECT_EQ(s.canonical_forms, before + 2);
+  EXPECT_EQ(LargeText(s.aut_order), "8");  // (1 2), (3 4), swap of the pairs
+}
+
+// The level and generator limits cannot be reached at length 42, so the
+// failure paths run with smaller limits.  Nothing beyond the limit level is
+// written and aut_order keeps the previous value.
+TEST(CanonicalSearchFailure, FirstPathAtLevelLimit) {
+  GeneratorState& s = State();
+  Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
+  ASSERT_EQ(LargeText(s.aut_order), "8");
+  const Code e8 = testsupport::ExtendedHamming8();
+  LoadWords(s, 8, WeightWords(e8, 4));
+  const int limit = 2;
+  ColumnPartition& beyond = s.column_partition_stack[limit + 1];
+  for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
+  CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
+  EXPECT_EQ(s.search_ok, 0);
+  EXPECT_EQ(s.search_failure, 0);
+  EXPECT_EQ(LargeText(s.aut_order), "8");
+  for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
+  for (int p = 1; p <= 8; ++p)
+    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+  // The next search starts from scratch.
+  EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
+  EXPECT_EQ(s.search_ok, 1);
+}
+
+// The Shrikhande graph with its vertices renumbered c -> c + 1 (mod 16):
+// the first path has three levels, but other branches go one level deeper.
+TEST(CanonicalSearchFailure, DescentToLevelLimit) {
+  GeneratorState& s = State();
+  Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
+  std::vector<std::uint64_t> words;
+  for (const auto& st : canontest::SymmetricStructures())
+    if (st.name == "Shrikhande")
+      for (std::uint64_t w : st.words) words.push_back((w >> 1) | ((w & 1) << 15));
+  ASSERT_EQ(words.size(), 48u);
+  EXPECT_EQ(Search(s, 16, words), "192");
+  ASSERT_EQ(s.first_record.depth, 3);
+  const int limit = 5;  // the first leaf is at level 4
+  LoadWords(s, 16, words);
+  ColumnPartition& beyond = s.column_partition_stack[limit];
+  RowPartition& beyond_rows = s.row_partition_stack[limit];
+  for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
+  for (int i = 0; i < 64; ++i) beyond_rows.v[i] = -7;
+  CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
+  EXPECT_EQ(s.search_ok, 0);
+  EXPECT_EQ(s.search_failure, 3);
+  EXPECT_EQ(LargeText(s.aut_order), "192");  // the previous search's order
+  for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(beyond_rows.v[i], -7);
+  for (int p = 1; p <= 16; ++p)
+    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+  EXPECT_EQ(Search(s, 16, words), "192");
+  EXPECT_EQ(s.search_ok, 1);
+}
+
+TEST(CanonicalSearchFailure, FullGeneratorTable) {
+  GeneratorState& s = State();
+  const Code e8 = testsupport::ExtendedHamming8();
+  LoadWords(s, 8, WeightWords(e8, 4));
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  s.log_file = log;
+  const int saved = s.aut_generators[2][1];
+  CanonicalSearchWithLimits(s, kSearchLevelLimit, 1);
+  s.log_file = nullptr;
+  EXPECT_EQ(s.search_ok, 0);
+  EXPECT_EQ(s.search_failure, 1);
+  EXPECT_EQ(s.aut_generator_count, 1);
+  EXPECT_EQ(s.aut_generators[2][1], saved);
+  std::rewind(log);
+  char text[256] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
+  std::fclose(log);
+  ASSERT_GT(got, 0u);
+  EXPECT_EQ(std::string(text).substr(0, 12), "ERROR AUT \n\n");
+  // The orbits still merge with every automorphism found, so the search
+  // completes with the full order.
+  EXPECT_EQ(LargeText(s.aut_order), "1344");
+}
+
+}  // namespace

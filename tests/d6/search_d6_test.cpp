@@ -1,0 +1,248 @@
+// Distance-6 search: odd candidates, the [n+2, k+1] step in the centred
+// layout, the candidate classes against brute-force weights, and the
+// canonical pair.
+#include <cstring>
+#include <random>
+
+#include "tests/d4/search_support.h"
+
+namespace {
+
+using namespace searchtest;
+using testsupport::DirectSum;
+using testsupport::ExtendedHamming8;
+using testsupport::Power;
+using testsupport::RandomSelfDual;
+using testsupport::RepetitionI2;
+
+std::vector<Code> InputCodes() {
+  std::mt19937_64 rng(77);
+  std::vector<Code> codes = {Power(RepetitionI2(), 2), Power(RepetitionI2(), 3), ExtendedHamming8(),
+                             DirectSum(ExtendedHamming8(), RepetitionI2()),
+                             DirectSum(ExtendedHamming8(), ExtendedHamming8())};
+  for (int k : {4, 6, 7, 9}) codes.push_back(RandomSelfDual(k, rng));
+  return codes;
+}
+
+TEST(CandidatesD6, OddSmallestRepresentativesCoverEveryOrbit) {
+  for (const Code& c : InputCodes()) {
+    SCOPED_TRACE(c.n);
+    GeneratorState& s = FreshRun(c.k + 2);
+    ASSERT_TRUE(PrepareInput(s, c));
+    const int a = c.k;
+    std::int32_t* list = s.candidate_lists[a];
+    GenerateCandidates(s, a, list, s.candidate_lists[0]);
+    std::vector<std::vector<std::uint32_t>> units;
+    for (int g = 1; g <= s.aut_generator_count; ++g)
+      units.push_back(GeneratorImagesOfUnitFunctionals(s, c, g));
+    std::vector<int> orbit_of(1u << a, 0);
+    for (int i = 1; i <= CandidateCount(list); ++i) {
+      const std::uint32_t v = static_cast<std::uint32_t>(list[i]);
+      if (i > 1) { EXPECT_LT(list[i - 1], list[i]); }
+      EXPECT_EQ(__builtin_popcount(v) % 2, 1);
+      EXPECT_EQ(orbit_of[v], 0);
+      std::vector<std::uint32_t> queue = {v};
+      orbit_of[v] = i;
+      for (std::size_t q = 0; q < queue.size(); ++q)
+        for (const auto& u : units) {
+          const std::uint32_t g = Apply(u, queue[q]);
+          if (orbit_of[g] == 0) {
+            orbit_of[g] = i;
+            queue.push_back(g);
+          }
+        }
+      for (std::uint32_t x : queue) EXPECT_LE(v, x);
+    }
+    for (std::uint32_t v = 1; v < (1u << a); ++v)
+      if (__builtin_popcount(v) % 2 == 1) { EXPECT_NE(orbit_of[v], 0) << v; }
+  }
+}
+
+// A generator exchanging the two candidate bits puts 1 and 2 in one orbit.
+TEST(CandidatesD6, SwapOfTwoBitsJoinsOneAndTwo) {
+  GeneratorState& s = FreshRun(4);
+  s.aut_generator_count = 1;
+  s.action_matrices[1][0] = 1;  // row 1 = (0 1)
+  s.action_matrices[1][1] = 2;  // row 2 = (1 0)
+  GenerateCandidates(s, 2, s.candidate_lists[2], s.candidate_lists[0]);
+  ASSERT_EQ(CandidateCount(s.candidate_lists[2]), 1);
+  EXPECT_EQ(s.candidate_lists[2][1], 1);
+  s.aut_generator_count = 0;
+  GenerateCandidates(s, 2, s.candidate_lists[2], s.candidate_lists[0]);
+  ASSERT_EQ(CandidateCount(s.candidate_lists[2]), 2);
+  EXPECT_EQ(s.candidate_lists[2][2], 2);
+}
+
+// Every step gives a self-dual code in standard form, in the centred layout
+// PackLevelRows would give, whose part vanishing on the new coordinates 1
+// and N lies in the parent (columns 2 .. n+1 = parent columns 1 .. n).
+TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
+  for (const Code& c : InputCodes()) {
+    SCOPED_TRACE(c.n);
+    GeneratorState& s = FreshRun(c.k + 3);
+    ASSERT_TRUE(PrepareInput(s, c));
+    const int a = c.k;
+    GenerateCandidates(s, a, s.candidate_lists[a], s.candidate_lists[0]);
+    const Span parent = RowSpan(c);
+    for (int i = 1; i <= CandidateCount(s.candidate_lists[a]); ++i) {
+      s.level_codes[a + 1] = s.level_codes[a];
+      const Word y = static_cast<std::uint32_t>(s.candidate_lists[a][i]);
+      BuildAugmentedCode(s, s.level_codes[a + 1], s.current_matrix, y, a, 2 * a);
+      const GeneratorMatrix& M = s.current_matrix;
+      ASSERT_EQ(M.k, a + 1);
+      ASSERT_EQ(M.n, 2 * a + 2);
+      const Code x = MatrixCode(M);
+      EXPECT_TRUE(testsupport::IsSelfDual(x));
+      for (int r = 1; r <= M.k; ++r)
+        for (int j = 1; j <= M.k; ++j) EXPECT_EQ(M.entries[r][j], r == j ? 1 : 0);
+      LevelCode packed{};
+      GeneratorMatrix zero_based{};
+      for (int r = 0; r < M.k; ++r)
+        for (int j = 0; j < M.n; ++j) zero_based.entries[r][j] = M.entries[r + 1][j + 1];
+      PackLevelRows(s, packed, zero_based, M.n, M.k);
+      for (int r = 0; r < M.k; ++r) EXPECT_EQ(packed.rows[r], s.level_codes[a + 1].rows[r]);
+      EXPECT_EQ(s.level_codes[a + 1].k, a + 1);
+      // Standard and dual Word forms span the same code.
+      const Span sp = RowSpan(x);
+      for (int r = 0; r < M.k; ++r) {
+        EXPECT_TRUE(sp.Contains(s.standard_rows[r]));
+        EXPECT_TRUE(sp.Contains(s.dual_rows[r]));
+      }
+      const int N = M.n;
+      int vanishing = 0;
+      for (std::uint64_t w : testsupport::AllCodewords(x)) {
+        if (((w >> (N - 1)) & 1) || (w & 1)) continue;
+        ++vanishing;
+        EXPECT_TRUE(parent.Contains((w >> 1) & ((std::uint64_t{1} << (N - 2)) - 1)));
+      }
+      EXPECT_EQ(vanishing, 1 << (a - 1));  // the parent's kernel of y
+    }
+  }
+}
+
+// The class of a last-step candidate against the minimum distance of the
+// extension computed by brute force: class 2 exactly when the extension has
+// a word of weight 2; when the parent has no weight-2 word, the class is
+// min(d, 6).  Checked for input codes and for codes reached by one step.
+std::set<std::pair<int, int>> g_seen;  // (parent minimum weight, class)
+
+void CheckClasses(GeneratorState& s, int a, const std::string& where) {
+  std::int32_t* list = s.candidate_lists[a];
+  GenerateCandidates(s, a, list, s.candidate_lists[0]);
+  const int min_weight = s.min_weight;
+  for (int i = 1; i <= CandidateCount(list); ++i) {
+    s.level_codes[a + 1] = s.level_codes[a];
+    const Word y = static_cast<std::uint32_t>(list[i]);
+    GeneratorMatrix M{};
+    BuildAugmentedCode(s, s.level_codes[a + 1], M, y, a, 2 * a);
+    const int d = MinimumDistance(MatrixCode(M));
+    const int cls = s.candidate_lists[0][i];
+    g_seen.insert({min_weight, cls});
+    SCOPED_TRACE(where + " candidate " + std::to_string(y) + " min_weight " +
+                 std::to_string(min_weight));
+    EXPECT_EQ(cls == 2, d == 2);
+    if (min_weight >= 4) { EXPECT_EQ(cls, std::min(d, 6)); }
+    if (min_weight == 2) { EXPECT_TRUE(cls == 2 || cls == 4); }
+  }
+}
+
+TEST(ClassesD6, AgreeWithBruteForceWeights) {
+  std::mt19937_64 rng(5);
+  std::vector<Code> codes = InputCodes();
+  for (int k : {5, 6, 8, 9, 10, 10, 10}) codes.push_back(RandomSelfDual(k, rng));
+  for (const Code& c : codes) {
+    // Input code at the penultimate dimension.
+    {
+      GeneratorState& s = FreshRun(c.k + 1);
+      ASSERT_TRUE(PrepareInput(s, c));
+      CheckClasses(s, c.k, "input n=" + std::to_string(c.n));
+    }
+    // Codes reached by one accepted step.
+    GeneratorState& s = FreshRun(c.k + 2);
+    ASSERT_TRUE(PrepareInput(s, c));
+    const int a = c.k;
+    GenerateCandidates(s, a, s.candidate_lists[a], s.candidate_lists[0]);
+    const int count = CandidateCount(s.candidate_lists[a]);
+    std::vector<std::int32_t> candidates(s.candidate_lists[a] + 1, s.candidate_lists[a] + 1 + count);
+    for (std::int32_t cand : candidates) {
+      s.level_codes[a + 1] = s.level_codes[a];
+      s.current_class = 2;
+      BuildAugmentedCode(s, s.level_codes[a + 1], s.current_matrix, static_cast<std::uint32_t>(cand),
+                         a, 2 * a);
+      if (!AcceptAugmentation(s, s.current_matrix)) continue;
+      CheckClasses(s, a + 1, "extended n=" + std::to_string(c.n + 2));
+    }
+  }
+  // Every rule of the classification was exercised.
+  for (const auto& seen : {std::pair{2, 2}, std::pair{2, 4}, std::pair{4, 2}, std::pair{4, 4},
+                           std::pair{4, 6}})
+    EXPECT_TRUE(g_seen.count(seen)) << seen.first << " " << seen.second;
+}
+
+TEST(ClassesD6, SyndromeMarksSinglesAndTriples) {
+  GeneratorState& s = FreshRun(4);
+  const int a = 3;
+  // Six syndromes of a 3-dimensional code: 3 outside the identity, 3 unit.
+  s.dual_rows[0] = Word{0b011} << a;
+  s.dual_rows[1] = Word{0b101} << a;
+  s.dual_rows[2] = Word{0b110} << a;
+  s.min_weight_last = -1;
+  PrepareClasses(s, a);
+  std::set<int> singles = {3, 5, 6, 1, 2, 4};
+  const int table[6] = {3, 5, 6, 4, 2, 1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.syndrome_table[i + 1], table[i]);
+  for (int v = 0; v < 8; ++v) {
+    bool triple = false;
+    for (int i = 0; i < 6; ++i)
+      for (int j = i + 1; j < 6; ++j)
+        for (int l = j + 1; l < 6; ++l) triple |= (table[i] ^ table[j] ^ table[l]) == v;
+    const int expected = singles.count(v) ? 2 : (triple ? 4 : 0);
+    EXPECT_EQ(s.syndrome_marks[v], expected) << v;
+  }
+  // With minimum weight 6 the classes follow the marks alone.
+  s.min_weight = 6;
+  ClassifyCandidate(s, 7);
+  EXPECT_EQ(s.current_class, s.syndrome_marks[7] == 4 ? 4 : 6);
+  ClassifyCandidate(s, 1);
+  EXPECT_EQ(s.current_class, 2);
+  // Minimum weight 4: an even intersection with a recorded word gives 4.
+  s.syndrome_marks[7] = 0;
+  s.min_weight = 4;
+  s.min_weight_last = 0;
+  s.min_weight_words[0] = 0b011;
+  ClassifyCandidate(s, 7);
+  EXPECT_EQ(s.current_class, 4);
+  s.min_weight_words[0] = 0b001;
+  ClassifyCandidate(s, 7);
+  EXPECT_EQ(s.current_class, 6);
+}
+
+// A single support cell holding one coordinate defines no canonical pair:
+// the code is refused.  With identical incidence columns the pair moves on
+// to the third coordinate of the cell.
+TEST(CanonicalPairD6, SingleCellCases) {
+  GeneratorState& s = FreshRun(4);
+  const int n = 6;
+  for (int p = 1; p <= n; ++p) s.canonical_labelling[p] = p;
+  for (int j = 1; j <= n; ++j) s.coordinate_values[j] = 1;
+  s.coordinate_values[4] = 9;
+  s.sorted_cells.count = 1;
+  s.sorted_cells.value[1] = 9;
+  s.sorted_cells.size[1] = 1;
+  EXPECT_FALSE(ChooseCanonicalPair(s, n));
+
+  s.coordinate_values[2] = 9;
+  s.coordinate_values[5] = 9;
+  s.word_incidence.count = 2;
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= n; ++j) s.word_incidence.rows[i][j] = 0;
+  s.word_incidence.rows[1][2] = s.word_incidence.rows[1][4] = 1;  // 2 and 4 alike
+  ASSERT_TRUE(ChooseCanonicalPair(s, n));
+  EXPECT_EQ(s.canonical_pair[0], 2);
+  EXPECT_EQ(s.canonical_pair[1], 5);
+  s.word_incidence.rows[2][4] = 1;  // now 2 and 4 differ
+  ASSERT_TRUE(ChooseCanonicalPair(s, n));
+  EXPECT_EQ(s.canonical_pair[1], 4);
+}
+
+}  // namespace
