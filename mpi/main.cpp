@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   }
 
   RunParameters parameters{0, 0, 0, 0, 0};
-  bool log_ok = true;
+  bool usable = true;  // this process can process matrices and write its files
   if (p.rank == 0) {
     const bool go_on = MasterStartUp(s, p);
     if (go_on) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
       MPI_Finalize();
       return 0;
     }
-    log_ok = OpenProcessLog(s, p);
+    usable = OpenProcessLog(s, p);
     Log(s, "Hello from process %d:\n", p.rank);
     p.k = parameters.dimension;
     p.n = parameters.length;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
       Say("Proces%d: the run parameters k=%d, n=%d, target dimension %d are not "
           "valid; no matrix is processed here\n",
           p.rank, p.k, p.n, parameters.target_dimension);
-      log_ok = false;
+      usable = false;
       // Keep the message size within the fixed blocks; nothing is processed.
       if (p.k < 0 || p.n < 0 || p.k * p.n > kMaxMessageEntries) p.k = p.n = 0;
       s.target_dimension = 21;
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   // The storage and the files.  A process without them still takes part in
   // every message of the run, since the others wait for it.
   p.storage_ok = PrepareRun(s);
-  p.files_ok = log_ok && OpenRunFiles(s, p.directory, p.rank);
+  p.files_ok = usable && OpenRunFiles(s, p.directory, p.rank);
 
   MPI_Barrier(MPI_COMM_WORLD);
   if (p.rank == 0) {

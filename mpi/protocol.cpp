@@ -103,6 +103,7 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
 
 void WorkLoop(GeneratorState& s, MpiProcess& p) {
   const int entries = p.k * p.n;
+  int not_processed = 0;
   for (;;) {
     s.current_matrix.k = p.k;
     s.current_matrix.n = p.n;
@@ -137,6 +138,11 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     if (tag == kTagStop) {
       Log(s, "\n !! Quit work from: %d \n", p.rank);
       FlushLog(s);
+      if (not_processed > 0) {
+        Say("Proces%d: %d matrices were not processed; the results of this run are "
+            "incomplete\n",
+            p.rank, not_processed);
+      }
       break;
     }
     if (tag != kTagMatrix) continue;
@@ -155,6 +161,7 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
                   sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
     }
     if (!p.storage_ok || !p.files_ok) {
+      ++not_processed;
       Say("Proces%d: a matrix was received but not processed: this process has "
           "no working storage or no output files\n",
           p.rank);

@@ -23,6 +23,7 @@ namespace {
 int BuildActionImages(GeneratorState& s, int a) {
   const int h = (a + 1) / 2;
   const int high_bits = a - h;
+  const std::uint32_t stride = (std::uint32_t{1} << h) + (std::uint32_t{1} << high_bits);
   for (int j = 1; j <= s.aut_generator_count; ++j) {
     const Word* A = s.action_matrices[j];
     // Image of the unit vector of bit b: bit a-r is set when row r-1 of the
@@ -34,8 +35,8 @@ int BuildActionImages(GeneratorState& s, int a) {
         if ((A[r - 1] >> b) & 1) g |= std::uint32_t{1} << (a - r);
       unit[b] = g;
     }
-    std::uint32_t* lo = s.action_images[j][0];
-    std::uint32_t* hi = s.action_images[j][1];
+    std::uint32_t* lo = s.action_images + static_cast<std::size_t>(j - 1) * stride;
+    std::uint32_t* hi = lo + (std::uint32_t{1} << h);
     lo[0] = 0;
     for (std::uint32_t x = 1; x < (std::uint32_t{1} << h); ++x)
       lo[x] = lo[x & (x - 1)] ^ unit[__builtin_ctz(x)];
@@ -66,6 +67,8 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   }
   const int h = BuildActionImages(s, a);
   const std::uint32_t low_mask = (std::uint32_t{1} << h) - 1;
+  const std::uint32_t high_offset = std::uint32_t{1} << h;
+  const std::uint32_t stride = high_offset + (std::uint32_t{1} << (a - h));
   const int gens = s.aut_generator_count;
   // Distance 4 glues even-weight syndromes, distance 6 odd-weight ones.
   const unsigned wrong_parity = kDistance4 ? 1u : 0u;
@@ -90,9 +93,9 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
     // Walk the orbit of v: every member is marked so that the scan skips it.
     for (std::int32_t q = 1; q <= size; ++q) {
       const std::uint32_t x = static_cast<std::uint32_t>(queue[q]);
-      for (int j = 1; j <= gens; ++j) {
-        const std::uint32_t g =
-            s.action_images[j][0][x & low_mask] ^ s.action_images[j][1][x >> h];
+      const std::uint32_t* lo = s.action_images;
+      for (int j = 1; j <= gens; ++j, lo += stride) {
+        const std::uint32_t g = lo[x & low_mask] ^ lo[high_offset + (x >> h)];
         if (g == 0) ReportDiagnostic(s, "ERROR3 in\n", 1, "ERROR3 in \n");
         if (marks[g] == 0) {
           marks[g] = 1;

@@ -53,11 +53,13 @@ void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
   WriteCodeRecord(s);
 }
 
+}  // namespace
+
 // Which candidates of dimension a are tried, and with which class value the
 // analysis of the extension starts.  Only for a target of dimension 20 does
 // the class of a last-step candidate matter: then only class-6 candidates
 // (those that cannot create a word of weight 2 or 4) are tried.
-bool SelectClass(GeneratorState& s, int a, std::int32_t i) {
+bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i) {
   const int P = s.penultimate_dimension;
   const bool target20 = s.target_dimension == 20;
   if (a == P && s.candidate_lists[0][i] != 6) {
@@ -71,8 +73,6 @@ bool SelectClass(GeneratorState& s, int a, std::int32_t i) {
   return true;
 }
 
-}  // namespace
-
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
   if (a == s.target_dimension) {
     s.inequivalent_codes += 1;
@@ -83,7 +83,7 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
   const std::int32_t count = list[kCandidateCountIndex];
   for (std::int32_t i = 1; i <= count; ++i) {
     if constexpr (kDistance6) {
-      if (!SelectClass(s, a, i)) continue;
+      if (!SelectCandidateClass(s, a, i)) continue;
     }
     // Each candidate starts from a fresh copy of the parent; a recursive
     // call below only touches deeper levels.

@@ -92,3 +92,7 @@ int CompareCanonicalIncidence(GeneratorState& s);
 // ----- Per-code processing -----------------------------------------------------
 
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M);
+
+// Distance 6: false when candidate i of dimension a is skipped; otherwise
+// sets current_class for the analysis of its extension.
+bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i);

@@ -303,8 +303,9 @@ struct GeneratorState {
   Word action_matrices[kMaxGenerators + 1][25];
   std::int32_t current_class;
   // Each generator's action on a-bit candidates as two lookup tables (low
-  // and high half of the bits): the image of x is lo[x & mask] ^ hi[x >> h].
-  std::uint32_t action_images[kMaxGenerators + 1][2][1024];
+  // and high half of the bits), packed one generator after the other: the
+  // image of x is lo[x & mask] ^ hi[x >> h] (search/candidates.cpp).
+  std::uint32_t action_images[(kMaxGenerators + 1) * 2 * 1024];
 
   // Distance-4 acceptance test.
   std::int32_t parent_quad[4];

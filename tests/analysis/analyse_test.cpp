@@ -246,7 +246,7 @@ TEST(Levels, EmptyLevelsMoveTheVectorSearch) {
   // Every coordinate lies in the same number of octads: no vector.
   EXPECT_FALSE(a.vector_found);
   EXPECT_EQ(s.special_vector, (Word{1} << 24) - 1);
-  for (int j = 0; j < 24; ++j) EXPECT_EQ(s.column_invariants[j], 1);
+  for (int j = 0; j < 24; ++j) { EXPECT_EQ(s.column_invariants[j], 1); }
 
   // A code with minimum distance 6: the vector comes from the words of
   // weight <= 6, even when a further level is needed to span the code.
@@ -259,7 +259,7 @@ TEST(Levels, EmptyLevelsMoveTheVectorSearch) {
     const Summary a2 = Analyse(s, c, true);
     ASSERT_TRUE(a2.ok);
     EXPECT_EQ(a2.vector_found, e.found);
-    if (e.found) EXPECT_EQ(s.special_vector, e.v);
+    if (e.found) { EXPECT_EQ(s.special_vector, e.v); }
     EXPECT_GE(a2.levels, 2);
     ++checked;
   }

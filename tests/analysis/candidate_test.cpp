@@ -26,7 +26,7 @@ bool RunAnalysis(GeneratorState& s, const Code& c, bool from_matrix, std::int32_
   return ok;
 }
 
-Word NewWord(int n) {  // columns 0, 1, n-2, n-1
+[[maybe_unused]] Word NewWord(int n) {  // columns 0, 1, n-2, n-1
   return (Word{3} << (n - 2)) | Word{3};
 }
 
@@ -240,7 +240,7 @@ TEST(Weight4Test, MarksFollowTheVector) {
       eligible += inside;
     }
     EXPECT_GE(eligible, 1);  // the new word is inside
-    if (v != (Word{1} << d.n) - 1) EXPECT_EQ(eligible, s.weight4_best_count);
+    if (v != (Word{1} << d.n) - 1) { EXPECT_EQ(eligible, s.weight4_best_count); }
   }
   EXPECT_GT(accepted, 0);
   EXPECT_GT(rejected, 0);
@@ -298,7 +298,7 @@ TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {
   for (int t = 1; t <= 3; ++t) s.weight4_marks[t] = 1;
   s.weight4_vector = 0x777;
   EXPECT_FALSE(MarkWeight4Words(s));
-  for (int t = 1; t <= 3; ++t) EXPECT_EQ(s.weight4_marks[t], 1);
+  for (int t = 1; t <= 3; ++t) { EXPECT_EQ(s.weight4_marks[t], 1); }
   // Otherwise only the contained words stay eligible.
   s.weight4_vector = 0xFF;
   EXPECT_TRUE(MarkWeight4Words(s));
@@ -318,8 +318,8 @@ TEST(Weight4Test, ListCapacity) {
   CapturedLog log(s);
   for (int i = 1; i <= kWeight4Capacity + 20; ++i) {
     RecordCodeword(s, Word(i) << 4, 4);
-    if (i == 2999) EXPECT_EQ(log.Text(), "");
-    if (i == 3000) EXPECT_EQ(log.Text(), "ERROR b_gsh");
+    if (i == 2999) { EXPECT_EQ(log.Text(), ""); }
+    if (i == 3000) { EXPECT_EQ(log.Text(), "ERROR b_gsh"); }
   }
   EXPECT_EQ(s.weight4_count, kWeight4Capacity);
   EXPECT_TRUE(s.weight4_overflow);
@@ -419,14 +419,14 @@ TEST(Distance6Levels, CandidateNeedsBothNewCoordinates) {
       ++accepted;
       const Word both = (Word{1} << (n - 1)) | 1;
       EXPECT_EQ(s.special_vector & both, both);
-      if (s.first_refinement) EXPECT_EQ(s.first_refinement & both, both);
-      if (s.second_refinement) EXPECT_EQ(s.second_refinement & both, both);
+      if (s.first_refinement) { EXPECT_EQ(s.first_refinement & both, both); }
+      if (s.second_refinement) { EXPECT_EQ(s.second_refinement & both, both); }
       // Refinements cut the vector down: second within first within the
       // permuted vector of the input-code analysis.
       Word moved = 0;
       for (int j : in) moved |= Word{1} << (n - 1 - perm_of[j]);
       EXPECT_EQ(s.first_refinement & ~moved, 0u);
-      if (s.second_refinement) EXPECT_EQ(s.second_refinement & ~s.first_refinement, 0u);
+      if (s.second_refinement) { EXPECT_EQ(s.second_refinement & ~s.first_refinement, 0u); }
     }
   }
   EXPECT_GT(accepted, 0);

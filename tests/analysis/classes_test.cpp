@@ -53,14 +53,14 @@ TEST(Classes, OrderBasisAndSelection) {
   EXPECT_EQ(s.class_start[4], 8);
   const Word sorted[] = {0b110000, 0b100100, 0b010100, 0b011000,
                          0b101000, 0b000011, 0b000110, 0b000101};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(s.sorted_words[i], sorted[i]) << i;
+  for (int i = 0; i < 8; ++i) { EXPECT_EQ(s.sorted_words[i], sorted[i]) << i; }
   // A gives one row, B1 one (its second word is dependent), B2 one (its
   // second word is dependent), C's first word completes the rank.
   EXPECT_EQ(s.basis_rank, 4);
   EXPECT_EQ(s.class_used[0] + s.class_used[1] + s.class_used[2] + s.class_used[3], 4);
   const int count = CollectSelectedWords(s);
   EXPECT_EQ(count, 8);
-  for (int i = 0; i < count; ++i) EXPECT_EQ(s.selected_words[i], sorted[i]);
+  for (int i = 0; i < count; ++i) { EXPECT_EQ(s.selected_words[i], sorted[i]); }
   EXPECT_EQ(s.selected_word_classes[0], 3 * 5 + 1);
   EXPECT_EQ(s.selected_word_classes[7], 3 * 9 + 2);
   EXPECT_TRUE(ClassTablesClear(s));
@@ -97,7 +97,7 @@ TEST(Classes, BasisIsReduced) {
     for (int i = 0; i < 12; ++i) {
       const Word pivot = Word{1} << (63 - __builtin_clzll(s.basis_rows[i]));
       for (int j = 0; j < 12; ++j)
-        if (j != i) EXPECT_EQ(s.basis_rows[j] & pivot, 0u);
+        if (j != i) { EXPECT_EQ(s.basis_rows[j] & pivot, 0u); }
     }
     CollectSelectedWords(s);
   }

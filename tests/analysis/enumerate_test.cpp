@@ -150,11 +150,6 @@ TEST(Enumeration, StoreLimitStopsBothWalks) {
   EXPECT_EQ(s.stored_count, kMaxStoredWords);
 }
 
-struct DistCase {
-  int k;
-  int level_before;  // level of the analysis whose words are kept
-};
-
 // WeightDistribution counts every codeword of weight <= 8, appending its
 // words after those of the preceding analysis.
 TEST(WeightDistribution, AgreesWithBruteForce) {

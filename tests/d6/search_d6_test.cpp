@@ -246,3 +246,59 @@ TEST(CanonicalPairD6, SingleCellCases) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace searchtest;
+
+// Target dimension 20 tries only the class-6 candidates of the last step,
+// with their class; every other target tries all candidates with class 2.
+TEST(ClassSelectionD6, OnlyClassSixAtTargetTwenty) {
+  GeneratorState& s = FreshRun(20);
+  struct Case {
+    int target, a, cls;
+    bool tried;
+    int current;  // expected current_class when tried (-1 = unchanged)
+  };
+  const Case cases[] = {
+      {20, 19, 2, false, 0}, {20, 19, 4, false, 0}, {20, 19, 6, true, 6},
+      {20, 12, 2, true, -1}, {16, 15, 4, true, 2},  {16, 15, 6, true, 2},
+      {16, 10, 8, true, 2},
+  };
+  for (const Case& c : cases) {
+    s.target_dimension = c.target;
+    s.penultimate_dimension = c.target - 1;
+    s.candidate_lists[0][1] = c.cls;
+    s.current_class = 77;
+    EXPECT_EQ(SelectCandidateClass(s, c.a, 1), c.tried) << c.target << " " << c.a << " " << c.cls;
+    if (c.tried) { EXPECT_EQ(s.current_class, c.current == -1 ? 77 : c.current); }
+  }
+}
+
+// One progress line per 100000 tested codes (none at 10000).
+TEST(ProgressD6, EveryHundredThousandTests) {
+  GeneratorState& s = FreshRun(8);
+  s.mpi_program = false;
+  s.matrix_number = 3;
+  s.canonical_forms = 12;
+  s.inequivalent_codes = 5;
+  s.generated_codes = 9999;
+  testing::internal::CaptureStdout();
+  CountAndReportProgress(s, 100000);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  s.generated_codes = 99999;
+  testing::internal::CaptureStdout();
+  CountAndReportProgress(s, 100000);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Partial result:  Current matrix: 3\n"
+            "  Generated codes: 100000,  Canonical form: 12,  Inequivalent codes: 5\n\n");
+  s.mpi_program = true;
+  s.generated_codes = 199999;
+  testing::internal::CaptureStdout();
+  CountAndReportProgress(s, 100000);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(s.generated_codes, 200000u);
+  s.mpi_program = false;
+}
+
+}  // namespace

@@ -47,10 +47,11 @@ bool AnyOutputFile(const TempDir& dir) {
 
 struct AbandonCase {
   const char* name;
-  std::string config;   // empty: no configuration file at all
+  std::string config;   // "@" stands for the test directory and its separator
   std::string input;    // content of the input file "in" (not written if "-")
   std::string stdout_piece;
   std::string log_piece;  // empty: the master opens no log
+  bool write_config = true;  // false: no configuration file at all
 };
 
 void CheckAbandon(const AbandonCase& c) {
@@ -60,9 +61,7 @@ void CheckAbandon(const AbandonCase& c) {
   for (std::size_t at; (at = config.find("@")) != std::string::npos;) {
     config.replace(at, 1, dir.path() + "/");
   }
-  if (!c.config.empty() || c.name == std::string("empty configuration")) {
-    WriteText(dir / kConfigName, config);
-  }
+  if (c.write_config) WriteText(dir / kConfigName, config);
   if (c.input != "-") WriteText(dir / "in", c.input);
   const RunResult run = RunMpi(kProgram, 3, dir.path());
   EXPECT_EQ(run.status, 0) << run.output;
@@ -140,7 +139,7 @@ TEST(MpiConfiguration, MissingConfigurationFileIsNamedWithBothPlaces) {
   CheckAbandon(AbandonCase{"no configuration file", "", "-",
                            "Proces0: FILE NOT FOUND: ./" + kConfigName + " or /etc/sdcodes/" +
                                kConfigName + " \n",
-                           ""});
+                           "", false});
 }
 
 TEST(MpiConfiguration, ASingleProcessIsRefusedWithStatusZero) {
@@ -270,6 +269,35 @@ TEST(MpiConfiguration, ABadFirstRecordIsSkippedForTheNextOne) {
   // The second record is the one handed out.
   EXPECT_NE(r.master_log.find("\n Rank:0 -> sent arr:2 to worker:1 \n"), std::string::npos);
   EXPECT_EQ(CountOf(r.worker_log, "\nStart ext_mat\n"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A worker that cannot create its log (here a directory stands in its way)
+// still takes part in every message: the run ends, nothing hangs, and the
+// matrices it could not process are reported.
+TEST(MpiConfiguration, AWorkerWithoutItsFilesStillLetsTheRunEnd) {
+  TempDir dir;
+  WriteText(dir / "in", kInput + kInput + kInput);
+  WriteText(dir / kConfigName, ConfigText(Config{dir.path() + "/", "in", Items("5", "1000", "1", "1")}));
+  std::filesystem::create_directory(dir / "cpu1_my_console.txt");
+  const RunResult run = RunMpi(kProgram, 3, dir.path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Proces1: THE LOG FILE " + dir.path() + "/cpu1_my_console.txt CANNOT BE CREATED!\n"),
+            std::string::npos)
+      << run.output;
+  const std::string master_log = ReadText(LogOf(dir.path() + "/", 0));
+  EXPECT_EQ(CountOf(master_log, "-> sent arr:"), 3);
+  const int lost = CountOf(run.output, "Proces1: a matrix was received but not processed");
+  const std::string worker2 = ReadText(LogOf(dir.path() + "/", 2));
+  EXPECT_EQ(lost + CountOf(worker2, "\nStart ext_mat\n"), 3);
+  EXPECT_EQ(CountOf(worker2, "\n !! Quit work from: 2 \n"), 1);
+  if (lost > 0) {
+    EXPECT_NE(run.output.find("the results of this run are incomplete"), std::string::npos);
+  }
+  EXPECT_FALSE(Exists(dir / ("cpu1_i1M" + kSuffix)));
 }
 
 }  // namespace

@@ -63,10 +63,17 @@ inline const std::string& LauncherPrefix() {
     std::string options;
     if (version.find("Open MPI") != std::string::npos ||
         version.find("OpenRTE") != std::string::npos) {
-      options = " --oversubscribe";
+      options = " --oversubscribe -x ASAN_OPTIONS";
       if (geteuid() == 0) options += " --allow-run-as-root";
     }
-    return "timeout -k 5 90 " + launcher + options;
+    // In a sanitizer build the MPI library's own allocations, never released
+    // at MPI_Finalize, would turn every run into a leak report and a failing
+    // exit status; memory errors are still caught.
+    std::string asan = "detect_leaks=0";
+    if (const char* outer = std::getenv("ASAN_OPTIONS"); outer != nullptr && *outer) {
+      asan = std::string(outer) + ":" + asan;
+    }
+    return "ASAN_OPTIONS='" + asan + "' timeout -k 5 90 " + launcher + options;
   }();
   return prefix;
 }

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Time per canonical form of nauty (dreadnaut) on the structures of
+# canon_bench, as coloured bipartite graphs (coordinates | words), next to
+# CanonicalSearch.  Usage: canon_vs_nauty.sh <build dir> [repeat]
+# dreadnaut canonises each graph `repeat` times in one process; the time per
+# form is (t(repeat) - t(1)) / (repeat - 1), so start-up and parsing cancel.
+set -e
+build=${1:?usage: canon_vs_nauty.sh <build dir> [repeat]}
+repeat=${2:-200}
+bench="$build/bench/canon_bench"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/one" "$work/many"
+"$bench" --dreadnaut "$work/one" 1
+"$bench" --dreadnaut "$work/many" "$repeat"
+now() { date +%s.%N; }
+printf '%-18s %6s %12s\n' structure rows "nauty us/form"
+while read -r name n m; do
+  t0=$(now); dreadnaut < "$work/one/$name.dre" > /dev/null; t1=$(now)
+  dreadnaut < "$work/many/$name.dre" > /dev/null; t2=$(now)
+  echo "$name $m $t0 $t1 $t2 $repeat" |
+    awk '{ one = $4 - $3; many = $5 - $4; per = (many - one) / ($6 - 1);
+           if (per < 0) per = 0; printf "%-18s %6d %12.1f\n", $1, $2, per * 1e6 }'
+done < "$work/one/list.txt"
+echo
+"$bench" --benchmark_min_time=0.2 2>/dev/null | grep -v '^\*\*\*'
