@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
           "valid; no matrix is processed here\n",
           p.rank, p.k, p.n, parameters.target_dimension);
       usable = false;
-      // Keep the message size within the fixed blocks; nothing is processed.
-      if (p.k < 0 || p.n < 0 || p.k * p.n > kMaxMessageEntries) p.k = p.n = 0;
+      // Nothing is processed here: every matrix message is then refused by
+      // its size and only the stop message counts.
+      p.k = 0;
+      p.n = 0;
       s.target_dimension = 21;
     }
   }
