@@ -161,13 +161,16 @@ void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
     v[kColElementCount] = n;
     v[kColCellCount] = n;
   }
+  // Cleared before the first path, so that a search that fails there does
+  // not leave the previous code's generators behind.
   s.aut_generator_count = 0;
 
   std::int32_t* path = s.search_path;
   int level = 1;
   const bool first_ok = FirstPath(s, path, level, level_limit);
-  // The leaf reached (or the last level built) is the first and best leaf
-  // so far; keeping the labelling in step with it also after a failure.
+  // The leaf reached is the first and best leaf so far.  After a failure the
+  // deepest partition built takes its place, so that the labelling is still
+  // a permutation of this code's coordinates.
   const int leaf_level = first_ok ? s.current_record.depth + 1 : level;
   CopyColumnPartition(ColumnLevel(s, leaf_level), s.best_leaf_columns);
   CopyRowPartition(RowLevel(s, leaf_level), s.best_leaf_rows);

@@ -11,12 +11,15 @@
 // of the node of the search tree.
 //
 // Speed: the incidence is read as one 64-bit coordinate mask per row
-// (incidence_bits), so the count of a row in a column cell is one popcount.
-// Cells are split in place, inside the element range they already occupy;
-// only the used part of a partition is ever copied, and the cell arrays are
-// only rewritten from the first split cell on.  The results, including the
-// element order inside every cell and every hash step, are those of building
-// each refined partition anew with a stable counting sort.
+// (incidence_bits), so the count of a row in a column cell is one popcount
+// and the column counts of a row cell are a bit-sliced sum.  Cells are split
+// in place, inside the element range they already occupy; while Refine runs,
+// the row partition is kept as cell sizes at their start positions with a
+// list of the cells that can still split, and its index arrays are rebuilt
+// once at the end.  Only the used part of a partition is ever copied.  The
+// results, including the element order inside every cell and every hash
+// step, are those of building each refined partition anew with a stable
+// counting sort, splitter after splitter.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -46,16 +49,6 @@ inline Word ColumnCellMask(const ColumnPartition& p, int c) {
   const int size = v[kColCellSize + c];
   Word mask = 0;
   for (int i = 0; i < size; ++i) mask |= Word{1} << v[kColElements + start + i];
-  return mask;
-}
-
-// Mask of the coordinates that lie in cells of at least two elements.
-inline Word NonSingletonColumns(const ColumnPartition& p) {
-  const std::int32_t* v = p.v;
-  const int cc = v[kColCellCount];
-  Word mask = 0;
-  for (int c = 1; c <= cc; ++c)
-    if (v[kColCellSize + c] > 1) mask |= ColumnCellMask(p, c);
   return mask;
 }
 
@@ -159,34 +152,68 @@ void LoadIncidenceBits(GeneratorState& s) {
   }
 }
 
-// Every row cell of at least two rows is split by its rows' numbers of 1s in
-// column cell c, the sub-cells in increasing order of that number, the rows
-// of each sub-cell in their old order.  Cells are sorted in place; the split
-// cells are recorded and the cell arrays are then rebuilt from the back, so
-// that a cell never overwrites one that has not been moved yet.
-void RefineRowsByColumnCell(GeneratorState& s, RowPartition& r,
-                            const ColumnPartition& p, int c) {
-  std::int32_t* v = r.v;
-  std::int32_t* el = v + kRowElements;
-  std::int32_t* start = v + kRowCellStart;
-  std::int32_t* size = v + kRowCellSize;
+// ---------------------------------------------------------------------------
+// Row partitions in working form (see row_cell_length / open_row_cells).
+// Splitting a cell never moves another cell's rows and never changes the
+// start position of any cell, so cells are identified by their start
+// positions while Refine runs; only the cells of two or more rows are
+// visited by a row step.
+
+namespace {
+
+void OpenRows(GeneratorState& s, const RowPartition& r) {
+  const std::int32_t* v = r.v;
   const int cc = v[kRowCellCount];
-  if (cc == v[kRowElementCount]) return;  // all singletons: nothing to do
-  const Word cmask = ColumnCellMask(p, c);
+  std::int32_t* len = s.row_cell_length;
+  std::int32_t* open = s.open_row_cells;
+  int k = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const int st = v[kRowCellStart + c];
+    const int m = v[kRowCellSize + c];
+    len[st] = m;
+    if (m > 1) open[k++] = st;
+  }
+  s.open_row_count = k;
+  s.row_cells_live = cc;
+  s.rows_changed = false;
+}
+
+void CloseRows(GeneratorState& s, RowPartition& r) {
+  if (!s.rows_changed) return;
+  std::int32_t* v = r.v;
+  const int ec = v[kRowElementCount];
+  const std::int32_t* len = s.row_cell_length;
+  int c = 0;
+  for (int pos = 1; pos <= ec; pos += len[pos]) {
+    ++c;
+    v[kRowCellStart + c] = pos;
+    v[kRowCellSize + c] = len[pos];
+  }
+  v[kRowCellCount] = c;
+  s.rows_changed = false;
+}
+
+// Every row cell of at least two rows is split by its rows' numbers of 1s in
+// the coordinates of cmask: sub-cells in increasing order of that number,
+// the rows of each sub-cell in their old order (a stable counting sort in
+// place).  A cell that does not split still adds its one sub-cell (m, 1) to
+// the hash; singletons are never visited and add nothing.
+void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
+  const int count = s.open_row_count;
+  if (count == 0) return;
+  std::int32_t* el = r.v + kRowElements;
+  std::int32_t* len = s.row_cell_length;
+  const std::int32_t* open = s.open_row_cells;
+  std::int32_t* kept = s.split_starts;
   const Word* bits = s.incidence_bits;
   std::int32_t* counts = s.split_counts;
   std::int32_t* scratch = s.split_elements;
-  std::int32_t* split_cell = s.split_starts;
-  std::int32_t* split_pieces = s.split_histogram;
-  std::int32_t* piece_sizes = s.split_sizes;
-  int splits = 0;
-  int pieces = 0;
   std::uint64_t h = s.refinement_hash;
-
-  for (int j = 1; j <= cc; ++j) {
-    const int m = size[j];
-    if (m < 2) continue;
-    const int st = start[j];
+  int kept_count = 0;
+  int live = s.row_cells_live;
+  for (int t = 0; t < count; ++t) {
+    const int st = open[t];
+    const int m = len[st];
     int lo = 64, hi = -1;
     for (int i = 0; i < m; ++i) {
       const int x = __builtin_popcountll(bits[el[st + i]] & cmask);
@@ -194,196 +221,275 @@ void RefineRowsByColumnCell(GeneratorState& s, RowPartition& r,
       lo = std::min(lo, x);
       hi = std::max(hi, x);
     }
-    if (lo == hi) {  // not split: one sub-cell of size m at position 1
+    if (lo == hi) {
       h = HashStep(h, 3, static_cast<std::uint32_t>(m), 1, 11);
+      kept[kept_count++] = st;
       continue;
     }
     int place[65];
     for (int x = lo; x <= hi; ++x) place[x] = 0;
     for (int i = 0; i < m; ++i) ++place[counts[i]];
     int rel = 1;
-    int q = 0;
     for (int x = lo; x <= hi; ++x) {
       const int z = place[x];
       if (z == 0) continue;
       h = HashStep(h, 3, static_cast<std::uint32_t>(z),
                    static_cast<std::uint32_t>(rel), 11);
-      piece_sizes[pieces++] = z;
-      place[x] = st + rel - 1;
+      const int piece = st + rel - 1;
+      len[piece] = z;
+      if (z > 1) kept[kept_count++] = piece;
+      place[x] = piece;
       rel += z;
-      ++q;
+      ++live;
     }
+    --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
-    split_cell[splits] = j;
-    split_pieces[splits] = q;
-    ++splits;
+    s.rows_changed = true;
   }
   s.refinement_hash = h;
-  if (splits == 0) return;
-
-  int extra = 0;
-  for (int t = 0; t < splits; ++t) extra += split_pieces[t] - 1;
-  const int new_cc = cc + extra;
-  int moved_from = cc + 1;  // old cells >= moved_from are in place already
-  int piece = pieces;
-  for (int t = splits - 1; t >= 0; --t) {
-    const int j = split_cell[t];
-    const int q = split_pieces[t];
-    const int unchanged = moved_from - 1 - j;
-    if (unchanged > 0) {
-      std::memmove(start + j + 1 + extra, start + j + 1, sizeof(int) * unchanged);
-      std::memmove(size + j + 1 + extra, size + j + 1, sizeof(int) * unchanged);
-    }
-    extra -= q - 1;
-    int pos = start[j];
-    piece -= q;
-    for (int u = 0; u < q; ++u) {
-      start[j + extra + u] = pos;
-      size[j + extra + u] = piece_sizes[piece + u];
-      pos += piece_sizes[piece + u];
-    }
-    moved_from = j;
-  }
-  v[kRowCellCount] = new_cc;
+  s.row_cells_live = live;
+  std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
+  s.open_row_count = kept_count;
 }
 
+// The row step on the working form; active_row_cells receives start
+// positions.
+void RowStep(GeneratorState& s, RowPartition& r, const ColumnPartition& p) {
+  s.active_row_count = 0;
+  const bool first = s.first_round;
+  const int old_live = s.row_cells_live;
+  const int old_open = s.open_row_count;
+  if (!first) {
+    for (int t = 0; t < old_open; ++t) {
+      s.old_open_cells[t] = s.open_row_cells[t];
+      s.old_open_sizes[t] = s.row_cell_length[s.open_row_cells[t]];
+    }
+  }
+  for (int a = 0; a < s.active_column_count; ++a)
+    SplitRowCells(s, r, ColumnCellMask(p, s.active_column_cells[a]));
+  const std::int32_t* len = s.row_cell_length;
+  if (first) {
+    s.first_round = false;
+    const int ec = r.v[kRowElementCount];
+    int k = 0;
+    for (int pos = 1; pos <= ec; pos += len[pos]) s.active_row_cells[k++] = pos;
+    s.active_row_count = k;
+    return;
+  }
+  if (s.row_cells_live == old_live) return;
+  int k = 0;
+  for (int t = 0; t < old_open; ++t) {
+    const int st = s.old_open_cells[t];
+    const int end = st + s.old_open_sizes[t];
+    if (len[st] == s.old_open_sizes[t]) continue;  // not split
+    int largest = st;
+    for (int pos = st + len[st]; pos < end; pos += len[pos])
+      if (len[pos] > len[largest]) largest = pos;
+    for (int pos = st; pos < end; pos += len[pos])
+      if (pos != largest) s.active_row_cells[k++] = pos;
+  }
+  s.active_row_count = k;
+}
+
+// Positions of the cells of a closed row partition to their indices.
+void PositionsToIndices(GeneratorState& s, const RowPartition& r, std::int32_t* list,
+                        int count) {
+  std::int32_t* index_of = s.split_histogram;
+  const int cc = r.v[kRowCellCount];
+  for (int c = 1; c <= cc; ++c) index_of[r.v[kRowCellStart + c]] = c;
+  for (int i = 0; i < count; ++i) list[i] = index_of[list[i]];
+}
+
+}  // namespace
+
+void RefineRowsByColumnCell(GeneratorState& s, RowPartition& r,
+                            const ColumnPartition& p, int c) {
+  OpenRows(s, r);
+  SplitRowCells(s, r, ColumnCellMask(p, c));
+  CloseRows(s, r);
+}
+
+namespace {
+
 // Every column cell of at least two coordinates is split by the number of
-// words of row cell rc that contain each coordinate.  A column partition has
-// at most 43 elements, so it is rebuilt in a small local copy.
-void RefineColumnsByRowCell(GeneratorState& s, ColumnPartition& p,
-                            const RowPartition& r, int rc) {
+// words of the row cell (rows st .. st + m - 1 of r) that contain each
+// coordinate.  mask[c] is the coordinate mask of column cell c and is kept
+// up to date.  A column partition has at most 43 elements, so its cell
+// arrays are rebuilt in a small local copy.
+void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition& r,
+                      int st, int m, Word* mask) {
   std::int32_t* v = p.v;
   const int cc = v[kColCellCount];
   if (cc == v[kColElementCount]) return;
-  const Word active = NonSingletonColumns(p);
-  int counts[kColumns + 2];
-  for (int j = 0; j <= kColumns; ++j) counts[j] = 0;
-  {
-    const std::int32_t* rv = r.v;
-    const int st = rv[kRowCellStart + rc];
-    const int m = rv[kRowCellSize + rc];
-    const Word* bits = s.incidence_bits;
-    for (int i = 0; i < m; ++i) {
-      Word w = bits[rv[kRowElements + st + i]] & active;
-      while (w) {
-        ++counts[__builtin_ctzll(w)];
-        w &= w - 1;
-      }
-    }
-  }
+  const Word* bits = s.incidence_bits;
+  const std::int32_t* rv = r.v;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
+  Word new_mask[kColumns + 2];
   int new_cc = 0;
   std::uint64_t h = s.refinement_hash;
-  for (int c = 1; c <= cc; ++c) {
-    const int st = v[kColCellStart + c];
-    const int m = v[kColCellSize + c];
-    if (m < 2) {
-      ++new_cc;
-      new_start[new_cc] = st;
-      new_size[new_cc] = m;
-      continue;
-    }
-    // Stable insertion sort of at most 43 coordinates by count: the same
-    // order as a stable counting sort.
-    std::int32_t* el = v + kColElements + st;
-    for (int i = 1; i < m; ++i) {
-      const int e = el[i];
-      const int key = counts[e];
-      int k = i - 1;
-      while (k >= 0 && counts[el[k]] > key) {
-        el[k + 1] = el[k];
-        --k;
+  auto keep = [&](int c) {
+    ++new_cc;
+    new_start[new_cc] = v[kColCellStart + c];
+    new_size[new_cc] = v[kColCellSize + c];
+    new_mask[new_cc] = mask[c];
+  };
+
+  if (m == 1) {
+    // One row: the counts are 0 or 1, a cell splits into the coordinates
+    // outside the row followed by those in it.
+    const Word row = bits[rv[kRowElements + st]];
+    for (int c = 1; c <= cc; ++c) {
+      const int cm = v[kColCellSize + c];
+      if (cm < 2) {
+        keep(c);
+        continue;
       }
-      el[k + 1] = e;
-    }
-    int i = 0;
-    while (i < m) {
-      int z = 1;
-      while (i + z < m && counts[el[i + z]] == counts[el[i]]) ++z;
-      h = HashStep(h, 5, static_cast<std::uint32_t>(z),
-                   static_cast<std::uint32_t>(i + 1), 33);
+      const Word in = row & mask[c];
+      if (in == 0 || in == mask[c]) {
+        h = HashStep(h, 5, static_cast<std::uint32_t>(cm), 1, 33);
+        keep(c);
+        continue;
+      }
+      const int cst = v[kColCellStart + c];
+      const int ones = __builtin_popcountll(in);
+      const int zeros = cm - ones;
+      std::int32_t* el = v + kColElements + cst;
+      std::int32_t old[kColumns + 1];
+      std::memcpy(old, el, sizeof(int) * cm);
+      int a = 0, b = zeros;
+      for (int i = 0; i < cm; ++i) {
+        if ((row >> old[i]) & 1)
+          el[b++] = old[i];
+        else
+          el[a++] = old[i];
+      }
+      h = HashStep(h, 5, static_cast<std::uint32_t>(zeros), 1, 33);
+      h = HashStep(h, 5, static_cast<std::uint32_t>(ones),
+                   static_cast<std::uint32_t>(zeros + 1), 33);
       ++new_cc;
-      new_start[new_cc] = st + i;
-      new_size[new_cc] = z;
-      i += z;
+      new_start[new_cc] = cst;
+      new_size[new_cc] = zeros;
+      new_mask[new_cc] = mask[c] & ~row;
+      ++new_cc;
+      new_start[new_cc] = cst + zeros;
+      new_size[new_cc] = ones;
+      new_mask[new_cc] = in;
+    }
+  } else {
+    Word active = 0;
+    for (int c = 1; c <= cc; ++c)
+      if (v[kColCellSize + c] > 1) active |= mask[c];
+    // Column sums with a vertical (bit-sliced) counter: plane i holds bit i
+    // of every column's count, and adding a row ripples carries upwards.  A
+    // cell whose columns agree on every plane does not split; only the
+    // counts of the cells that do are read out.
+    Word planes[24];  // planes[0 .. used - 1] are in use
+    int used = 0;
+    for (int i = 0; i < m; ++i) {
+      Word carry = bits[rv[kRowElements + st + i]] & active;
+      int plane = 0;
+      while (carry) {
+        if (plane == used) {
+          planes[used++] = carry;
+          break;
+        }
+        const Word next = planes[plane] & carry;
+        planes[plane] ^= carry;
+        carry = next;
+        ++plane;
+      }
+    }
+    int counts[kColumns + 2];
+    for (int c = 1; c <= cc; ++c) {
+      const int cst = v[kColCellStart + c];
+      const int cm = v[kColCellSize + c];
+      if (cm < 2) {
+        keep(c);
+        continue;
+      }
+      const Word cell = mask[c];
+      bool uniform = true;
+      for (int plane = 0; plane < used && uniform; ++plane) {
+        const Word bitsof = planes[plane] & cell;
+        uniform = (bitsof == 0 || bitsof == cell);
+      }
+      if (uniform) {
+        h = HashStep(h, 5, static_cast<std::uint32_t>(cm), 1, 33);
+        keep(c);
+        continue;
+      }
+      std::int32_t* el = v + kColElements + cst;
+      for (int i = 0; i < cm; ++i) {
+        const int col = el[i];
+        int x = 0;
+        for (int plane = 0; plane < used; ++plane)
+          x |= static_cast<int>((planes[plane] >> col) & 1) << plane;
+        counts[col] = x;
+      }
+      // Stable insertion sort of at most 43 coordinates by count: the same
+      // order as a stable counting sort.
+      for (int i = 1; i < cm; ++i) {
+        const int e = el[i];
+        const int key = counts[e];
+        int k = i - 1;
+        while (k >= 0 && counts[el[k]] > key) {
+          el[k + 1] = el[k];
+          --k;
+        }
+        el[k + 1] = e;
+      }
+      int i = 0;
+      while (i < cm) {
+        int z = 1;
+        Word piece = Word{1} << el[i];
+        while (i + z < cm && counts[el[i + z]] == counts[el[i]]) {
+          piece |= Word{1} << el[i + z];
+          ++z;
+        }
+        h = HashStep(h, 5, static_cast<std::uint32_t>(z),
+                     static_cast<std::uint32_t>(i + 1), 33);
+        ++new_cc;
+        new_start[new_cc] = cst + i;
+        new_size[new_cc] = z;
+        new_mask[new_cc] = piece;
+        i += z;
+      }
     }
   }
   s.refinement_hash = h;
   if (new_cc != cc) {
     std::memcpy(v + kColCellStart + 1, new_start + 1, sizeof(int) * new_cc);
     std::memcpy(v + kColCellSize + 1, new_size + 1, sizeof(int) * new_cc);
+    std::memcpy(mask + 1, new_mask + 1, sizeof(Word) * new_cc);
     v[kColCellCount] = new_cc;
   }
 }
 
-// Applies every active column cell to the row partition.  Afterwards the new
-// row cells become the splitters of the next column step, except the largest
-// piece of every old cell (the first of equally large ones): splitting by the
-// rest gives the same refinement, as the largest piece is determined by the
-// others and the old cell.
-void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
-                         const ColumnPartition& p) {
-  s.active_row_count = 0;
-  std::int32_t* v = r.v;
-  const int old_cc = v[kRowCellCount];
-  const bool first = s.first_round;
-  std::int32_t* old_start = s.work_rows.v;  // old cell starts, 1-based
-  if (!first && s.active_column_count > 0)
-    std::memcpy(old_start + 1, v + kRowCellStart + 1, sizeof(int) * old_cc);
-  for (int a = 0; a < s.active_column_count; ++a)
-    RefineRowsByColumnCell(s, r, p, s.active_column_cells[a]);
-  const int new_cc = v[kRowCellCount];
-  if (first) {
-    s.first_round = false;
-    for (int c = 1; c <= new_cc; ++c) s.active_row_cells[c - 1] = c;
-    s.active_row_count = new_cc;
-    return;
-  }
-  if (new_cc == old_cc) return;
-  const std::int32_t* start = v + kRowCellStart;
-  const std::int32_t* size = v + kRowCellSize;
-  const int end_all = v[kRowElementCount] + 1;
-  int nc = 1;
-  int count = 0;
-  for (int j = 1; j <= old_cc; ++j) {
-    const int end = j < old_cc ? old_start[j + 1] : end_all;
-    const int first_piece = nc;
-    if (start[nc] + size[nc] == end) {  // old cell j not split
-      ++nc;
-      continue;
-    }
-    int largest = nc;
-    int largest_size = size[nc];
-    ++nc;
-    while (nc <= new_cc && start[nc] < end) {
-      if (size[nc] > largest_size) {
-        largest = nc;
-        largest_size = size[nc];
-      }
-      ++nc;
-    }
-    for (int u = first_piece; u < nc; ++u)
-      if (u != largest) s.active_row_cells[count++] = u;
-  }
-  s.active_row_count = count;
+void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
+  const int cc = p.v[kColCellCount];
+  for (int c = 1; c <= cc; ++c) mask[c] = ColumnCellMask(p, c);
 }
 
 // The column step: every active row cell splits the column partition; the
 // new column cells except the largest piece of every old cell (the last of
 // equally large ones) become the splitters of the next row step.
-void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
-                         const RowPartition& r) {
+// active_row_cells holds start positions, their sizes are in
+// row_cell_length.
+void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
   s.active_column_count = 0;
   std::int32_t* v = p.v;
   const int old_cc = v[kColCellCount];
   std::int32_t old_start[kColumns + 2];
   std::memcpy(old_start + 1, v + kColCellStart + 1, sizeof(int) * old_cc);
   const bool first = s.first_round;
+  Word mask[kColumns + 2];
+  ColumnCellMasks(p, mask);
   for (int a = 0; a < s.active_row_count; ++a) {
     if (v[kColCellCount] == v[kColElementCount]) break;  // discrete
-    RefineColumnsByRowCell(s, p, r, s.active_row_cells[a]);
+    const int st = s.active_row_cells[a];
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask);
   }
   const int new_cc = v[kColCellCount];
   if (first) {
@@ -417,7 +523,42 @@ void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
   s.active_column_count = count;
 }
 
+}  // namespace
+
+void RefineColumnsByRowCell(GeneratorState& s, ColumnPartition& p,
+                            const RowPartition& r, int rc) {
+  Word mask[kColumns + 2];
+  ColumnCellMasks(p, mask);
+  SplitColumnCells(s, p, r, r.v[kRowCellStart + rc], r.v[kRowCellSize + rc], mask);
+}
+
+// Applies every active column cell to the row partition.  Afterwards the new
+// row cells become the splitters of the next column step, except the largest
+// piece of every old cell (the first of equally large ones): splitting by the
+// rest gives the same refinement, as the largest piece is determined by the
+// others and the old cell.
+void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
+                         const ColumnPartition& p) {
+  OpenRows(s, r);
+  RowStep(s, r, p);
+  s.rows_changed = true;
+  CloseRows(s, r);
+  PositionsToIndices(s, r, s.active_row_cells, s.active_row_count);
+}
+
+// The column step: every active row cell (by index) splits the column
+// partition; the new column cells except the largest piece of every old
+// cell (the last of equally large ones) become the next splitters.
+void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
+                         const RowPartition& r) {
+  OpenRows(s, r);
+  for (int a = 0; a < s.active_row_count; ++a)
+    s.active_row_cells[a] = r.v[kRowCellStart + s.active_row_cells[a]];
+  ColumnStep(s, p, r);
+}
+
 void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p) {
+  OpenRows(s, r);
   s.refinement_hash = 0;
   if (mode == 0) {
     const int cc = p.v[kColCellCount];
@@ -425,22 +566,23 @@ void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p) {
     s.active_column_count = cc;
   }
   s.first_round = (mode == 0);
-  RefineRowsByColumns(s, r, p);
+  RowStep(s, r, p);
   s.first_round = (mode == 0);
-  RefineColumnsByRows(s, p, r);
+  ColumnStep(s, p, r);
   while (s.active_column_count > 0) {
-    const int row_cells = r.v[kRowCellCount];
+    const int row_cells = s.row_cells_live;
     const int column_cells = p.v[kColCellCount];
-    RefineRowsByColumns(s, r, p);
-    if (r.v[kRowCellCount] == row_cells) s.active_row_count = 0;
+    RowStep(s, r, p);
+    if (s.row_cells_live == row_cells) s.active_row_count = 0;
     if (s.active_row_count == 0) {
       s.active_column_count = 0;
       break;
     }
-    RefineColumnsByRows(s, p, r);
+    ColumnStep(s, p, r);
     if (p.v[kColCellCount] == column_cells) {
       s.active_column_count = 0;
       break;
     }
   }
+  CloseRows(s, r);
 }

@@ -251,14 +251,11 @@ struct GeneratorState {
   bool first_round;
   std::int32_t column_cell[44];
   std::int32_t row_cell[kRowCapacity + 1];
-  // Scratch of one refinement step.
-  RowPartition work_rows;
-  ColumnPartition work_columns;
+  // Scratch of one refinement step (cells are split in place).
   std::int32_t split_counts[kRowCapacity + 1];
   std::int32_t split_histogram[kRowCapacity + 1];
   std::int32_t split_elements[kRowCapacity + 1];
   std::int32_t split_starts[kRowCapacity + 1];
-  std::int32_t split_sizes[kRowCapacity + 1];
   // Row i of word_incidence as a mask (bit j for coordinate j), and the rows
   // of the first and the best leaf relabelled in leaf order (bit 63 - j for
   // leaf position j): refinement counts and leaf comparisons are popcounts
@@ -266,6 +263,17 @@ struct GeneratorState {
   Word incidence_bits[kRowCapacity + 1];
   Word first_leaf_words[kRowCapacity + 1];
   Word best_leaf_words[kRowCapacity + 1];
+  // The row partition while Refine works on it: the size of every cell at
+  // its start position, the start positions of the cells of two or more
+  // rows in order (only those can split), and the number of cells.  The
+  // partition's index arrays are rebuilt once when Refine ends.
+  std::int32_t row_cell_length[kRowCapacity + 2];
+  std::int32_t open_row_cells[kRowCapacity + 1];
+  std::int32_t open_row_count;
+  std::int32_t old_open_cells[kRowCapacity + 1];
+  std::int32_t old_open_sizes[kRowCapacity + 1];
+  std::int32_t row_cells_live;
+  bool rows_changed;
 
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];

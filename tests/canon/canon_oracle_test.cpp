@@ -123,4 +123,41 @@ TEST(CanonicalForm, InvariantUnderRelabellingAndSeparatesClasses) {
     }
 }
 
+// The words of weight <= 8 of a self-dual [32,16] code, relabelled: a leaf
+// with a greater matrix and an equal value sequence lies on a path of
+// another depth than the best leaf.  The best leaf is kept, which must leave
+// the group and the canonical form intact.
+TEST(CanonicalForm, ShorterLeafWithGreaterMatrix) {
+  const std::vector<std::uint64_t> words = {
+      0x60880060, 0x2c808200, 0xa08054,   0x40104128, 0x24010122, 0xa0108030, 0xc0380004,
+      0x4002682,  0xe0000380, 0x11601004, 0x6004b00,  0x3104014,  0x200280c2, 0xc012801,
+      0x10033002, 0x12045008, 0x740018,   0x102e0040, 0xa80b0000, 0x8e80001,  0xc298,
+      0x1005182,  0x8822440,  0x3003c00,  0x2240805,  0x10442401, 0x1404809,  0xc0012420};
+  GeneratorState& s = State();
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  s.log_file = log;
+  const std::string order = Search(s, 32, words);
+  s.log_file = nullptr;
+  std::rewind(log);
+  char text[64] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
+  std::fclose(log);
+  EXPECT_EQ(std::string(text, got), kDistance4 ? "ERROR Faund \n" : "ERROR Faund");
+  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(GeneratedOrder(s, 32), order);
+  if (testsupport::NautyAvailable()) {
+    EXPECT_EQ(order, testsupport::NautyIncidence(32, words).group_order);
+  }
+  const std::vector<std::uint64_t> form = CanonicalMatrix(s);
+  std::mt19937_64 rng(11);
+  s.log_file = std::tmpfile();  // the relabelled copies report it as well
+  for (int trial = 0; trial < 20; ++trial) {
+    EXPECT_EQ(Search(s, 32, Scramble(32, words, rng)), order);
+    EXPECT_EQ(CanonicalMatrix(s), form) << "trial " << trial;
+  }
+  std::fclose(s.log_file);
+  s.log_file = nullptr;
+}
+
 }  // namespace

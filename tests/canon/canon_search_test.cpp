@@ -191,7 +191,9 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
   ASSERT_GT(got, 0u);
-  EXPECT_EQ(std::string(text).substr(0, 12), "ERROR AUT \n\n");
+  // The MPI log texts of the two variants differ.
+  const std::string expected = kDistance4 ? "ERROR AUT \n" : "ERROR AUT \n\n";
+  EXPECT_EQ(std::string(text).substr(0, expected.size()), expected);
   // The orbits still merge with every automorphism found, so the search
   // completes with the full order.
   EXPECT_EQ(LargeText(s.aut_order), "1344");

@@ -248,4 +248,30 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
   EXPECT_EQ(v, incidences % 11111);
 }
 
+// A coordinate or a row in no cell is reported once per missing element
+// (the MPI texts go to the log).
+TEST(CellIndex, ReportsElementsOutsideEveryCell) {
+  GeneratorState& s = State();
+  ColumnPartition& p = s.column_partition_stack[1];
+  SetColumnCells(p, {{2}, {1, 4}});
+  p.v[kColElementCount] = 4;  // coordinate 3 is in no cell
+  RowPartition& r = s.row_partition_stack[1];
+  InitUnitPartitions(s.column_partition_stack[2], r, 3, 1);
+  r.v[kRowCellSize + 1] = 2;  // row 3 is left out
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  s.log_file = log;
+  ColumnCellIndex(s, p);
+  RowCellIndex(s, r);
+  s.log_file = nullptr;
+  std::rewind(log);
+  char text[128] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
+  std::fclose(log);
+  EXPECT_EQ(std::string(text, got), "ERROR col \nERROR row \n");
+  EXPECT_EQ(s.column_cell[2], 1);
+  EXPECT_EQ(s.column_cell[4], 2);
+  EXPECT_EQ(s.row_cell[2], 1);
+}
+
 }  // namespace

@@ -53,20 +53,30 @@ inline NautyResult NautyIncidence(int n, const std::vector<std::uint64_t>& words
   char in_name[] = "/tmp/sdcodes_nauty_inXXXXXX";
   int fd = mkstemp(in_name);
   if (fd < 0) return res;
-  std::string script = "-a c\nn=" + std::to_string(n + m) + " g\n";
+  // (Built by appending: GCC 12 warns falsely on "literal" + std::string.)
+  std::string script = "-a c\nn=";
+  script += std::to_string(n + m);
+  script += " g\n";
   // Edges listed from each coordinate vertex.
   for (int c = 0; c < n; ++c) {
     std::string line;
     for (int i = 0; i < m; ++i)
-      if (words[i] >> (n - 1 - c) & 1) line += " " + std::to_string(n + i);
+      if (words[i] >> (n - 1 - c) & 1) {
+        line += ' ';
+        line += std::to_string(n + i);
+      }
     script += line + ";\n";
   }
   script += ".\n";
-  if (m > 0)
-    script += "f=[0:" + std::to_string(n - 1) + "|" + std::to_string(n) + ":" +
-              std::to_string(n + m - 1) + "]\n";
-  else
-    script += "f=[0:" + std::to_string(n - 1) + "]\n";
+  script += "f=[0:";
+  script += std::to_string(n - 1);
+  if (m > 0) {
+    script += '|';
+    script += std::to_string(n);
+    script += ':';
+    script += std::to_string(n + m - 1);
+  }
+  script += "]\n";
   script += "x\nb\nq\n";
   if (write(fd, script.data(), script.size()) != static_cast<ssize_t>(script.size())) {
     close(fd);
