@@ -1,67 +1,13 @@
 // Timings of the code analysis (distance-4 core): AnalyseCode on input codes
 // and on candidate codes of lengths 24 to 42, the level enumeration alone,
 // and WeightDistribution.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <random>
-#include <vector>
-
-#include "analysis/analyse.h"
-#include "analysis/steps.h"
-#include "state/generator_state.h"
+#include "bench/analysis_bench_common.h"
 #include "tests/analysis/code_builders.h"
-#include "tests/support/codes.h"
 
+namespace analysisbench {
 namespace {
 
 using testsupport::Code;
-
-constexpr int kCodesPerLength = 16;
-
-const std::vector<Code>& CodesOfLength(int n) {
-  static std::vector<Code> codes[43];
-  if (codes[n].empty()) {
-    std::mt19937_64 rng(1234 + n);
-    for (int i = 0; i < kCodesPerLength; ++i)
-      codes[n].push_back(testsupport::RandomSelfDual(n / 2, rng));
-  }
-  return codes[n];
-}
-
-void Load(GeneratorState& s, const Code& c) {
-  for (int i = 0; i < c.k; ++i)
-    for (int j = 0; j < c.n; ++j) s.code_matrix[i][j] = c.rows[i][j];
-}
-
-void Settings(GeneratorState& s) {
-  s.target_dimension = 21;
-  s.penultimate_dimension = 20;
-  s.current_class = 8;
-  // Diagnostics to a null log: nothing printed, nothing awaited.
-  static std::FILE* null_log = std::fopen("/dev/null", "w");
-  s.log_file = null_log;
-}
-
-// Input codes: both generator forms built from code_matrix, then the levels.
-void BM_AnalyseInputCode(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  GeneratorState& s = GlobalState();
-  Settings(s);
-  const auto& codes = CodesOfLength(n);
-  std::size_t i = 0;
-  std::int64_t words = 0;
-  for (auto _ : state) {
-    const Code& c = codes[i++ % codes.size()];
-    Load(s, c);
-    std::int32_t k = c.k, len = c.n, count = 0;
-    benchmark::DoNotOptimize(AnalyseCode(s, k, len, count, true));
-    words += s.stored_count;
-  }
-  state.counters["stored_words"] =
-      benchmark::Counter(static_cast<double>(words) / state.iterations());
-}
-BENCHMARK(BM_AnalyseInputCode)->DenseRange(24, 42, 6);
 
 // Candidate codes at the target dimension, built as the search builds them:
 // a code of dimension k/2 - 2 extended by a weight-4 word on four new
@@ -99,49 +45,7 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseTargetCandidate)->DenseRange(24, 42, 6);
 
-// One enumeration level alone (W = 2l + 2).
-void BM_EnumerateLevel(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const int level = static_cast<int>(state.range(1));
-  GeneratorState& s = GlobalState();
-  Settings(s);
-  const Code& c = CodesOfLength(n)[0];
-  Load(s, c);
-  std::int32_t k = c.k, len = c.n, count = 0;
-  AnalyseCode(s, k, len, count, true);
-  for (auto _ : state) {
-    for (int w = 0; w < 43; ++w) s.weight_counts[w] = 0;
-    s.stored_count = 0;
-    s.stored_xor = 0;
-    s.top_weight_xor = 0;
-    s.enumeration_ok = true;
-    s.analysis_level = level;
-    SetLevelLimits(s, level);
-    EnumerateStandard(s, 0, 0, 1);
-    EnumerateDual(s, 0, 0, 1);
-    benchmark::DoNotOptimize(s.stored_count);
-  }
-  state.counters["words"] = s.stored_count;
-}
-BENCHMARK(BM_EnumerateLevel)->ArgsProduct({{30, 42}, {2, 3, 4, 5}});
-
-void BM_WeightDistribution(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  GeneratorState& s = GlobalState();
-  Settings(s);
-  const Code& c = CodesOfLength(n)[0];
-  Load(s, c);
-  std::int32_t k = c.k, len = c.n, count = 0;
-  AnalyseCode(s, k, len, count, true);
-  const int kept = s.stored_count;
-  for (auto _ : state) {
-    s.stored_count = kept;
-    WeightDistribution(s, k, len);
-    benchmark::DoNotOptimize(s.weight_counts[8]);
-  }
-}
-BENCHMARK(BM_WeightDistribution)->Arg(24)->Arg(32)->Arg(42);
-
 }  // namespace
+}  // namespace analysisbench
 
 BENCHMARK_MAIN();
