@@ -21,6 +21,24 @@ inline bool HasColumn(const GeneratorState& s, Word x, int column) {
   return (x & s.coordinate_bit[column]) != 0;
 }
 
+// Distance-6 candidate codes: the new coordinates are the first and the last
+// column, and every invariant vector must contain both.
+inline bool HasBothNewColumns(const GeneratorState& s, Word x) {
+  return HasColumn(s, x, 0) && HasColumn(s, x, s.code_length - 1);
+}
+
+// Orients a candidate vector v (fixed by every automorphism, and so is its
+// complement): a heavy one (weight above n/2 and below n - top_gap) and then
+// one lighter than floor are replaced by their complements.
+Word OrientVector(const GeneratorState& s, Word v, int top_gap, int floor) {
+  const int n = s.code_length;
+  const Word ones = AllOnes(s);
+  const int w = Weight(v);
+  if (w > n / 2 && w < n - top_gap) v ^= ones;
+  if (Weight(v) < floor) v ^= ones;
+  return v;
+}
+
 // Common start of both variants: dimensions, bit table, the two generator
 // forms when the code comes from code_matrix.
 void StartAnalysis(GeneratorState& s, int k, int n, bool from_matrix) {
@@ -180,11 +198,7 @@ bool AnalyseDistance4(GeneratorState& s, int k, int n, std::int32_t& count,
       s.top_weight_reference = s.weight_xor[6];
       s.reference_vector = s.weight4_vector;
     } else if (!s.vector_found && first_level == l) {
-      Word v = SearchVectorCandidate(s);
-      const int w = Weight(v);
-      const Word ones = AllOnes(s);
-      if (w > n / 2 && w < n - 4) v ^= ones;
-      if (Weight(v) < 4) v ^= ones;
+      const Word v = OrientVector(s, SearchVectorCandidate(s), 4, 4);
       s.reference_vector = v;
       const int wv = Weight(v);
       if (s.min_vector_weight < wv && wv < n) {
@@ -221,7 +235,6 @@ bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
   int start = 2;
   if (k == s.target_dimension) {
     s.min_vector_weight = 1;
-    start = 2;
     if (s.current_class == 2) {
       start = 0;  // words of weight 2 only
       s.min_vector_weight = 2;
@@ -243,12 +256,8 @@ bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
       s.reference_vector = s.stored_xor;
       s.top_weight_reference = s.top_weight_xor;
       if (first_level == l) {
-        Word v = SearchVectorCandidate(s);
-        const int w = Weight(v);
-        const Word ones = AllOnes(s);
         const int mvw = s.min_vector_weight;
-        if (w > n / 2 && w < n - mvw) v ^= ones;
-        if (Weight(v) < mvw) v ^= ones;
+        const Word v = OrientVector(s, SearchVectorCandidate(s), mvw, mvw);
         s.reference_vector = v;
         const int wv = Weight(v);
         if (mvw < wv && wv < n) {
@@ -257,7 +266,7 @@ bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
           if (!from_matrix) {
             // Candidate codes: the invariant vector and its refinements must
             // contain both new coordinates (first and last column).
-            if (!HasColumn(s, v, 0) || !HasColumn(s, v, n - 1)) return false;
+            if (!HasBothNewColumns(s, v)) return false;
             RefineVector(s, s.special_vector, s.first_refinement);
             bool refine_further = true;
             if (s.first_refinement == 0) {
@@ -270,11 +279,9 @@ bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
               }
             }
             if (refine_further) {
-              const Word f = s.first_refinement;
-              if (!HasColumn(s, f, 0) || !HasColumn(s, f, n - 1)) return false;
+              if (!HasBothNewColumns(s, s.first_refinement)) return false;
               RefineVector(s, s.first_refinement, s.second_refinement);
-              const Word g = s.second_refinement;
-              if (g != 0 && (!HasColumn(s, g, 0) || !HasColumn(s, g, n - 1)))
+              if (s.second_refinement != 0 && !HasBothNewColumns(s, s.second_refinement))
                 return false;
             }
           }

@@ -40,6 +40,9 @@ void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p);
 // Search-tree steps.
 
 void SelectTargetCell(GeneratorState& s, ColumnPartition& p);
+// SelectTargetCell on p, then the target cell's elements, in partition
+// order, become the candidate list of level d.
+void ListTargetCell(GeneratorState& s, ColumnPartition& p, int d);
 int IndividualizeFirst(GeneratorState& s, const ColumnPartition& source,
                        ColumnPartition& destination);
 void IndividualizeElement(GeneratorState& s, const ColumnPartition& source,

@@ -249,12 +249,7 @@ void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
     }
     ColumnPartition& here = ColumnLevel(s, k);
     if (!IsDiscrete(here)) {
-      SelectTargetCell(s, here);
-      const int t = here.v[kColTargetCell];
-      const int st = here.v[kColCellStart + t];
-      const int sz = t > 0 ? here.v[kColCellSize + t] : 0;
-      for (int i = 0; i < sz; ++i) s.target_lists[k][i] = here.v[kColElements + st + i];
-      s.target_counts[k] = sz;
+      ListTargetCell(s, here, k);
       if (k > g) KeepOrbitReps(s, path, k);
       continue;
     }

@@ -99,6 +99,15 @@ void SelectTargetCell(GeneratorState& s, ColumnPartition& p) {
     ReportDiagnostic(s, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
 }
 
+void ListTargetCell(GeneratorState& s, ColumnPartition& p, int d) {
+  SelectTargetCell(s, p);
+  const int t = p.v[kColTargetCell];
+  const int st = p.v[kColCellStart + t];
+  const int sz = t > 0 ? p.v[kColCellSize + t] : 0;
+  for (int i = 0; i < sz; ++i) s.target_lists[d][i] = p.v[kColElements + st + i];
+  s.target_counts[d] = sz;
+}
+
 int IndividualizeFirst(GeneratorState& s, const ColumnPartition& source,
                        ColumnPartition& destination) {
   return Individualize(s, source, destination, 0);
@@ -400,12 +409,7 @@ bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
   int d = 1;
   for (;;) {
     ColumnPartition& here = ColumnLevel(s, d);
-    SelectTargetCell(s, here);
-    const int t = here.v[kColTargetCell];
-    const int st = here.v[kColCellStart + t];
-    const int sz = t > 0 ? here.v[kColCellSize + t] : 0;
-    for (int i = 0; i < sz; ++i) s.target_lists[d][i] = here.v[kColElements + st + i];
-    s.target_counts[d] = sz;
+    ListTargetCell(s, here, d);
     const int x = IndividualizeFirst(s, here, ColumnLevel(s, d + 1));
     path[d] = x;
     path[51] = d;

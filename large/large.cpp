@@ -90,6 +90,23 @@ bool MagnitudeLess(const Large& a, const Large& b) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Gives a a fresh copy of the digit run d[0 .. count-1] as its value, the
+// single digit 0 for an empty run; not negative, initialized.  The old
+// digits must have been released.
+void AssignRun(Large& a, const std::uint8_t* d, std::int32_t count) {
+  if (count == 0) {
+    a.digits = NewDigits(1);
+    a.digits[0] = 0;
+    a.length = 1;
+  } else {
+    a.digits = NewDigits(count);
+    std::memcpy(a.digits, d, static_cast<std::size_t>(count));
+    a.length = count;
+  }
+  a.negative = 0;
+  a.initialized = 1;
+}
+
 }  // namespace
 
 void StrToNum(Large& a, const char* text) {
@@ -103,11 +120,7 @@ void StrToNum(Large& a, const char* text) {
   // empty or released number; this only prevents a leak).
   if (len == 1 && text[0] == '0') {
     ReleaseDigits(a);
-    a.digits = NewDigits(1);
-    a.digits[0] = 0;
-    a.length = 1;
-    a.negative = 0;
-    a.initialized = 1;
+    AssignRun(a, nullptr, 0);
     return;
   }
   std::int32_t p = 0;
@@ -296,13 +309,8 @@ void MultiplyLargeDigits(Large& a, const Large& b) {
   if (!HasDigits(a) || !HasDigits(b)) return;  // added check: no value
   if (IsSingleDigit(b, 1)) return;
   if (IsSingleDigit(b, 0)) {
-    std::uint8_t* zero = NewDigits(1);
-    zero[0] = 0;
-    std::free(a.digits);
-    a.digits = zero;
-    a.length = 1;
-    a.negative = 0;
-    a.initialized = 1;
+    ReleaseDigits(a);
+    AssignRun(a, nullptr, 0);
     return;
   }
   if (IsSingleDigit(a, 0)) return;
@@ -429,28 +437,12 @@ void LargeDivide(const Large& dividend, const Large& divisor, Large& quotient,
   }
 
   // Quotient and remainder get fresh values (the old digits are released).
+  // (No quotient digit at all means the quotient 0, an empty W the
+  // remainder 0.)
   ReleaseDigits(quotient);
   ReleaseDigits(remainder);
-  if (ql == 0) {
-    quotient.digits = NewDigits(1);
-    quotient.digits[0] = 0;
-    quotient.length = 1;
-  } else {
-    quotient.digits = NewDigits(ql);
-    std::memcpy(quotient.digits, q, static_cast<std::size_t>(ql));
-    quotient.length = ql;
-  }
-  if (wl == 0) {
-    remainder.digits = NewDigits(1);
-    remainder.digits[0] = 0;
-    remainder.length = 1;
-  } else {
-    remainder.digits = NewDigits(wl);
-    std::memcpy(remainder.digits, w, static_cast<std::size_t>(wl));
-    remainder.length = wl;
-  }
-  quotient.negative = remainder.negative = 0;
-  quotient.initialized = remainder.initialized = 1;
+  AssignRun(quotient, q, ql);
+  AssignRun(remainder, w, wl);
   std::free(w);
   std::free(q);
 }

@@ -82,10 +82,16 @@ int ReadInteger(std::FILE* in, int& value) {
   return 1;
 }
 
-// Message of an item outside its range: on standard output and in the log.
-void RefuseItem(GeneratorState& s, const MpiProcess& p, const char* format) {
-  Say(format, p.rank);
-  Log(s, format, p.rank);
+// The same message on standard output and in the log.
+__attribute__((format(printf, 2, 3)))
+void SayAndLog(GeneratorState& s, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Say("%s", text);
+  Log(s, "%s", text);
 }
 
 // The integer items of the configuration file, in their fixed order.  An
@@ -99,7 +105,7 @@ void ReadConfiguration(GeneratorState& s, MpiProcess& p, std::FILE* config) {
         s.target_dimension = value;
         Log(s, "Dimension for augmentation:%d\n", value);
       } else {
-        RefuseItem(s, p, "Proces%d: DIMENSION is not valid! \n");
+        SayAndLog(s, "Proces%d: DIMENSION is not valid! \n", p.rank);
         p.ok = false;
       }
     }
@@ -109,7 +115,7 @@ void ReadConfiguration(GeneratorState& s, MpiProcess& p, std::FILE* config) {
       s.interval_size = value;
       Log(s, "SIZE OF INTERVAL:%d\n", value);
     } else {
-      RefuseItem(s, p, "Proces%d: SIZE OF INTERVAL is not valid! \n");
+      SayAndLog(s, "Proces%d: SIZE OF INTERVAL is not valid! \n", p.rank);
       p.ok = false;
     }
   }
@@ -118,7 +124,7 @@ void ReadConfiguration(GeneratorState& s, MpiProcess& p, std::FILE* config) {
       s.interval_number = value;
       Log(s, "INTERVAL:%d\n", value);
     } else {
-      RefuseItem(s, p, "Proces%d: INTERVAL is not valid! \n");
+      SayAndLog(s, "Proces%d: INTERVAL is not valid! \n", p.rank);
       p.ok = false;
     }
   }
@@ -127,7 +133,7 @@ void ReadConfiguration(GeneratorState& s, MpiProcess& p, std::FILE* config) {
       s.print_matrices = value != 0;
       Log(s, kDistance6 ? "PRINT MAT:%d\n\n" : "PRINT MAT:%d\n", value);
     } else {
-      RefuseItem(s, p, "Proces%d: Print mat param is not valid! \n");
+      SayAndLog(s, "Proces%d: Print mat param is not valid! \n", p.rank);
       p.ok = false;
     }
   }
@@ -187,10 +193,8 @@ bool CheckInputFile(GeneratorState& s, MpiProcess& p) {
   }
   std::fclose(in);
   if (!any_record) {
-    Say("Proces%d: THE INPUT FILE %s HOLDS NO MATRIX (no record starts with \"?\")!\n",
-        p.rank, p.input_path);
-    Log(s, "Proces%d: THE INPUT FILE %s HOLDS NO MATRIX (no record starts with \"?\")!\n",
-        p.rank, p.input_path);
+    SayAndLog(s, "Proces%d: THE INPUT FILE %s HOLDS NO MATRIX (no record starts with \"?\")!\n",
+              p.rank, p.input_path);
   }
   return p.ok && p.dimension_accepted;
 }

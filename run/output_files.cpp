@@ -36,6 +36,11 @@ void PutLarge(std::FILE* f, const Large& a) {
   if (f != nullptr) PrintFileLarge(a, f);
 }
 
+// Labels of the right-hand sides M(n, w), w = 2, 4, 6, 8, in the Mas file.
+const char* const kMasRightLabels[4] = {
+    "\n mass product right 2 = ", "\n mass product right 4 = ",
+    "\n mass product right 6 = ", "\n mass product right 8 = "};
+
 }  // namespace
 
 bool OpenRunFiles(GeneratorState& s, const char* prefix, int rank) {
@@ -177,20 +182,17 @@ void WriteRunReport(GeneratorState& s) {
   static const char* const kConsoleLabels[4] = {
       "mass product right 2 = ", "mass product right 4 = ",
       "mass product right 6 = ", "mass product right 8 = "};
-  static const char* const kFileLabels[4] = {
-      "\n mass product right 2 = ", "\n mass product right 4 = ",
-      "\n mass product right 6 = ", "\n mass product right 8 = "};
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t w = static_cast<std::uint32_t>(2 * (i + 1));
     std::fputs(kConsoleLabels[i], stdout);
     if (w == 8 && length8) {
       std::fputs("NONE ", stdout);
-      Put(s.mas_file, kFileLabels[i]);
+      Put(s.mas_file, kMasRightLabels[i]);
       Put(s.mas_file, "NONE \n");
     } else {
       MassProductRight(value, n, w);
       PrintLarge(value);
-      Put(s.mas_file, kFileLabels[i]);
+      Put(s.mas_file, kMasRightLabels[i]);
       PutLarge(s.mas_file, value);
     }
     std::fputs("\n", stdout);
@@ -221,12 +223,9 @@ void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent) {
   PutSums(s, false);
 
   Large value{};
-  static const char* const kFileLabels[4] = {
-      "\n mass product right 2 = ", "\n mass product right 4 = ",
-      "\n mass product right 6 = ", "\n mass product right 8 = "};
   for (int i = 0; i < 4; ++i) {
     MassProductRight(value, n, static_cast<std::uint32_t>(2 * (i + 1)));
-    Put(s.mas_file, kFileLabels[i]);
+    Put(s.mas_file, kMasRightLabels[i]);
     PutLarge(s.mas_file, value);
   }
   MassWithoutBinomial(n, value);

@@ -26,6 +26,15 @@ void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
   }
 }
 
+void ReportSearchFailure(GeneratorState& s) {
+  if (s.search_ok != 0) return;
+  char console[48], log[48];
+  std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.search_failure);
+  std::snprintf(log, sizeof log, kDistance4 ? "ERRORNUM %d \n" : "ERRORNUM %d \n\n",
+                s.search_failure);
+  ReportDiagnostic(s, console, 1, log);
+}
+
 void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M) {
   const int n = M.n;
   // Reading a word in canonical order position by position and preferring
@@ -83,12 +92,7 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   s.word_incidence.length = N;
   CanonicalSearch(s);
   ChooseParentQuad(s, M);
-  if (s.search_ok == 0) {
-    char console[48], log[48];
-    std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.search_failure);
-    std::snprintf(log, sizeof log, "ERRORNUM %d \n", s.search_failure);
-    ReportDiagnostic(s, console, 1, log);
-  }
+  ReportSearchFailure(s);
 
   return QuadOrbitReachesParent(s, N);
 }
@@ -100,6 +104,12 @@ bool QuadOrbitReachesParent(GeneratorState& s, int N) {
     if (x >= 0 && x <= 43) flags[x] = 1;
   }
   const int S1 = s.parent_quad[0], S2 = s.parent_quad[1];
+  // An image of distinct coordinates all flagged is parent_quad itself; the
+  // glue pair must land on its first two coordinates.
+  auto onto_parent = [&](int a, int b, int c, int d) {
+    return flags[a] && flags[b] && flags[c] && flags[d] &&
+           ((a == S1 && b == S2) || (a == S2 && b == S1));
+  };
 
   s.quad_queue[0][1] = static_cast<std::uint8_t>(N - 1);
   s.quad_queue[1][1] = static_cast<std::uint8_t>(N);
@@ -108,8 +118,7 @@ bool QuadOrbitReachesParent(GeneratorState& s, int N) {
   s.quad_queue_size = 1;
 
   // The new word is itself the canonical one, glue pair first.
-  if (flags[N - 1] && flags[N] && flags[1] && flags[2] &&
-      ((N - 1 == S1 && N == S2) || (N - 1 == S2 && N == S1))) {
+  if (onto_parent(N - 1, N, 1, 2)) {
     ClearQuadMarks(s);
     return true;
   }
@@ -141,8 +150,7 @@ bool QuadOrbitReachesParent(GeneratorState& s, int N) {
       s.quad_queue[1][t] = static_cast<std::uint8_t>(gb);
       s.quad_queue[2][t] = static_cast<std::uint8_t>(gc);
       s.quad_queue[3][t] = static_cast<std::uint8_t>(gd);
-      if (flags[ga] && flags[gb] && flags[gc] && flags[gd] &&
-          ((ga == S1 && gb == S2) || (ga == S2 && gb == S1))) {
+      if (onto_parent(ga, gb, gc, gd)) {
         accepted = true;
         break;
       }

@@ -234,12 +234,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   if (!SupportAdmissible(s, n)) return false;
 
   CanonicalSearch(s);
-  if (s.search_ok == 0) {
-    char console[48], log[48];
-    std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.search_failure);
-    std::snprintf(log, sizeof log, "ERRORNUM %d \n\n", s.search_failure);
-    ReportDiagnostic(s, console, 1, log);
-  }
+  ReportSearchFailure(s);
   CheckOrbitConsistency(s, n);
   CheckReferenceCode(s);
 

@@ -108,6 +108,16 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   list[kCandidateCountIndex] = count;
 }
 
+void DualRowsFromStandard(GeneratorState& s, int m) {
+  const Word* S = s.standard_rows;
+  Word* D = s.dual_rows;
+  const Word* bit_of = s.bit_of;
+  for (int c = 0; c < m; ++c) D[c] = bit_of[c];
+  for (int i = 0; i < m; ++i)
+    for (int c = 0; c < m; ++c)
+      if ((S[i] >> c) & 1) D[c] |= bit_of[m + i];
+}
+
 void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
                           Word y, int k, int n) {
   M.n = n;
@@ -150,10 +160,7 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   S[k + 1] = w ^ bit_of[2 * k + 3] ^ bit_of[1] ^ bit_of[0];
 
   // Second generator form of the extended code: identity on bits 0 .. k+1.
-  for (int c = 0; c <= k + 1; ++c) D[c] = bit_of[c];
-  for (int i = 0; i <= k + 1; ++i)
-    for (int c = 0; c <= k + 1; ++c)
-      if ((S[i] >> c) & 1) D[c] |= bit_of[k + 2 + i];
+  DualRowsFromStandard(s, k + 2);
   for (int c = 0; c <= k + 1; ++c) rows[c] = D[c];
 
   // The matrix, 1-based; row r is D[k+2-r], column m is bit m-1.

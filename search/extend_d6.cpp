@@ -17,7 +17,6 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   M.k = k;
   Word* rows = L.rows;
   Word* S = s.standard_rows;
-  Word* D = s.dual_rows;
   const Word* bit_of = s.bit_of;
 
   // Glue columns: one just below the code (bit 20-k), one just above it
@@ -35,10 +34,7 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
     if ((y >> r) & 1) rows[r] ^= rows[k];
 
   for (int i = 0; i <= k; ++i) S[i] = rows[i] >> (20 - k);
-  for (int c = 0; c <= k; ++c) D[c] = bit_of[c];
-  for (int i = 0; i <= k; ++i)
-    for (int c = 0; c <= k; ++c)
-      if ((S[i] >> c) & 1) D[c] |= bit_of[k + 1 + i];
+  DualRowsFromStandard(s, k + 1);
 
   if (k < s.target_dimension) {
     for (int c = 0; c < kColumns; ++c) M.entries[0][c] = 0;

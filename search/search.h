@@ -41,6 +41,11 @@ inline std::int32_t CandidateCount(const std::int32_t* list) {
   return list[kCandidateCountIndex];
 }
 
+// The second generator form of the code in standard_rows[0 .. m-1], whose
+// row i has its identity bit at m+i: dual_rows[c] (c < m) has bit c and the
+// bits m+i of the rows i that contain bit c.
+void DualRowsFromStandard(GeneratorState& s, int m);
+
 // Builds the extension of the code of dimension k, length n (a copy of which
 // is in L) by candidate y: distance 4 an [n+4, k+2] code, distance 6 an
 // [n+2, k+1] code.  L, M, standard_rows and dual_rows then hold it.
@@ -65,6 +70,9 @@ bool AcceptAugmentation(GeneratorState& s, GeneratorMatrix& M);
 
 // Shared first steps: counter and progress line (every `interval` tests).
 void CountAndReportProgress(GeneratorState& s, std::uint64_t interval);
+// "ERRORNUM" with the failure code when the canonical search of the
+// extension did not complete (the test goes on with what it left).
+void ReportSearchFailure(GeneratorState& s);
 
 // Distance 4.
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M);

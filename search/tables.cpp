@@ -23,11 +23,10 @@ void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {
 }
 
 void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
+  BuildIncidence(s, W, n);
   for (int i = 0; i < W.count; ++i) {
     const Word w = s.selected_words[i];
     const std::int32_t label = s.selected_word_classes[i];
-    std::uint8_t* row = W.rows[i + 1];
-    for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
     // Each coordinate collects the class labels of the selected words
     // through it: an invariant that separates coordinates before the
     // canonical search.  Only the word's own coordinates are visited.
