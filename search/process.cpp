@@ -10,8 +10,12 @@
 #include "run/output_files.h"
 #include "search/search.h"
 
-void ProcessInputCode(GeneratorState& s) {
+void ProcessInputCode(GeneratorState& s) { ProcessInputCodePiece(s, kWholeTree); }
+
+void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
   GeneratorMatrix& M = s.current_matrix;
+  s.walk.piece = piece;
+  s.walk.input_dimension = M.k;
   const int k = M.k;
   const int n = M.n;
   if (k < 1 || k > 20 || n != 2 * k) {
@@ -44,6 +48,21 @@ void ProcessInputCode(GeneratorState& s) {
 }
 
 namespace {
+
+// Narrows the candidates first..last of the level `depth` levels below the
+// input code to those of the piece.
+void PieceRange(const SearchPiece& piece, int depth, std::int32_t& first,
+                std::int32_t& last) {
+  if (depth < piece.fixed) {
+    const std::int32_t only = piece.path[depth];
+    first = only;
+    if (only > last) first = last + 1;  // not in the list: nothing to do
+    else last = only;
+  } else if (depth == piece.fixed) {
+    if (piece.first > first) first = piece.first;
+    if (piece.last < last) last = piece.last;
+  }
+}
 
 void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
   if constexpr (kDistance4) s.inequivalent_codes += 1;
@@ -81,7 +100,14 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
   std::int32_t* list = s.candidate_lists[a];
   GenerateCandidates(s, a, list, s.candidate_lists[0]);
   const std::int32_t count = list[kCandidateCountIndex];
-  for (std::int32_t i = 1; i <= count; ++i) {
+  SearchWalk& walk = s.walk;
+  std::int32_t first = 1;
+  walk.end[a] = count;
+  PieceRange(walk.piece, a - walk.input_dimension, first, walk.end[a]);
+  // end[a] is read afresh every time: the poll may give candidates away.
+  for (std::int32_t i = first; i <= walk.end[a]; ++i) {
+    walk.current[a] = i;
+    if (walk.poll != nullptr) walk.poll(s, a);
     if constexpr (kDistance6) {
       if (!SelectCandidateClass(s, a, i)) continue;
     }
@@ -94,4 +120,19 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     if (M.k == s.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);
   }
+}
+
+bool SplitOffPart(SearchWalk& walk, int a, SearchPiece& part) {
+  for (int b = walk.input_dimension; b <= a; ++b) {
+    const std::int32_t rest = walk.end[b] - walk.current[b];
+    if (rest < 1) continue;
+    const std::int32_t given = (rest + 1) / 2;
+    part.fixed = b - walk.input_dimension;
+    part.first = walk.end[b] - given + 1;
+    part.last = walk.end[b];
+    for (int j = 0; j < part.fixed; ++j) part.path[j] = walk.current[walk.input_dimension + j];
+    walk.end[b] -= given;
+    return true;
+  }
+  return false;
 }

@@ -115,6 +115,33 @@ struct LevelCode {
   std::int32_t k;
 };
 
+// A part of the search tree of one input code.  Level a of the tree lists
+// the candidates of the code of dimension a; the piece follows candidate
+// path[j] at the first `fixed` levels below the input code and candidates
+// first..last (1-based, in list order) at the next level, and walks every
+// level deeper than that whole.  Pieces with disjoint ranges at the same
+// path walk disjoint subtrees: canonical augmentation decides every code
+// from the code itself, so a subtree needs nothing from its siblings.
+struct SearchPiece {
+  std::int32_t fixed;
+  std::int32_t first;
+  std::int32_t last;
+  std::int32_t path[kRows];
+};
+
+// Where the walk of the current piece stands, by level (dimension a):
+// the candidate being processed and the last candidate still to do.
+// `poll`, when set, is called before every candidate with its level; it may
+// lower end[b] of any open level b (input_dimension <= b <= a) to hand the
+// candidates above the new end to another process.
+struct SearchWalk {
+  SearchPiece piece;
+  std::int32_t input_dimension;
+  std::int32_t current[kRows];
+  std::int32_t end[kRows];
+  void (*poll)(struct GeneratorState& s, int a);
+};
+
 struct SupportCells {
   std::int32_t count;
   std::int32_t value[44];
@@ -302,6 +329,7 @@ struct GeneratorState {
 
   // ===== Augmentation search (search/) =====================================
   LevelCode level_codes[23];
+  SearchWalk walk;
   // List a holds the candidates of dimension a (entries 1..count, count at
   // kCandidateCountIndex); list 0 doubles as candidate_classes.
   std::int32_t candidate_lists[22][kCandidateListSize];
