@@ -105,14 +105,14 @@ int main(int argc, char** argv) {
   p.storage_ok = PrepareRun(s);
   p.files_ok = usable && OpenRunFiles(s, p.directory, p.rank);
 
-  MPI_Barrier(MPI_COMM_WORLD);
+  WaitAtBarrier();
   if (p.rank == 0) {
     ServeMatrices(s, p);
   } else {
     WorkLoop(s, p);
   }
 
-  MPI_Barrier(MPI_COMM_WORLD);
+  WaitAtBarrier();
   int total = 0;
   MPI_Reduce(&s.inequivalent_codes, &total, 1, MPI_INT, MPI_SUM, 0, MPI_COMM_WORLD);
   if (p.rank == 0) {
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         s.inequivalent_codes);
   }
 
-  MPI_Barrier(MPI_COMM_WORLD);
+  WaitAtBarrier();
   if (p.rank == 0) {
     GatherSumsMaster(s, p);
   } else {

@@ -28,6 +28,17 @@ inline constexpr int kTagRequest = 2;
 inline constexpr int kTagMatrix = 3;  // also the send signal of the gathering
 inline constexpr int kTagStop = 5;
 inline constexpr int kTagSumFirst = 6;  // lnum2, lnum4, lnum6, lnum8, lnumall
+// Parts of the search tree of one code (see SearchPiece).  When the file is
+// exhausted and a worker waits for work, the master asks a busy worker to
+// give away part of what it still has to do (tag 12, 1 MPI_INT: 1); the
+// worker answers with the part it gave away (tag 13, kPieceInts MPI_INT:
+// fixed, first, last, path; fixed = -1: nothing to give), and the master
+// sends that part with the busy worker's matrix to the waiting one (tag 11:
+// k x n MPI_INT of the matrix followed by the kPieceInts of the part).
+inline constexpr int kTagPiece = 11;
+inline constexpr int kTagSplitRequest = 12;
+inline constexpr int kTagSplitAnswer = 13;
+inline constexpr int kPieceInts = 3 + kRows;
 
 // Everything a worker learns from the master besides the directory text.
 // All five zero: the run is abandoned.
@@ -90,3 +101,7 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p);
 void WorkLoop(GeneratorState& s, MpiProcess& p);
 void GatherSumsMaster(GeneratorState& s, MpiProcess& p);
 void GatherSumsWorker(GeneratorState& s, MpiProcess& p);
+
+// MPI_Barrier that waits asleep: a blocking barrier polls the transport in
+// a tight loop and would take a whole core from a worker still at work.
+void WaitAtBarrier();

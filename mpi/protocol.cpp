@@ -1,21 +1,32 @@
 // The master/worker protocol of the MPI programs.
 //
 // The master reads the input file and hands every matrix of the interval to
-// whichever worker asks next (tag 2 request, tag 3 matrix), then answers one
-// more request of every worker with the stop message (tag 5).  After the
-// reduction of the counts it collects, worker by worker in increasing rank,
-// the five mass sums as digit strings (send signal tag 3, sums tags 6..10).
+// whichever worker asks next (tag 2 request, tag 3 matrix), in file order.
+// Once the file is exhausted, a worker that asks for more is not stopped at
+// once: the master asks a busy worker to give away part of the search tree
+// it is walking (tags 12 and 13) and sends that part to the waiting worker
+// (tag 11).  The busy worker gives the upper half of the candidates it has
+// not started at the shallowest level that has any, so the parts handed out
+// are as large as possible and the tail of a run, where one worker would
+// otherwise be left with a big code, shrinks to about the subtree of one
+// candidate deep in the tree.  When no worker is busy any more, every worker
+// gets the stop message (tag 5).  After the reduction of the counts the
+// master collects, worker by worker in increasing rank, the five mass sums
+// as digit strings (send signal tag 3, sums tags 6..10).
 //
 // Waiting.  A blocking MPI receive in Open MPI polls the transport in a tight
 // loop, so a master blocked in it for a request would take a whole core from
 // the worker that shares it.  Both sides therefore wait for their next
 // message by probing and sleeping, with a pause that grows from 10 us to
-// 0.5 ms; the messages themselves are unchanged.
+// 0.5 ms; the barriers are non-blocking ones waited for the same way.  The
+// messages themselves are unchanged.
 #include <mpi.h>
 
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "large/large.h"
 #include "mpi/mpi_process.h"
@@ -28,6 +39,12 @@ namespace {
 constexpr long kFirstPauseNs = 10000;
 constexpr long kLongestPauseNs = 500000;
 
+void Pause(long& pause) {
+  timespec t{0, pause};
+  nanosleep(&t, nullptr);
+  if (pause < kLongestPauseNs) pause *= 2;
+}
+
 // Returns once a message from source with tag is waiting; status describes it.
 void WaitForMessage(int source, int tag, MPI_Status& status) {
   long pause = kFirstPauseNs;
@@ -35,28 +52,121 @@ void WaitForMessage(int source, int tag, MPI_Status& status) {
     int waiting = 0;
     MPI_Iprobe(source, tag, MPI_COMM_WORLD, &waiting, &status);
     if (waiting) return;
-    timespec t{0, pause};
-    nanosleep(&t, nullptr);
-    if (pause < kLongestPauseNs) pause *= 2;
+    Pause(pause);
   }
 }
 
-// Receives the next request of any worker; returns its rank.
-int ReceiveRequest() {
-  MPI_Status status;
-  WaitForMessage(MPI_ANY_SOURCE, kTagRequest, status);
-  int value = 0;
-  MPI_Recv(&value, 1, MPI_INT, status.MPI_SOURCE, kTagRequest, MPI_COMM_WORLD,
-           &status);
-  return status.MPI_SOURCE;
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 void FlushLog(GeneratorState& s) {
   if (s.log_file != nullptr) std::fflush(s.log_file);
 }
 
-// Matrix messages: the entries of rows 0..k-1, columns 0..n-1, row by row.
-std::int32_t g_block[kMaxMessageEntries];
+// Matrix messages: the entries of rows 0..k-1, columns 0..n-1, row by row;
+// a part message has the kPieceInts of the part after them.
+std::int32_t g_block[kMaxMessageEntries + kPieceInts];
+
+void PieceToInts(const SearchPiece& piece, std::int32_t* out) {
+  out[0] = piece.fixed;
+  out[1] = piece.first;
+  out[2] = piece.last;
+  for (int j = 0; j < kRows; ++j) out[3 + j] = piece.path[j];
+}
+
+SearchPiece PieceFromInts(const std::int32_t* in) {
+  SearchPiece piece{in[0], in[1], in[2], {}};
+  for (int j = 0; j < kRows; ++j) piece.path[j] = in[3 + j];
+  return piece;
+}
+
+// A part as it travels: at most 21 levels below the input code, a range of
+// candidate indices of a candidate list.
+bool ValidPiece(const SearchPiece& piece) {
+  if (piece.fixed < 0 || piece.fixed >= kRows - 2) return false;
+  if (piece.first < 1 || piece.last < piece.first) return false;
+  for (int j = 0; j < piece.fixed; ++j) {
+    if (piece.path[j] < 1) return false;
+  }
+  return true;
+}
+
+// ---- Master ----------------------------------------------------------------
+
+// What the master knows of one worker.
+struct WorkerSlot {
+  bool busy = false;     // its work was sent and it has not asked again
+  bool asked = false;    // a split request to it is not answered yet
+  double started = 0;    // when its current work was sent
+  double refused = -1;   // when it last had nothing to give (-1: not since then)
+  int record = 0;        // matrix_number of the code it works on
+  std::int32_t matrix[kMaxMessageEntries] = {};
+};
+
+// A part given away by a busy worker, not yet sent on.
+struct Part {
+  int record;
+  std::int32_t matrix[kMaxMessageEntries];
+  std::int32_t piece[kPieceInts];
+};
+
+// A worker that had nothing to give is asked again after this long: it may
+// have gone deeper into its tree, where new candidate lists open.
+constexpr double kRetrySeconds = 0.02;
+
+// Reads up to the next complete record of the interval; false at the end of
+// the file.
+bool NextRecord(GeneratorState& s, std::FILE* in, const MpiProcess& p) {
+  int c;
+  while ((c = std::getc(in)) != EOF) {
+    if (c != '?') continue;
+    ++s.matrix_number;
+    // A record of another dimension or length, or one cut short by the end
+    // of the file, is refused by the reader (with a message in the log)
+    // and never sent: every matrix message has exactly k x n entries.
+    if (ReadMatrixRecord(s, in, p.k, p.n) != RecordStatus::kComplete) continue;
+    if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) return true;
+  }
+  return false;
+}
+
+void SendRecord(GeneratorState& s, const MpiProcess& p, int worker, WorkerSlot& slot) {
+  for (int i = 0; i < p.k; ++i) {
+    std::memcpy(&slot.matrix[i * p.n], s.current_matrix.entries[i],
+                sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
+  }
+  slot.record = s.matrix_number;
+  MPI_Send(slot.matrix, p.k * p.n, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
+  Log(s, "\n Rank:%d -> sent arr:%d to worker:%d \n", p.rank, s.matrix_number, worker);
+}
+
+void SendPart(GeneratorState& s, const MpiProcess& p, int worker, WorkerSlot& slot,
+              const Part& part) {
+  const int entries = p.k * p.n;
+  std::memcpy(slot.matrix, part.matrix, sizeof(std::int32_t) * static_cast<std::size_t>(entries));
+  slot.record = part.record;
+  std::memcpy(g_block, part.matrix, sizeof(std::int32_t) * static_cast<std::size_t>(entries));
+  std::memcpy(g_block + entries, part.piece, sizeof part.piece);
+  MPI_Send(g_block, entries + kPieceInts, MPI_INT, worker, kTagPiece, MPI_COMM_WORLD);
+  Log(s, "\n Rank:%d -> sent a part of arr:%d (level %d, candidates %d..%d) to worker:%d \n",
+      p.rank, part.record, part.piece[0] + 1, part.piece[1], part.piece[2], worker);
+}
+
+// The busy worker that has worked longest on its current work and may have
+// something to give; 0 when there is none.
+int ChooseVictim(const std::vector<WorkerSlot>& slots, double now) {
+  int victim = 0;
+  for (int w = 1; w < static_cast<int>(slots.size()); ++w) {
+    const WorkerSlot& slot = slots[w];
+    if (!slot.busy || slot.asked) continue;
+    if (slot.refused >= 0 && now - slot.refused < kRetrySeconds) continue;
+    if (victim == 0 || slot.started < slots[victim].started) victim = w;
+  }
+  return victim;
+}
 
 }  // namespace
 
@@ -68,56 +178,172 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
         p.input_path);
     Log(s, "\nProcess0: THE INPUT FILE %s CANNOT BE OPENED AGAIN; NO MATRIX IS SENT\n",
         p.input_path);
-  } else {
-    int c;
-    while ((c = std::getc(in)) != EOF) {
-      if (c != '?') continue;
-      ++s.matrix_number;
-      // A record of another dimension or length, or one cut short by the end
-      // of the file, is refused by the reader (with a message in the log)
-      // and never sent: every matrix message has exactly k x n entries.
-      if (ReadMatrixRecord(s, in, p.k, p.n) != RecordStatus::kComplete) continue;
-      if (!InInterval(s.matrix_number, s.interval_size, s.interval_number)) continue;
-      for (int i = 0; i < p.k; ++i) {
-        std::memcpy(&g_block[i * p.n], s.current_matrix.entries[i],
-                    sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
+  }
+  std::vector<WorkerSlot> slots(static_cast<std::size_t>(p.size));
+  std::deque<int> waiting;  // workers whose request is not answered, in order
+  std::deque<Part> parts;
+  long pause = kFirstPauseNs;
+  for (;;) {
+    // Work for the waiting workers: parts given away first, then the file.
+    while (!waiting.empty()) {
+      const int worker = waiting.front();
+      WorkerSlot& slot = slots[worker];
+      if (!parts.empty()) {
+        SendPart(s, p, worker, slot, parts.front());
+        parts.pop_front();
+      } else if (in != nullptr && NextRecord(s, in, p)) {
+        Log(s, " %d RRRreadmat \n  ", s.matrix_number);
+        SendRecord(s, p, worker, slot);
+      } else {
+        if (in != nullptr) std::fclose(in);
+        in = nullptr;
+        break;
       }
-      Log(s, " %d RRRreadmat \n  ", s.matrix_number);
-      const int worker = ReceiveRequest();
-      MPI_Send(g_block, entries, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
-      Log(s, "\n Rank:%d -> sent arr:%d to worker:%d \n", p.rank, s.matrix_number,
-          worker);
+      waiting.pop_front();
+      slot.busy = true;
+      slot.started = Seconds(CLOCK_MONOTONIC);
+      slot.refused = -1;
       FlushLog(s);
     }
-    std::fclose(in);
+
+    // Nothing left to hand out: as many split requests as waiting workers.
+    if (in == nullptr && parts.empty()) {
+      int asked = 0;
+      for (const WorkerSlot& slot : slots) asked += slot.asked ? 1 : 0;
+      // Every worker waits and no answer is outstanding: the run is done.
+      if (static_cast<int>(waiting.size()) == p.size - 1 && asked == 0) break;
+      const double now = Seconds(CLOCK_MONOTONIC);
+      while (asked < static_cast<int>(waiting.size())) {
+        const int victim = ChooseVictim(slots, now);
+        if (victim == 0) break;
+        int one = 1;
+        MPI_Send(&one, 1, MPI_INT, victim, kTagSplitRequest, MPI_COMM_WORLD);
+        slots[victim].asked = true;
+        ++asked;
+      }
+    }
+
+    // The next message: a request or the answer to a split request.
+    MPI_Status status;
+    int arrived = 0;
+    MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &status);
+    if (!arrived) {
+      Pause(pause);
+      continue;
+    }
+    pause = kFirstPauseNs;
+    const int worker = status.MPI_SOURCE;
+    WorkerSlot& slot = slots[worker];
+    if (status.MPI_TAG == kTagRequest) {
+      int value = 0;
+      MPI_Recv(&value, 1, MPI_INT, worker, kTagRequest, MPI_COMM_WORLD, &status);
+      slot.busy = false;
+      waiting.push_back(worker);
+    } else if (status.MPI_TAG == kTagSplitAnswer) {
+      std::int32_t answer[kPieceInts];
+      MPI_Recv(answer, kPieceInts, MPI_INT, worker, kTagSplitAnswer, MPI_COMM_WORLD, &status);
+      slot.asked = false;
+      if (answer[0] >= 0) {
+        Part& part = parts.emplace_back();
+        part.record = slot.record;
+        std::memcpy(part.matrix, slot.matrix,
+                    sizeof(std::int32_t) * static_cast<std::size_t>(entries));
+        std::memcpy(part.piece, answer, sizeof answer);
+      } else {
+        slot.refused = Seconds(CLOCK_MONOTONIC);
+      }
+    } else {
+      // No other message is sent to the master in this phase; take it off
+      // the queue so that it cannot block the loop.
+      int bytes = 0;
+      MPI_Get_count(&status, MPI_BYTE, &bytes);
+      std::vector<char> sink(static_cast<std::size_t>(bytes > 0 ? bytes : 1));
+      MPI_Recv(sink.data(), bytes, MPI_BYTE, worker, status.MPI_TAG, MPI_COMM_WORLD, &status);
+    }
   }
 
-  // One stop message per worker, each in answer to its next request.
+  // Every worker waits for an answer now: the stop message.
   std::memset(g_block, 0, sizeof g_block);
-  for (int i = 1; i < p.size; ++i) {
-    const int worker = ReceiveRequest();
+  for (const int worker : waiting) {
     MPI_Send(g_block, entries, MPI_INT, worker, kTagStop, MPI_COMM_WORLD);
   }
   FlushLog(s);
 }
 
+// ---- Worker ----------------------------------------------------------------
+
+namespace {
+
+struct SplitPoll {
+  int rank = 0;
+  double period = 0.001;  // seconds between two looks for a split request
+  double last = 0;
+};
+SplitPoll g_poll;
+
+void AnswerSplitRequest(GeneratorState& s, bool working, int a) {
+  int one = 0;
+  MPI_Status status;
+  MPI_Recv(&one, 1, MPI_INT, 0, kTagSplitRequest, MPI_COMM_WORLD, &status);
+  SearchPiece part{-1, 0, 0, {}};
+  const bool given = working && SplitOffPart(s.walk, a, part);
+  if (!given) part.fixed = -1;
+  std::int32_t answer[kPieceInts];
+  PieceToInts(part, answer);
+  MPI_Send(answer, kPieceInts, MPI_INT, 0, kTagSplitAnswer, MPI_COMM_WORLD);
+  if (given) {
+    Log(s, "\n Rank %d: gave away candidates %d..%d of level %d \n", g_poll.rank,
+        part.first, part.last, part.fixed + 1);
+  }
+}
+
+// Called by the search before every candidate.
+void PollForSplitRequest(GeneratorState& s, int a) {
+  if (g_poll.period > 0) {
+    const double now = Seconds(CLOCK_MONOTONIC_COARSE);
+    if (now - g_poll.last < g_poll.period) return;
+    g_poll.last = now;
+  }
+  int waiting = 0;
+  MPI_Status status;
+  MPI_Iprobe(0, kTagSplitRequest, MPI_COMM_WORLD, &waiting, &status);
+  if (waiting) AnswerSplitRequest(s, true, a);
+}
+
+}  // namespace
+
 void WorkLoop(GeneratorState& s, MpiProcess& p) {
   const int entries = p.k * p.n;
   int not_processed = 0;
+  g_poll.rank = p.rank;
+  // SDCODES_SPLIT_POLL_US: microseconds between two looks for a split
+  // request (0: before every candidate, which the tests use to make small
+  // runs split).
+  if (const char* us = std::getenv("SDCODES_SPLIT_POLL_US"); us != nullptr && *us) {
+    g_poll.period = 1e-6 * std::atof(us);
+  }
+  s.walk.poll = PollForSplitRequest;
   for (;;) {
     s.current_matrix.k = p.k;
     s.current_matrix.n = p.n;
     int me = p.rank;
     MPI_Send(&me, 1, MPI_INT, 0, kTagRequest, MPI_COMM_WORLD);
 
+    // Until the answer comes, a split request (sent before the master saw
+    // this request) is answered with nothing to give.
+    MPI_Status status;
+    for (;;) {
+      WaitForMessage(0, MPI_ANY_TAG, status);
+      if (status.MPI_TAG != kTagSplitRequest) break;
+      AnswerSplitRequest(s, false, 0);
+    }
     // The answer is received into the fixed block only when it fits; a
     // message of any other size is taken off the queue and not used.
-    MPI_Status status;
-    WaitForMessage(0, MPI_ANY_TAG, status);
     const int tag = status.MPI_TAG;
     int count = 0;
     MPI_Get_count(&status, MPI_INT, &count);
-    const bool fits = count != MPI_UNDEFINED && count >= 0 && count <= kMaxMessageEntries;
+    const bool fits = count != MPI_UNDEFINED && count >= 0 &&
+                      count <= kMaxMessageEntries + kPieceInts;
     if (fits) {
       MPI_Recv(g_block, count, MPI_INT, 0, tag, MPI_COMM_WORLD, &status);
     } else {
@@ -145,17 +371,33 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
       }
       break;
     }
-    if (tag != kTagMatrix) continue;
-    if (!fits || count != entries) {
+    if (tag != kTagMatrix && tag != kTagPiece) continue;
+    const bool is_part = tag == kTagPiece;
+    const int expected = is_part ? entries + kPieceInts : entries;
+    if (!fits || count != expected) {
       Log(s, "\n Rank %d: a matrix message of %d integers is not used (a %d x %d "
              "matrix has %d) \n",
           p.rank, fits ? count : -1, p.k, p.n, entries);
+      if (is_part) ++not_processed;  // the master does not send it again
+      continue;
+    }
+    const SearchPiece piece = is_part ? PieceFromInts(g_block + entries) : kWholeTree;
+    if (is_part && !ValidPiece(piece)) {
+      ++not_processed;
+      Log(s, "\n Rank %d: a part message names no valid part of a search tree \n", p.rank);
       continue;
     }
 
-    Log(s, "\n Rank %d: I received matrix with ", p.rank);
-    Log(s, kDistance6 ? "k=%d, n=%d \n" : " k=%d, n=%d \n", s.current_matrix.k,
-        s.current_matrix.n);
+    if (is_part) {
+      Log(s, "\n Rank %d: I received a part of a matrix with k=%d, n=%d (level %d, "
+             "candidates %d..%d) \n",
+          p.rank, s.current_matrix.k, s.current_matrix.n, piece.fixed + 1, piece.first,
+          piece.last);
+    } else {
+      Log(s, "\n Rank %d: I received matrix with ", p.rank);
+      Log(s, kDistance6 ? "k=%d, n=%d \n" : " k=%d, n=%d \n", s.current_matrix.k,
+          s.current_matrix.n);
+    }
     for (int i = 0; i < p.k; ++i) {
       std::memcpy(s.current_matrix.entries[i], &g_block[i * p.n],
                   sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
@@ -172,9 +414,22 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     }
     Log(s, "\nStart ext_mat\n");
     FlushLog(s);
-    ProcessInputCode(s);
+    ProcessInputCodePiece(s, piece);
     Log(s, "\nEnd ext_mat\n");
     FlushLog(s);
+  }
+  s.walk.poll = nullptr;
+}
+
+void WaitAtBarrier() {
+  MPI_Request request;
+  MPI_Ibarrier(MPI_COMM_WORLD, &request);
+  long pause = kFirstPauseNs;
+  for (;;) {
+    int done = 0;
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done) return;
+    Pause(pause);
   }
 }
 
@@ -259,6 +514,7 @@ void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
 void GatherSumsWorker(GeneratorState& s, MpiProcess& p) {
   int signal = 0;
   MPI_Status status;
+  WaitForMessage(0, kTagMatrix, status);  // asleep while the master serves lower ranks
   MPI_Recv(&signal, 1, MPI_INT, 0, kTagMatrix, MPI_COMM_WORLD, &status);
   if (signal != 1) return;
   if constexpr (kDistance6) Log(s, "\nI receive signal for sending\n");

@@ -83,10 +83,12 @@ struct RunResult {
   std::string output;  // standard output and error of all ranks
 };
 
-// Runs program with `ranks` processes in directory dir.
-inline RunResult RunMpi(const std::string& program, int ranks, const std::string& dir) {
+// Runs program with `ranks` processes in directory dir; environment holds
+// NAME=value assignments for the ranks (a local launch passes them on).
+inline RunResult RunMpi(const std::string& program, int ranks, const std::string& dir,
+                        const std::string& environment = "") {
   const std::string out = dir + "/mpirun.out";
-  const std::string command = "cd '" + dir + "' && " + LauncherPrefix() + " -np " +
+  const std::string command = "cd '" + dir + "' && " + environment + " " + LauncherPrefix() + " -np " +
                               std::to_string(ranks) + " '" + program +
                               "' < /dev/null > '" + out + "' 2>&1";
   RunResult r;

@@ -212,4 +212,76 @@ TEST(ProtocolClassification, FromLength4ToLength16InTwoRuns) {
   for (int w = 0; w < 4; ++w) EXPECT_EQ(mass.sums[w], mass.right_sides[w]) << "weight " << 2 * w + 2;
 }
 
+// Splitting the search tree of one code among the workers.  With the poll
+// before every candidate (SDCODES_SPLIT_POLL_US=0), the workers left without
+// work at once ask for parts of the one busy worker's tree and get them, and
+// the parts of the parts again.  Together the workers must write exactly the
+// console program's codes, the master must hold its sums, and the run must
+// end with one stop message per worker.
+struct SplitCase {
+  const char* name;
+  std::string input;  // the input file
+  int target;
+  int ranks;
+  bool complete;  // all codes of the target length: the mass formula closes
+};
+
+void CheckSplitRun(const SplitCase& c) {
+  SCOPED_TRACE(c.name);
+  TempDir dir;
+  WriteText(dir / "codes_in", c.input);
+  Config config{dir.path() + "/", "codes_in", {}};
+  if constexpr (kDistance6) config.items.push_back(std::to_string(c.target));
+  config.items.insert(config.items.end(), {"1000", "1", "1"});
+  WriteText(dir / kConfigName, ConfigText(config));
+  const RunResult run = RunMpi(kProgram, c.ranks, dir.path(), "SDCODES_SPLIT_POLL_US=0");
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  std::filesystem::create_directory(dir / "console");
+  RunConsoleReference(dir / "console", dir / "codes_in", c.target, 1000, 1, true);
+  const std::string console = dir / "console";
+  const auto console_r = RLines(console + "/1R" + kSuffix);
+  ASSERT_GE(console_r.size(), 4u);
+
+  std::vector<std::string> union_m, union_s;
+  int parts_received = 0;
+  for (int rank = 1; rank < c.ranks; ++rank) {
+    for (auto& r : MRecords(FileOf(dir, rank, 1, "M"))) union_m.push_back(r);
+    for (auto& r : SRecords(FileOf(dir, rank, 1, "S"))) union_s.push_back(r);
+    const std::string log = ReadText(LogOf(dir, rank));
+    EXPECT_EQ(CountOf(log, "\n !! Quit work from: " + std::to_string(rank) + " \n"), 1);
+    EXPECT_EQ(CountOf(log, "\nStart ext_mat\n"), CountOf(log, "\nEnd ext_mat\n"));
+    parts_received += CountOf(log, ": I received a part of a matrix with ");
+  }
+  EXPECT_EQ(Sorted(union_m), Sorted(MRecords(console + "/1M" + kSuffix)));
+  EXPECT_EQ(Sorted(union_s), Sorted(SRecords(console + "/1S" + kSuffix)));
+  EXPECT_EQ(RLines(FileOf(dir, 0, 1, "R"))[3], console_r[3]);
+  const MassFile mass = ReadMass(FileOf(dir, 0, 1, "Mas"));
+  EXPECT_EQ(mass.sums, ReadMass(console + "/1Mas" + kSuffix).sums);
+  if (c.complete) {
+    EXPECT_EQ(mass.sums, mass.right_sides);
+  }
+
+  const std::string master_log = ReadText(LogOf(dir, 0));
+  const int parts_sent = CountOf(master_log, "-> sent a part of arr:");
+  EXPECT_EQ(parts_sent, parts_received);
+  if constexpr (kDistance6) {
+    EXPECT_GT(parts_sent, 0) << "the tree was not split";
+  }
+}
+
+TEST(ProtocolSplitting, PartsOfOneCodesTreeTogetherGiveTheWholeTree) {
+  if constexpr (kDistance6) {
+    // The one [4,2] code to all 55 codes of length 24: ten levels deep.
+    CheckSplitRun({"[4,2] to length 24, 4 ranks", "? 2 4\n1010\n0101\n", 12, 4, true});
+    CheckSplitRun({"[4,2] to length 24, 3 ranks", "? 2 4\n1010\n0101\n", 12, 3, true});
+  } else {
+    // Six [12,6] codes extended to [16,8]: one level, split among the
+    // candidates of a code when a worker is still at it.
+    std::string codes;
+    for (const Code& code : InputCodes()) codes += testsupport::MatrixRecord(code);
+    CheckSplitRun({"six [12,6] codes, 4 ranks", codes, kTarget, 4, false});
+  }
+}
+
 }  // namespace
