@@ -7,6 +7,9 @@
 // gathering of the sums.  Every process ends with exit status 0.
 #include <mpi.h>
 
+#include <cinttypes>
+
+#include "mpi/counts.h"
 #include "mpi/mpi_process.h"
 #include "run/output_files.h"
 #include "run/startup.h"
@@ -113,13 +116,13 @@ int main(int argc, char** argv) {
   }
 
   MPI_Barrier(MPI_COMM_WORLD);
-  int total = 0;
-  MPI_Reduce(&s.inequivalent_codes, &total, 1, MPI_INT, MPI_SUM, 0, MPI_COMM_WORLD);
+  std::uint64_t total = 0;
+  ReduceCounts(&s.inequivalent_codes, &total, 1);
   if (p.rank == 0) {
-    Log(s, "\n Number of generated codes from workers =%d \n\n", total);
+    Log(s, "\n Number of generated codes from workers =%" PRIu64 " \n\n", total);
   } else {
-    Log(s, kDistance6 ? "\n Local generated codes==%d \n\n"
-                      : "\n Local generated codes=%d \n\n",
+    Log(s, kDistance6 ? "\n Local generated codes==%" PRIu64 " \n\n"
+                      : "\n Local generated codes=%" PRIu64 " \n\n",
         s.inequivalent_codes);
   }
 

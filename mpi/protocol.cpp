@@ -13,6 +13,7 @@
 // 0.5 ms; the messages themselves are unchanged.
 #include <mpi.h>
 
+#include <cinttypes>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -82,10 +83,10 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
         std::memcpy(&g_block[i * p.n], s.current_matrix.entries[i],
                     sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
       }
-      Log(s, " %d RRRreadmat \n  ", s.matrix_number);
+      Log(s, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
       const int worker = ReceiveRequest();
       MPI_Send(g_block, entries, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
-      Log(s, "\n Rank:%d -> sent arr:%d to worker:%d \n", p.rank, s.matrix_number,
+      Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.matrix_number,
           worker);
       FlushLog(s);
     }

@@ -6,6 +6,7 @@
 // run therefore reads back as the input of the next.
 #include "run/input_file.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "run/console.h"
@@ -114,25 +115,25 @@ void ReportRecordProblem(GeneratorState& s, RecordStatus status, int k, int n,
       return;
     case RecordStatus::kTruncated:
       std::snprintf(text, sizeof text,
-                    "\nRecord %d is cut short by the end of the file; it is "
+                    "\nRecord %" PRId64 " is cut short by the end of the file; it is "
                     "dropped.\n",
                     s.matrix_number);
       break;
     case RecordStatus::kOutOfRange:
       std::snprintf(text, sizeof text,
-                    "\nRecord %d is refused: dimension %d and length %d do "
+                    "\nRecord %" PRId64 " is refused: dimension %d and length %d do "
                     "not fit (1 <= k <= 21, 1 <= n <= 42).\n",
                     s.matrix_number, k, n);
       break;
     case RecordStatus::kBadHeader:
       std::snprintf(text, sizeof text,
-                    "\nRecord %d is refused: its header does not give the "
+                    "\nRecord %" PRId64 " is refused: its header does not give the "
                     "dimension and the length.\n",
                     s.matrix_number);
       break;
     case RecordStatus::kMismatch:
       std::snprintf(text, sizeof text,
-                    "\nRecord %d is refused: its parameters [%d, %d] differ "
+                    "\nRecord %" PRId64 " is refused: its parameters [%d, %d] differ "
                     "from those of the first record [%d, %d].\n",
                     s.matrix_number, n, k, expected_n, expected_k);
       break;
@@ -195,7 +196,7 @@ bool RunInputLoop(GeneratorState& s, const char* file_name) {
       first_n = s.current_matrix.n;
     }
     if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) {
-      std::printf(" %d RRRreadmat \n  ", s.matrix_number);
+      std::printf(" %" PRId64 " RRRreadmat \n  ", s.matrix_number);
       std::fflush(stdout);
       ProcessInputCode(s);
     }

@@ -6,6 +6,7 @@
 // single line feed.
 #include "run/output_files.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 #include "large/large.h"
@@ -89,7 +90,7 @@ bool OpenRunFiles(GeneratorState& s, const char* prefix, int rank) {
 }
 
 void WriteTraceLine(GeneratorState& s) {
-  if (s.m_file != nullptr) std::fprintf(s.m_file, " %d RRRreadmat \n  ", s.matrix_number);
+  if (s.m_file != nullptr) std::fprintf(s.m_file, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
 }
 
 void WriteCodeRecord(GeneratorState& s) {
@@ -121,7 +122,7 @@ void WriteCodeRecord(GeneratorState& s) {
 
 namespace {
 
-void WriteCounters(GeneratorState& s, std::uint32_t inequivalent) {
+void WriteCounters(GeneratorState& s, std::uint64_t inequivalent) {
   std::FILE* r = s.r_file;
   if (r == nullptr) return;
   PrintFileLarge(s.code_number, r);
@@ -129,8 +130,7 @@ void WriteCounters(GeneratorState& s, std::uint32_t inequivalent) {
   std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.generated_codes));
   std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.canonical_forms));
   std::fprintf(r, "%lu \n", static_cast<unsigned long>(inequivalent));
-  std::fprintf(r, "%lu \n",
-               static_cast<unsigned long>(static_cast<std::uint32_t>(s.distance8_levels)));
+  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.distance8_levels));
 }
 
 void PutSums(GeneratorState& s, bool none_for_8) {
@@ -158,7 +158,7 @@ void WriteRunReport(GeneratorState& s) {
   const std::uint32_t n = static_cast<std::uint32_t>(2 * s.target_dimension);
   const bool length8 = n == 8;
 
-  std::printf("%d\n", s.inequivalent_codes);
+  std::printf("%" PRIu64 "\n", s.inequivalent_codes);
   PrintLarge(s.code_number);
   std::fputs("\nsum2: ", stdout);
   PrintLarge(s.lnum2);
@@ -205,7 +205,7 @@ void WriteRunReport(GeneratorState& s) {
   PutLarge(s.mas_file, value);
   FreeLarge(value);
 
-  WriteCounters(s, static_cast<std::uint32_t>(s.inequivalent_codes));
+  WriteCounters(s, s.inequivalent_codes);
 
   Put(s.r_file, "END \n");
   Put(s.m_file, "END \n");
@@ -218,7 +218,7 @@ void WriteRunReport(GeneratorState& s) {
   std::fflush(stdout);
 }
 
-void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent) {
+void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequivalent) {
   const std::uint32_t n = static_cast<std::uint32_t>(2 * s.target_dimension);
   PutSums(s, false);
 
@@ -233,8 +233,7 @@ void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent) {
   PutLarge(s.mas_file, value);
   FreeLarge(value);
 
-  const int inequivalent = rank == 0 ? total_inequivalent : s.inequivalent_codes;
-  WriteCounters(s, static_cast<std::uint32_t>(inequivalent));
+  WriteCounters(s, rank == 0 ? total_inequivalent : s.inequivalent_codes);
 
   Put(s.log_file, "END \n");
   Put(s.r_file, "END \n");

@@ -213,3 +213,18 @@ TEST(ProtocolClassification, FromLength4ToLength16InTwoRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The counts of codes, extensions and canonical forms are reduced as 64-bit
+// integers: totals beyond 2^32 arrive whole at the master.
+TEST(CountReduction, TotalsBeyond32BitsArriveWhole) {
+  if constexpr (!kDistance6) GTEST_SKIP() << "one build is enough";
+  mpitest::TempDir dir;
+  const mpitest::RunResult r = mpitest::RunMpi(SDCODES_REDUCE_PROGRAM, 2, dir.path());
+  ASSERT_EQ(r.status, 0) << r.output;
+  // 2 * 3 * 2^31 + (0 + 1), 2 * 2^40 + 1, 2 * 7.
+  EXPECT_NE(r.output.find("12884901889\n2199023255553\n14\n"), std::string::npos) << r.output;
+}
+
+}  // namespace
