@@ -17,6 +17,7 @@
 #include "run/input_file.h"
 #include "run/output_files.h"
 #include "run/startup.h"
+#include "run/summary.h"
 
 namespace {
 
@@ -328,6 +329,8 @@ void RunGeneration(const char* file_name) {
     std::exit(1);
   }
   std::fputs("it=find(6)\n", stdout);
+  const int status = FinishConsoleRun(s);
+  if (status != 0) std::exit(status);  // interrupted: nobody waits for keys
   WaitKey();
   WaitKey();
   std::fflush(stdout);

@@ -11,6 +11,7 @@
 
 #include "run/console.h"
 #include "run/output_files.h"
+#include "run/progress.h"
 #include "search/process.h"
 
 namespace {
@@ -172,8 +173,10 @@ int IntervalCount(int count, int size) {
 }
 
 bool RunInputLoop(GeneratorState& s, const char* file_name) {
+  BeginRun(s, file_name, true);
   std::FILE* in = std::fopen(file_name, "r");
   if (in == nullptr) {
+    EndRun(s);
     std::printf("\nERROR: the input file \"%s\" cannot be opened again for the "
                 "run; no matrix is read.\n",
                 file_name);
@@ -186,6 +189,10 @@ bool RunInputLoop(GeneratorState& s, const char* file_name) {
   int c;
   while ((c = std::getc(in)) != EOF) {
     if (c != '?') continue;
+    if (StopRequested()) {
+      NoteStopBefore(s);
+      break;
+    }
     ++s.matrix_number;
     if constexpr (kDistance4) WriteTraceLine(s);
     const RecordStatus status = ReadMatrixRecord(s, in, first_k, first_n);
@@ -198,9 +205,12 @@ bool RunInputLoop(GeneratorState& s, const char* file_name) {
     if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) {
       std::printf(" %" PRId64 " RRRreadmat \n  ", s.matrix_number);
       std::fflush(stdout);
+      BeginInputCode(s);
       ProcessInputCode(s);
+      if (!EndInputCode(s)) break;  // stopped: the code's output is dropped
     }
   }
   std::fclose(in);
+  EndRun(s);
   return true;
 }
