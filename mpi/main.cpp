@@ -4,13 +4,15 @@
 // in the broadcast of the run parameters (five zeros abandon the run), then
 // every process prepares its working storage, opens its files and takes part
 // in the distribution of the matrices, the reduction of the counts and the
-// gathering of the sums.  Every process ends with exit status 0.
+// gathering of the sums.  The master then writes the summary of the run; a
+// process stopped by a signal ends with 128 + the signal.
 #include <mpi.h>
 
 #include <cinttypes>
 
 #include "mpi/counts.h"
 #include "mpi/mpi_process.h"
+#include "mpi/run_control.h"
 #include "run/output_files.h"
 #include "run/startup.h"
 #include "state/config.h"
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
   p.storage_ok = PrepareRun(s);
   p.files_ok = usable && OpenRunFiles(s, p.directory, p.rank);
 
+  BeginMpiRun(s, p);
   MPI_Barrier(MPI_COMM_WORLD);
   if (p.rank == 0) {
     ServeMatrices(s, p);
@@ -139,6 +142,7 @@ int main(int argc, char** argv) {
     std::fclose(s.log_file);
   }
   s.log_file = nullptr;
+  const int status = FinishMpiRun(s, p);  // the master's summary; 128 + signal if stopped
   MPI_Finalize();
-  return 0;
+  return status;
 }

@@ -20,7 +20,9 @@
 
 #include "large/large.h"
 #include "mpi/mpi_process.h"
+#include "mpi/run_control.h"
 #include "run/input_file.h"
+#include "run/progress.h"
 #include "search/process.h"
 #include "state/config.h"
 
@@ -36,6 +38,7 @@ void WaitForMessage(int source, int tag, MPI_Status& status) {
     int waiting = 0;
     MPI_Iprobe(source, tag, MPI_COMM_WORLD, &waiting, &status);
     if (waiting) return;
+    ProgressTick();  // the master's progress line while it waits
     timespec t{0, pause};
     nanosleep(&t, nullptr);
     if (pause < kLongestPauseNs) pause *= 2;
@@ -49,6 +52,7 @@ int ReceiveRequest() {
   int value = 0;
   MPI_Recv(&value, 1, MPI_INT, status.MPI_SOURCE, kTagRequest, MPI_COMM_WORLD,
            &status);
+  MasterNoteRequest(status.MPI_SOURCE, value);
   return status.MPI_SOURCE;
 }
 
@@ -73,6 +77,7 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
     int c;
     while ((c = std::getc(in)) != EOF) {
       if (c != '?') continue;
+      if (MasterStops(s)) break;  // a signal, or a worker that stopped
       ++s.matrix_number;
       // A record of another dimension or length, or one cut short by the end
       // of the file, is refused by the reader (with a message in the log)
@@ -86,6 +91,7 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
       Log(s, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
       const int worker = ReceiveRequest();
       MPI_Send(g_block, entries, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
+      MasterNoteHandedOut(s, worker);
       Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.matrix_number,
           worker);
       FlushLog(s);
@@ -108,7 +114,7 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
   for (;;) {
     s.current_matrix.k = p.k;
     s.current_matrix.n = p.n;
-    int me = p.rank;
+    int me = WorkerRequestValue(p);  // the rank; negated once stopping
     MPI_Send(&me, 1, MPI_INT, 0, kTagRequest, MPI_COMM_WORLD);
 
     // The answer is received into the fixed block only when it fits; a
@@ -171,9 +177,12 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
           p.rank);
       continue;
     }
+    if (!WorkerTakesMatrix()) continue;  // stopping: the master is told
     Log(s, "\nStart ext_mat\n");
     FlushLog(s);
+    WorkerBeginCode(s);
     ProcessInputCode(s);
+    WorkerEndCode(s);  // a code cut off by a signal leaves no output
     Log(s, "\nEnd ext_mat\n");
     FlushLog(s);
   }

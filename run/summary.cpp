@@ -109,9 +109,13 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
   }
   ReleaseMassCheck(m);
   if (verdict == Verdict::kInterrupted) {
-    std::fprintf(out, "stopped by signal %d; first input code not finished: record %" PRId64
-                      "\n",
-                 t.stop_signal, t.first_unfinished);
+    if (t.stop_signal != 0) {
+      std::fprintf(out, "stopped by signal %d; ", t.stop_signal);
+    } else {
+      std::fputs("stopped by a worker that received a signal; ", out);
+    }
+    std::fprintf(out, "first input code not finished: record %" PRId64 "\n",
+                 t.first_unfinished);
   }
   const char* word = verdict == Verdict::kComplete    ? "complete"
                      : verdict == Verdict::kPartial   ? "partial"
