@@ -117,6 +117,10 @@ bool Display(GeneratorState& s, MenuState& m) {
                        survey.records, m.file_name, survey.refused, survey.converted);
         }
       } else {
+        // Why: every record that the run would refuse, on standard error.
+        std::fflush(stdout);
+        std::rewind(in);
+        ReportRecordsOf(s, in, kProgramRecordRules);
         m.valid = false;
         m.count = 0;
         m.file_name[0] = '\0';

@@ -171,15 +171,13 @@ bool CheckInputFile(GeneratorState& s, MpiProcess& p) {
   RecordStatus status;
   bool found = false;
   while (!found && NextRecord(scan, record, status)) {
-    if (!RecordUsable(status)) {
-      Log(s, "\t   ERROR: INCORRECT FORMAT IN FILE\n\n");
-      ReportRecord(s, scan, status);
-      continue;
-    }
-    found = true;
+    if (!RecordUsable(status)) Log(s, "\t   ERROR: INCORRECT FORMAT IN FILE\n\n");
+    ReportRecord(s, scan, status);
+    found = RecordUsable(status);
   }
   std::fclose(in);
   if (!found) {
+    ReportScanSummary(s, scan);
     if (scan.records == 0) {
       SayAndLog(s, "Proces%d: THE INPUT FILE %s HOLDS NO MATRIX (no record starts "
                    "with \"?\")!\n",

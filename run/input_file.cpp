@@ -138,7 +138,11 @@ bool NextRecord(RecordScan& scan, GeneratorMatrix& m, RecordStatus& status) {
 }
 
 void ReportRecord(GeneratorState& s, RecordScan& scan, RecordStatus status) {
-  if (status == RecordStatus::kComplete || scan.listed >= kListedRecords) return;
+  if (status == RecordStatus::kComplete) return;
+  if (scan.listed >= kListedRecords) {
+    ++scan.unlisted;
+    return;
+  }
   ++scan.listed;
   char text[320];
   const int r = scan.records;
@@ -210,9 +214,7 @@ void ReportScanSummary(GeneratorState& s, const RecordScan& scan) {
   std::snprintf(text, sizeof text,
                 "Input: %d records, %d refused, %d brought to the form [I | B]%s.\n",
                 scan.records, scan.refused, scan.converted,
-                scan.refused + scan.converted > scan.listed
-                    ? " (only the first messages are shown)"
-                    : "");
+                scan.unlisted > 0 ? " (only the first messages are shown)" : "");
   ReportNote(s, text);
 }
 
@@ -245,6 +247,14 @@ InputSurvey CountMatrices(std::FILE* in, RecordRules rules) {
     survey.first_dimension = 0;
   }
   return survey;
+}
+
+void ReportRecordsOf(GeneratorState& s, std::FILE* in, RecordRules rules) {
+  RecordScan scan = StartScan(in, rules);
+  GeneratorMatrix record;
+  RecordStatus status;
+  while (NextRecord(scan, record, status)) ReportRecord(s, scan, status);
+  ReportScanSummary(s, scan);
 }
 
 bool InInterval(long long m, long long size, long long number) {

@@ -47,6 +47,7 @@ struct RecordScan {
   int refused;
   int converted;
   int listed;      // messages written so far
+  int unlisted;    // messages left out after the first kListedRecords
   // What the last record's message needs.
   std::int64_t k;
   std::int64_t n;
@@ -88,6 +89,10 @@ struct InputSurvey {
   int converted;
 };
 InputSurvey CountMatrices(std::FILE* in, RecordRules rules);
+
+// Reads in from where it stands and reports every refused or converted
+// record (ReportRecord, ReportScanSummary): why a rejected file was refused.
+void ReportRecordsOf(GeneratorState& s, std::FILE* in, RecordRules rules);
 
 // s*(i-1) < m <= s*i
 bool InInterval(long long m, long long size, long long number);
