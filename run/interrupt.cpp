@@ -31,6 +31,15 @@ const Large& SumAt(const GeneratorState& s, int i) {
   return *SumAt(const_cast<GeneratorState&>(s), i);
 }
 
+// dst = src, or empty when src holds no value (a run that never set it).
+void CopyValue(Large& dst, const Large& src) {
+  if (src.digits != nullptr && src.length > 0) {
+    SetLarge(dst, src);
+  } else {
+    FreeLarge(dst);
+  }
+}
+
 // Flushes f and cuts it back to offset; the stream then writes on from there.
 bool CutBack(std::FILE* f, long offset) {
   if (f == nullptr || offset < 0) return true;
@@ -71,8 +80,8 @@ void SaveCheckpoint(const GeneratorState& s, InputCheckpoint& c) {
   c.canonical_forms = s.canonical_forms;
   c.inequivalent_codes = s.inequivalent_codes;
   c.distance8_levels = s.distance8_levels;
-  for (int i = 0; i < 5; ++i) SetLarge(c.sums[i], SumAt(s, i));
-  SetLarge(c.code_number, s.code_number);
+  for (int i = 0; i < 5; ++i) CopyValue(c.sums[i], SumAt(s, i));
+  CopyValue(c.code_number, s.code_number);
 }
 
 bool RollBack(GeneratorState& s, const InputCheckpoint& c) {
@@ -82,8 +91,8 @@ bool RollBack(GeneratorState& s, const InputCheckpoint& c) {
   s.canonical_forms = c.canonical_forms;
   s.inequivalent_codes = c.inequivalent_codes;
   s.distance8_levels = c.distance8_levels;
-  for (int i = 0; i < 5; ++i) SetLarge(*SumAt(s, i), c.sums[i]);
-  SetLarge(s.code_number, c.code_number);
+  for (int i = 0; i < 5; ++i) CopyValue(*SumAt(s, i), c.sums[i]);
+  CopyValue(s.code_number, c.code_number);
   return m_ok && s_ok;
 }
 

@@ -199,7 +199,12 @@ void TallyCounters(const GeneratorState& s) {
   g_tally.codes_found = s.inequivalent_codes;
   g_tally.extensions = s.generated_codes;
   g_tally.canonical_forms = s.canonical_forms;
-  SetLarge(g_tally.decisive_sum, kDistance4 ? s.lnum4 : s.lnumall);
+  const Large& sum = kDistance4 ? s.lnum4 : s.lnumall;
+  if (sum.digits != nullptr && sum.length > 0) {
+    SetLarge(g_tally.decisive_sum, sum);
+  } else {
+    FreeLarge(g_tally.decisive_sum);
+  }
 }
 
 void ProgressTick() {

@@ -194,15 +194,14 @@ bool WaitWhileRunning(Child& c, Ready ready) {
 // The records of an M file as the programs' reader reads them: "k n" and
 // the rows; every record must be whole.
 std::vector<std::string> ReadRecords(const std::string& path) {
-  GeneratorState& s = GlobalState();
   std::vector<std::string> records;
   std::FILE* in = std::fopen(path.c_str(), "r");
   if (in == nullptr) return records;
-  int c;
-  while ((c = std::getc(in)) != EOF) {
-    if (c != '?') continue;
-    EXPECT_EQ(ReadMatrixRecord(s, in), RecordStatus::kComplete) << path;
-    const GeneratorMatrix& m = s.current_matrix;
+  RecordScan scan = StartScan(in, RecordRules{1, 21});
+  GeneratorMatrix m{};
+  RecordStatus status;
+  while (NextRecord(scan, m, status)) {
+    EXPECT_EQ(status, RecordStatus::kComplete) << path << " record " << scan.records;
     std::string r = std::to_string(m.k) + " " + std::to_string(m.n) + "\n";
     for (int i = 0; i < m.k; ++i) {
       for (int j = 0; j < m.n; ++j) r += static_cast<char>('0' + m.entries[i][j]);
