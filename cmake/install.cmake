@@ -21,9 +21,12 @@ foreach(P ${SDCODES_PROGRAMS})
   endif()
 endforeach()
 
-# Every program answers --version with the project's version.
+# Every program answers --version with the project's version (sdcodes sets
+# its own).
 foreach(P ${SDCODES_INSTALLED_PROGRAMS})
-  target_compile_definitions(${P} PRIVATE SDCODES_VERSION="${PROJECT_VERSION}")
+  if(NOT P STREQUAL "sdcodes")
+    target_compile_definitions(${P} PRIVATE SDCODES_VERSION="${PROJECT_VERSION}")
+  endif()
 endforeach()
 
 install(TARGETS ${SDCODES_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
