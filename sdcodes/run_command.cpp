@@ -592,11 +592,15 @@ int RunClassification(const RunOptions& o) {
   }
   const int first = o.only_interval > 0 ? o.only_interval : 1;
   const int last = o.only_interval > 0 ? o.only_interval : plan.intervals;
-  int done = 0;
-  for (int i = 1; i <= plan.intervals; ++i) {
-    const fs::path d = fs::path(o.rundir) / "intervals" / std::to_string(i);
-    if (fs::exists(d) && IntervalIsWhole(d, plan.distance, i)) ++done;
-  }
+  // Intervals complete so far, also those other processes completed.
+  const auto count_done = [&] {
+    int n = 0;
+    for (int i = 1; i <= plan.intervals; ++i) {
+      if (fs::exists(fs::path(o.rundir) / "intervals" / std::to_string(i))) ++n;
+    }
+    return n;
+  };
+  int done = count_done();
   std::fprintf(stderr, "sdcodes run: %d of %d intervals complete\n", done, plan.intervals);
   int failed = 0;
   int busy = 0;
@@ -617,7 +621,7 @@ int RunClassification(const RunOptions& o) {
     }
     seconds_run += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++ran;
-    ++done;
+    done = count_done();
     const int left = plan.intervals - done;
     std::fprintf(stderr, "sdcodes run: interval %d complete, %d of %d done", i, done,
                  plan.intervals);
