@@ -63,7 +63,10 @@ struct MpiProcess {
 // Master, steps up to the input check.  Returns true when the run goes on;
 // false means abandon (the messages are written; the log, if it was opened,
 // is closed again).  Fills p.k, p.n and the settings of s.
-bool MasterStartUp(GeneratorState& s, MpiProcess& p);
+// flag_items: the run's settings from the command line (mpi/flags.cpp), the
+// integer items as configuration text, with p.directory and p.input_path
+// set; null: the configuration file.
+bool MasterStartUp(GeneratorState& s, MpiProcess& p, std::FILE* flag_items = nullptr);
 
 // Every rank: two barriers and the two broadcasts, in the fixed order.
 void BroadcastParameters(MpiProcess& p, RunParameters& parameters);
