@@ -10,7 +10,7 @@
 //                   the size and hash of the input; a later call with other
 //                   parameters or another input is refused
 //   input           the input file as planned (every interval reads this copy)
-//   work/I/         interval I while it runs (removed and made anew by a rerun)
+//   work/I.PID/     interval I while process PID runs it (removed by a rerun)
 //   work/I.lock     held (flock) by the process running interval I
 //   intervals/I/    interval I once complete: its run ended with status 0 and
 //                   its M, S, R and Mas files are whole; the folder is renamed
@@ -443,7 +443,7 @@ int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : kExitSignalBase + WTERMSIG(status);
 }
 
-enum class IntervalOutcome { kComplete, kRan, kFailed, kBusy };
+enum class IntervalOutcome { kComplete, kRan, kFailed };
 
 // Interval i: skipped when complete, else run in work/i/ and renamed into
 // intervals/i/ once its run ended with status 0 and its files are whole.
@@ -454,11 +454,15 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
     return IntervalOutcome::kComplete;
   }
   const fs::path lock_path = dir / "work" / (std::to_string(i) + ".lock");
-  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT, 0644);
+  // Close-on-exec: the lock belongs to this process only, so it ends with
+  // it; a child that outlived a killed sdcodes run for a moment must not
+  // keep the interval locked.
+  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lock < 0) Fail(kExitOutputCreate, "cannot create " + lock_path.string());
-  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    close(lock);
-    return IntervalOutcome::kBusy;  // another sdcodes run has it
+  // Another process running this interval (the same array task submitted
+  // twice) is waited for; its result is then looked at below.
+  while (flock(lock, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail(kExitOutputCreate, "cannot lock " + lock_path.string());
   }
   // Looked at again under the lock: the other process may just have ended.
   IntervalOutcome outcome = IntervalOutcome::kFailed;
@@ -467,7 +471,15 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
     outcome = IntervalOutcome::kComplete;
   } else {
     fs::remove_all(done, error);
-    const fs::path work = dir / "work" / std::to_string(i);
+    // Earlier attempts (of killed runs) are removed; this attempt writes
+    // into a folder of its own, so nothing left of them can mix in.
+    const std::string prefix = std::to_string(i) + ".";
+    for (const auto& entry : fs::directory_iterator(dir / "work", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && name != prefix + "lock") fs::remove_all(entry.path(), error);
+    }
+    error.clear();
+    const fs::path work = dir / "work" / (prefix + std::to_string(getpid()));
     fs::remove_all(work, error);
     fs::create_directories(work, error);
     if (error) Fail(kExitOutputCreate, "cannot create " + work.string());
@@ -603,18 +615,12 @@ int RunClassification(const RunOptions& o) {
   int done = count_done();
   std::fprintf(stderr, "sdcodes run: %d of %d intervals complete\n", done, plan.intervals);
   int failed = 0;
-  int busy = 0;
   int ran = 0;
   double seconds_run = 0;
   for (int i = first; i <= last; ++i) {
     const auto start = std::chrono::steady_clock::now();
     const IntervalOutcome outcome = DoInterval(o, plan, i);
     if (outcome == IntervalOutcome::kComplete) continue;
-    if (outcome == IntervalOutcome::kBusy) {
-      std::fprintf(stderr, "sdcodes run: interval %d is being run by another process\n", i);
-      ++busy;
-      continue;
-    }
     if (outcome == IntervalOutcome::kFailed) {
       ++failed;
       continue;
@@ -638,7 +644,7 @@ int RunClassification(const RunOptions& o) {
   for (int i = 1; i <= plan.intervals; ++i) {
     const fs::path d = fs::path(o.rundir) / "intervals" / std::to_string(i);
     if (!fs::exists(d)) {
-      if (o.only_interval == 0 && busy == 0) {
+      if (o.only_interval == 0) {
         Fail(kExitIntervalFailed, "interval " + std::to_string(i) + " is missing");
       }
       return kExitSuccess;
