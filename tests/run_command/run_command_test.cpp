@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,5 +217,43 @@ TEST_F(RunCommandTest, DistanceFourMergesAndReportsPartial) {
   EXPECT_NE(r.out.find("codes: " + std::to_string(CountOf(records, "? ")) + "\n"),
             std::string::npos);
 }
+
+#ifdef SDCODES_MPIEXEC
+// Every interval one MPI run under the launcher: the same codes (in another
+// order: the workers take the matrices as they come), the same sums.
+TEST_F(RunCommandTest, MpiLauncherGivesTheSameClassification) {
+  std::string launcher = SDCODES_MPIEXEC;
+  const ProgramResult version = RunProgram({launcher, "--version"}, scratch_->path);
+  if (version.out.find("Open MPI") != std::string::npos ||
+      version.out.find("OpenRTE") != std::string::npos) {
+    launcher += " --oversubscribe";
+    if (geteuid() == 0) launcher += " --allow-run-as-root";
+  }
+  launcher += " -np 3";
+  const auto args = [](const std::string& rundir) {
+    return std::vector<std::string>{kSdcodes, "run", "--distance", "6", "--input", "in24",
+                                    "--target", "14", "--interval-size", "20", rundir};
+  };
+  const ProgramResult console = RunProgram(args("console14"), scratch_->path);
+  ASSERT_EQ(console.status, 0) << console.err;
+  std::vector<std::string> argv = args("mpi14");
+  argv.insert(argv.end() - 1, {"--launcher", launcher});
+  const ProgramResult mpi = RunProgram(argv, scratch_->path);
+  ASSERT_EQ(mpi.status, 0) << mpi.err;
+  EXPECT_NE(mpi.out.find("codes: 261\nsum2: "), std::string::npos) << mpi.out;
+  EXPECT_NE(mpi.out.find("verdict: complete\n"), std::string::npos) << mpi.out;
+  EXPECT_EQ(ReadWhole(Dir("mpi14") + "/Mas.txt"), ReadWhole(Dir("console14") + "/Mas.txt"));
+  const auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted_lines(ReadWhole(Dir("mpi14") + "/S.txt")),
+            sorted_lines(ReadWhole(Dir("console14") + "/S.txt")));
+  EXPECT_TRUE(fs::exists(Dir("mpi14") + "/intervals/3/cpu2_i3M.txt"));
+}
+#endif
 
 }  // namespace
