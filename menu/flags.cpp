@@ -14,7 +14,6 @@
 // diagnostic of the run can wait for a key.
 #include "menu/flags.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -28,6 +27,7 @@
 #include "menu/menu.h"
 #include "run/exit_status.h"
 #include "run/input_file.h"
+#include "run/input_open.h"
 #include "run/startup.h"
 #include "state/config.h"
 #include "state/generator_state.h"
@@ -40,8 +40,6 @@ namespace {
 
 constexpr const char* kProgram =
     kDistance4 ? "sdcodes-interactive-d4" : "sdcodes-interactive-d6";
-constexpr int kFileDimensionMin = 2;
-constexpr int kFileDimensionMax = kDistance4 ? 19 : 20;
 
 // The whole text must be one decimal number (the menu reads "%d"; a flag
 // value has no rest of line that could be dropped).
@@ -60,14 +58,6 @@ int Refuse(int status, const char* menu_text, const std::string& detail) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", kProgram, detail.c_str());
   return status;
-}
-
-// The same file, whatever the path that names it.
-bool SameFile(const char* a, const char* b) {
-  struct stat sa;
-  struct stat sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -119,22 +109,30 @@ int RunFromFlags(int argc, char** argv) {
 
   // The file: opened and counted as the menu does before it shows a file.
   if (input.empty()) return Refuse(kExitUsage, "\nERROR: Empty string!!\n", "--input is empty");
-  std::FILE* in = std::fopen(input.c_str(), "r");
-  if (in == nullptr) {
-    return Refuse(kExitInputUnreadable, "\nERROR: FILE NOT FOUND\n",
-                  "cannot open the input file " + input + ": " + std::strerror(errno));
+  std::FILE* in = nullptr;
+  int error = 0;
+  const InputOpen opened = OpenInputFile(input.c_str(), in, error);
+  if (opened != InputOpen::kOpened) {
+    char why[400];
+    DescribeInputOpen(opened, error, input.c_str(), why, sizeof why);
+    if (opened == InputOpen::kNotFound) {
+      return Refuse(kExitInputUnreadable, "\nERROR: FILE NOT FOUND\n", why);
+    }
+    std::printf("\nERROR: %s\n", why);
+    return Refuse(kExitInputUnreadable, "", why);
   }
-  int count = 0;
-  int file_dimension = 0;
-  const bool counted =
-      CountMatrices(in, kFileDimensionMin, kFileDimensionMax, count, file_dimension);
+  const InputSurvey survey = CountMatrices(in, kProgramRecordRules);
+  if (!survey.accepted) {
+    // Why: every record that the run would refuse, on standard error.
+    std::fflush(stdout);
+    std::rewind(in);
+    ReportRecordsOf(s, in, kProgramRecordRules);
+    std::fclose(in);
+    return Refuse(kExitBadInput, "", "the input file " + input + " has no usable first record");
+  }
   std::fclose(in);
-  if (!counted) {
-    return Refuse(kExitBadInput, "",
-                  "the first record of " + input + " has no dimension in " +
-                      std::to_string(kFileDimensionMin) + " .. " +
-                      std::to_string(kFileDimensionMax));
-  }
+  const int count = survey.records;
+  const int file_dimension = survey.first_dimension;
   if constexpr (kDistance4) {
     s.target_dimension = file_dimension + 2;
     s.penultimate_dimension = file_dimension + 1;
@@ -193,18 +191,7 @@ int RunFromFlags(int argc, char** argv) {
     return Refuse(kExitOutputCreate, "",
                   "cannot enter the output folder " + dir + ": " + std::strerror(errno));
   }
-  // Start would truncate an input file that is one of the run's own files.
-  const std::string i = std::to_string(s.interval_number);
-  const char* suffix = kDistance4 ? "_d4.txt" : ".txt";
-  for (const char* kind : {"M", "S", "R", "Mas"}) {
-    const std::string name = i + kind + suffix;
-    if (SameFile(input_path.c_str(), name.c_str())) {
-      return Refuse(kExitInputIsOutput, "",
-                    "the input file is the run's output file " + name + "; choose another --dir");
-    }
-  }
-  if (SameFile(input_path.c_str(), "rr.2")) {
-    return Refuse(kExitInputIsOutput, "", "the input file is the run's output file rr.2");
-  }
-  RunGeneration(input_path.c_str());
+  // An input that is one of the run's own files is refused when they are
+  // opened, before any is truncated.
+  RunGeneration(input_path.c_str(), file_dimension);
 }
