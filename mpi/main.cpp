@@ -15,6 +15,7 @@
 #include <cinttypes>
 
 #include "mpi/counts.h"
+#include "mpi/flags.h"
 #include "mpi/mpi_process.h"
 #include "mpi/run_control.h"
 #include "run/exit_status.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
   MpiProcess& p = g_process;
   MPI_Comm_size(MPI_COMM_WORLD, &p.size);
   MPI_Comm_rank(MPI_COMM_WORLD, &p.rank);
+  MpiFlags flags;
+  const int flag_status = ParseMpiFlags(argc, argv, p.rank, flags);
+  if (flag_status >= 0) {  // --help, --version or a bad flag
+    MPI_Finalize();
+    return flag_status;
+  }
   Say("Hello from processor %d of %d\n", p.rank, p.size);
 
   GeneratorState& s = GlobalState();
@@ -72,7 +79,8 @@ int main(int argc, char** argv) {
   RunParameters parameters{0, 0, 0, 0, 0};
   bool usable = true;  // this process can process matrices and write its files
   if (p.rank == 0) {
-    const bool go_on = MasterStartUp(s, p);
+    std::FILE* flag_items = flags.given ? OpenFlagItems(flags, p) : nullptr;
+    const bool go_on = (!flags.given || flag_items != nullptr) && MasterStartUp(s, p, flag_items);
     if (go_on) {
       parameters = RunParameters{p.k, p.n, s.target_dimension,
                                  s.print_matrices ? 1 : 0, s.interval_number};
