@@ -10,6 +10,7 @@
 // own status of run/exit_status.h, so mpirun reports the failure.
 #include <mpi.h>
 
+#include "mpi/flags.h"
 #include "mpi/mpi_process.h"
 #include "run/exit_status.h"
 #include "run/output_files.h"
@@ -42,6 +43,12 @@ int main(int argc, char** argv) {
   MpiProcess& p = g_process;
   MPI_Comm_size(MPI_COMM_WORLD, &p.size);
   MPI_Comm_rank(MPI_COMM_WORLD, &p.rank);
+  MpiFlags flags;
+  const int flag_status = ParseMpiFlags(argc, argv, p.rank, flags);
+  if (flag_status >= 0) {  // --help, --version or a bad flag
+    MPI_Finalize();
+    return flag_status;
+  }
   Say("Hello from processor %d of %d\n", p.rank, p.size);
 
   GeneratorState& s = GlobalState();
@@ -66,7 +73,8 @@ int main(int argc, char** argv) {
   RunParameters parameters{0, 0, 0, 0, 0};
   bool usable = true;  // this process can process matrices and write its files
   if (p.rank == 0) {
-    const bool go_on = MasterStartUp(s, p);
+    std::FILE* flag_items = flags.given ? OpenFlagItems(flags, p) : nullptr;
+    const bool go_on = (!flags.given || flag_items != nullptr) && MasterStartUp(s, p, flag_items);
     if (go_on) {
       parameters = RunParameters{p.k, p.n, s.target_dimension,
                                  s.print_matrices ? 1 : 0, s.interval_number};
