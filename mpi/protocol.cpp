@@ -22,15 +22,23 @@
 // messages themselves are unchanged.
 #include <mpi.h>
 
+#include <cinttypes>
 #include <ctime>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <vector>
 
 #include "large/large.h"
 #include "mpi/mpi_process.h"
+#include "mpi/run_control.h"
+#include "run/exit_status.h"
 #include "run/input_file.h"
+#include "run/input_open.h"
+#include "run/interrupt.h"
+#include "run/output_files.h"
+#include "run/progress.h"
 #include "search/process.h"
 #include "state/config.h"
 
@@ -52,6 +60,7 @@ void WaitForMessage(int source, int tag, MPI_Status& status) {
     int waiting = 0;
     MPI_Iprobe(source, tag, MPI_COMM_WORLD, &waiting, &status);
     if (waiting) return;
+    ProgressTick();  // the master's progress line while it waits
     Pause(pause);
   }
 }
@@ -102,13 +111,13 @@ struct WorkerSlot {
   bool asked = false;    // a split request to it is not answered yet
   double started = 0;    // when its current work was sent
   double refused = -1;   // when it last had nothing to give (-1: not since then)
-  int record = 0;        // matrix_number of the code it works on
+  std::int64_t record = 0;  // matrix_number of the code it works on
   std::int32_t matrix[kMaxMessageEntries] = {};
 };
 
 // A part given away by a busy worker, not yet sent on.
 struct Part {
-  int record;
+  std::int64_t record;
   std::int32_t matrix[kMaxMessageEntries];
   std::int32_t piece[kPieceInts];
 };
@@ -117,17 +126,19 @@ struct Part {
 // have gone deeper into its tree, where new candidate lists open.
 constexpr double kRetrySeconds = 0.02;
 
-// Reads up to the next complete record of the interval; false at the end of
-// the file.
-bool NextRecord(GeneratorState& s, std::FILE* in, const MpiProcess& p) {
-  int c;
-  while ((c = std::getc(in)) != EOF) {
-    if (c != '?') continue;
-    ++s.matrix_number;
-    // A record of another dimension or length, or one cut short by the end
-    // of the file, is refused by the reader (with a message in the log)
-    // and never sent: every matrix message has exactly k x n entries.
-    if (ReadMatrixRecord(s, in, p.k, p.n) != RecordStatus::kComplete) continue;
+// Reads up to the next usable record of the interval into current_matrix;
+// false at the end of the file or when the run stops.  Records of another
+// dimension, or refused for any other reason, are never sent: every matrix
+// message has exactly k x n entries of a self-dual code in the form [I | B].
+// The ones up to the first usable record were reported by the start-up
+// check.
+bool NextIntervalRecord(GeneratorState& s, RecordScan& scan, const MpiProcess& p) {
+  RecordStatus status;
+  while (NextRecord(scan, s.current_matrix, status)) {
+    if (MasterStops(s)) return false;  // a signal, or a worker that stopped
+    s.matrix_number = scan.records;
+    if (scan.records > p.first_usable_record) ReportRecord(s, scan, status);
+    if (!RecordUsable(status)) continue;
     if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) return true;
   }
   return false;
@@ -140,7 +151,9 @@ void SendRecord(GeneratorState& s, const MpiProcess& p, int worker, WorkerSlot& 
   }
   slot.record = s.matrix_number;
   MPI_Send(slot.matrix, p.k * p.n, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
-  Log(s, "\n Rank:%d -> sent arr:%d to worker:%d \n", p.rank, s.matrix_number, worker);
+  MasterNoteHandedOut(s, worker);
+  Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.matrix_number,
+      worker);
 }
 
 void SendPart(GeneratorState& s, const MpiProcess& p, int worker, WorkerSlot& slot,
@@ -151,7 +164,8 @@ void SendPart(GeneratorState& s, const MpiProcess& p, int worker, WorkerSlot& sl
   std::memcpy(g_block, part.matrix, sizeof(std::int32_t) * static_cast<std::size_t>(entries));
   std::memcpy(g_block + entries, part.piece, sizeof part.piece);
   MPI_Send(g_block, entries + kPieceInts, MPI_INT, worker, kTagPiece, MPI_COMM_WORLD);
-  Log(s, "\n Rank:%d -> sent a part of arr:%d (level %d, candidates %d..%d) to worker:%d \n",
+  MasterNotePartHandedOut(part.record, worker);
+  Log(s, "\n Rank:%d -> sent a part of arr:%" PRId64 " (level %d, candidates %d..%d) to worker:%d \n",
       p.rank, part.record, part.piece[0] + 1, part.piece[1], part.piece[2], worker);
 }
 
@@ -172,13 +186,21 @@ int ChooseVictim(const std::vector<WorkerSlot>& slots, double now) {
 
 void ServeMatrices(GeneratorState& s, MpiProcess& p) {
   const int entries = p.k * p.n;
-  std::FILE* in = std::fopen(p.input_path, "r");
-  if (in == nullptr) {
-    Say("Process0: THE INPUT FILE %s CANNOT BE OPENED AGAIN; NO MATRIX IS SENT\n",
-        p.input_path);
-    Log(s, "\nProcess0: THE INPUT FILE %s CANNOT BE OPENED AGAIN; NO MATRIX IS SENT\n",
-        p.input_path);
+  std::FILE* in = nullptr;
+  int error = 0;
+  const InputOpen opened = OpenInputFile(p.input_path, in, error);
+  if (opened != InputOpen::kOpened) {
+    char why[kMaxPath + 100];
+    DescribeInputOpen(opened, error, p.input_path, why, sizeof why);
+    Say("Process0: THE INPUT FILE %s WHEN IT IS OPENED AGAIN; NO MATRIX IS SENT\n", why);
+    Log(s, "\nProcess0: THE INPUT FILE %s WHEN IT IS OPENED AGAIN; NO MATRIX IS SENT\n",
+        why);
+    p.cause = kExitInputUnreadable;
+    in = nullptr;
   }
+  RecordScan scan{};
+  if (in != nullptr) scan = StartScan(in, kProgramRecordRules, p.k);
+  std::vector<std::int64_t> split_records;  // codes whose trees were split
   std::vector<WorkerSlot> slots(static_cast<std::size_t>(p.size));
   std::deque<int> waiting;  // workers whose request is not answered, in order
   std::deque<Part> parts;
@@ -188,14 +210,25 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
     while (!waiting.empty()) {
       const int worker = waiting.front();
       WorkerSlot& slot = slots[worker];
+      if (MasterStops(s)) {
+        // A signal, or a worker that stopped: nothing more is handed out,
+        // and the parts given away are not finished.
+        for (const Part& part : parts) MasterNotePartDropped(part.record);
+        parts.clear();
+      }
       if (!parts.empty()) {
         SendPart(s, p, worker, slot, parts.front());
         parts.pop_front();
-      } else if (in != nullptr && NextRecord(s, in, p)) {
-        Log(s, " %d RRRreadmat \n  ", s.matrix_number);
+      } else if (in != nullptr && NextIntervalRecord(s, scan, p)) {
+        Log(s, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
         SendRecord(s, p, worker, slot);
       } else {
-        if (in != nullptr) std::fclose(in);
+        if (in != nullptr) {
+          s.run_files.records_refused = scan.refused;
+          s.run_files.records_converted = scan.converted;
+          ReportScanSummary(s, scan);
+          std::fclose(in);
+        }
         in = nullptr;
         break;
       }
@@ -206,14 +239,15 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
       FlushLog(s);
     }
 
-    // Nothing left to hand out: as many split requests as waiting workers.
+    // Nothing left to hand out: as many split requests as waiting workers
+    // (none once the run stops).
     if (in == nullptr && parts.empty()) {
       int asked = 0;
       for (const WorkerSlot& slot : slots) asked += slot.asked ? 1 : 0;
       // Every worker waits and no answer is outstanding: the run is done.
       if (static_cast<int>(waiting.size()) == p.size - 1 && asked == 0) break;
       const double now = Seconds(CLOCK_MONOTONIC);
-      while (asked < static_cast<int>(waiting.size())) {
+      while (!MasterStops(s) && asked < static_cast<int>(waiting.size())) {
         const int victim = ChooseVictim(slots, now);
         if (victim == 0) break;
         int one = 1;
@@ -228,6 +262,7 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
     int arrived = 0;
     MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &status);
     if (!arrived) {
+      ProgressTick();
       Pause(pause);
       continue;
     }
@@ -237,6 +272,7 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
     if (status.MPI_TAG == kTagRequest) {
       int value = 0;
       MPI_Recv(&value, 1, MPI_INT, worker, kTagRequest, MPI_COMM_WORLD, &status);
+      MasterNoteRequest(worker, value);
       slot.busy = false;
       waiting.push_back(worker);
     } else if (status.MPI_TAG == kTagSplitAnswer) {
@@ -249,6 +285,10 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
         std::memcpy(part.matrix, slot.matrix,
                     sizeof(std::int32_t) * static_cast<std::size_t>(entries));
         std::memcpy(part.piece, answer, sizeof answer);
+        if (std::find(split_records.begin(), split_records.end(), slot.record) ==
+            split_records.end()) {
+          split_records.push_back(slot.record);
+        }
       } else {
         slot.refused = Seconds(CLOCK_MONOTONIC);
       }
@@ -262,7 +302,18 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
     }
   }
 
-  // Every worker waits for an answer now: the stop message.
+  // Every worker waits for an answer now: the stop message, after the word
+  // to drop the parts of split codes when the run was stopped.
+  if (MasterStops(s) && !split_records.empty()) {
+    for (const std::int64_t record : split_records) MasterNotePartDropped(record);
+    for (const int worker : waiting) {
+      int one = 1;
+      MPI_Send(&one, 1, MPI_INT, worker, kTagDropParts, MPI_COMM_WORLD);
+    }
+    Log(s, "\nProcess0: the run stopped; the output of the %d codes whose search trees "
+           "were split is dropped\n",
+        static_cast<int>(split_records.size()));
+  }
   std::memset(g_block, 0, sizeof g_block);
   for (const int worker : waiting) {
     MPI_Send(g_block, entries, MPI_INT, worker, kTagStop, MPI_COMM_WORLD);
@@ -273,6 +324,15 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
 // ---- Worker ----------------------------------------------------------------
 
 namespace {
+
+// The tail of a run, where codes are split: a split code is finished only
+// when all its parts are, on whatever workers, and if the run is stopped
+// none of its output may stay.  So from the moment a worker first takes part
+// in a split (giving a part away, or receiving one) it keeps the state of
+// its files, counters and sums from before the code or part it was then at,
+// and goes back to it when the master says so (tag 14).
+InputCheckpoint g_tail_checkpoint;
+bool g_in_tail = false;
 
 struct SplitPoll {
   int rank = 0;
@@ -292,6 +352,7 @@ void AnswerSplitRequest(GeneratorState& s, bool working, int a) {
   PieceToInts(part, answer);
   MPI_Send(answer, kPieceInts, MPI_INT, 0, kTagSplitAnswer, MPI_COMM_WORLD);
   if (given) {
+    g_in_tail = true;
     Log(s, "\n Rank %d: gave away candidates %d..%d of level %d \n", g_poll.rank,
         part.first, part.last, part.fixed + 1);
   }
@@ -326,7 +387,7 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
   for (;;) {
     s.current_matrix.k = p.k;
     s.current_matrix.n = p.n;
-    int me = p.rank;
+    int me = WorkerRequestValue(p);  // the rank; negated once stopping
     MPI_Send(&me, 1, MPI_INT, 0, kTagRequest, MPI_COMM_WORLD);
 
     // Until the answer comes, a split request (sent before the master saw
@@ -334,8 +395,19 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     MPI_Status status;
     for (;;) {
       WaitForMessage(0, MPI_ANY_TAG, status);
-      if (status.MPI_TAG != kTagSplitRequest) break;
-      AnswerSplitRequest(s, false, 0);
+      if (status.MPI_TAG == kTagSplitRequest) {
+        AnswerSplitRequest(s, false, 0);
+      } else if (status.MPI_TAG == kTagDropParts) {
+        int one = 0;
+        MPI_Recv(&one, 1, MPI_INT, 0, kTagDropParts, MPI_COMM_WORLD, &status);
+        if (g_in_tail) {
+          RollBack(s, g_tail_checkpoint);
+          Log(s, "\n Rank %d: the run stopped; the output of split codes is dropped \n",
+              p.rank);
+        }
+      } else {
+        break;
+      }
     }
     // The answer is received into the fixed block only when it fits; a
     // message of any other size is taken off the queue and not used.
@@ -402,23 +474,34 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
       std::memcpy(s.current_matrix.entries[i], &g_block[i * p.n],
                   sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
     }
-    if (!p.storage_ok || !p.files_ok) {
-      ++not_processed;
-      Say("Proces%d: a matrix was received but not processed: this process has "
-          "no working storage or no output files\n",
-          p.rank);
-      Log(s, "\nProces%d: this matrix is not processed: no working storage or no "
+    if (!p.storage_ok || !p.files_ok || s.run_files.write_failed) {
+      // Named for the first few; the count at the stop message says the rest.
+      if (++not_processed <= kListedRecords) {
+        Say("Proces%d: a matrix was received but not processed: this process has "
+            "no working storage or no writable output files\n",
+            p.rank);
+      }
+      Log(s, "\nProces%d: this matrix is not processed: no working storage or no writable "
              "output files\n",
           p.rank);
       continue;
     }
+    if (!WorkerTakesMatrix()) continue;  // stopping: the master is told
     Log(s, "\nStart ext_mat\n");
     FlushLog(s);
+    if (!g_in_tail) SaveCheckpoint(s, g_tail_checkpoint);
+    if (is_part) g_in_tail = true;
+    WorkerBeginCode(s);
     ProcessInputCodePiece(s, piece);
+    WorkerEndCode(s);  // a code cut off by a signal leaves no output
     Log(s, "\nEnd ext_mat\n");
     FlushLog(s);
+    // After a write error the files cannot hold further results: the
+    // matrices still handed to this worker are counted as not processed.
+    RunFilesWritable(s);
   }
   s.walk.poll = nullptr;
+  ReleaseCheckpoint(g_tail_checkpoint);
 }
 
 void WaitAtBarrier() {

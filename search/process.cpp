@@ -8,6 +8,7 @@
 #include "large/large.h"
 #include "large/mass.h"
 #include "run/output_files.h"
+#include "run/progress.h"
 #include "search/search.h"
 
 void ProcessInputCode(GeneratorState& s) { ProcessInputCodePiece(s, kWholeTree); }
@@ -106,6 +107,7 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
   PieceRange(walk.piece, a - walk.input_dimension, first, walk.end[a]);
   // end[a] is read afresh every time: the poll may give candidates away.
   for (std::int32_t i = first; i <= walk.end[a]; ++i) {
+    if (PollRun()) return;  // stopped by a signal: unwind, the run drops this code
     walk.current[a] = i;
     if (walk.poll != nullptr) walk.poll(s, a);
     if constexpr (kDistance6) {

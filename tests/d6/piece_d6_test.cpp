@@ -18,7 +18,7 @@
 namespace {
 
 struct Outcome {
-  std::int32_t codes = 0;
+  std::uint64_t codes = 0;
   std::string mass;                  // lnumall
   std::vector<std::string> records;  // M records without their serial numbers
 };
@@ -116,7 +116,7 @@ TEST(SearchPieces, SplitWalksWriteExactlyTheWholeTreesCodes) {
     SCOPED_TRACE("target " + std::to_string(target));
     const Outcome whole = WalkFromFourTwo(target, 0);
     ASSERT_GT(whole.codes, 0);
-    EXPECT_EQ(static_cast<int>(whole.records.size()), whole.codes);
+    EXPECT_EQ(whole.records.size(), whole.codes);
     for (const int every : {1, 3, 17}) {
       SCOPED_TRACE("split at every " + std::to_string(every) + ". poll");
       const Outcome split = WalkFromFourTwo(target, every);
@@ -139,7 +139,7 @@ TEST(SearchPieces, APathBeyondTheCandidateListWalksNothing) {
   SearchPiece far{1, 1, 1000, {}};
   far.path[0] = 100000;
   ProcessInputCodePiece(s, far);
-  EXPECT_EQ(s.inequivalent_codes, 0);
+  EXPECT_EQ(s.inequivalent_codes, 0u);
 }
 
 }  // namespace
