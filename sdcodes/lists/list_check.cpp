@@ -129,14 +129,22 @@ ExactInt MassProductRightExact(int n, int w) {
 }
 
 ExactInt MassFormulaValue(MassTarget target, int n) {
+  Large value{};
+  const std::uint32_t length = static_cast<std::uint32_t>(n);
   switch (target) {
     case MassTarget::kAll:
-      return MassWithoutBinomialExact(n);
+      MassWithoutBinomial(length, value);
+      break;
     case MassTarget::kNoWeight2:
+      MassNoWeight2(length, value);
+      break;
     case MassTarget::kWeight4Pairs:
+      MassWeight4Pairs(length, value);
       break;
   }
-  return ExactInt{};
+  const ExactInt exact = LargeToExact(value);
+  FreeLarge(value);
+  return exact;
 }
 
 const char* MassTargetName(MassTarget target) {

@@ -144,3 +144,32 @@ TEST_F(CheckD6List, MalformedTextAndUnreadableFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sdtest;
+
+// The distance-4 program's list (trace lines between the records): the
+// codes of minimum distance 4 of length 24 from all 16 codes of length 20;
+// complete for the weight-4 sum M4(24), partial without one record.
+TEST(CheckD4List, WeightFourSumAgainstM4) {
+  const std::string dir = TempDir("check_d4");
+  ClassifyD6(dir, 10);
+  std::system(("cd '" + dir + "' && mv 1M.txt L20 && printf '2\\nL20\\n1\\n\\n\\n' | '" SDCODES_D4_EXE
+               "' >/dev/null 2>&1")
+                  .c_str());
+  const std::string text = ReadText(dir + "/1M_d4.txt");
+  ASSERT_NE(text.find(" RRRreadmat "), std::string::npos);
+  const Outcome o = RunSdcodes(dir, "check 1M_d4.txt");
+  EXPECT_EQ(o.status, kExitSuccess) << o.out;
+  EXPECT_NE(o.out.find("M4(24) = 762813381235669463700\nmass: equal\n"), std::string::npos) << o.out;
+  std::vector<RecordText> records = SplitRecords(text);
+  ASSERT_EQ(records.size(), 28u);  // 30 without weight-2 words, two of them d >= 6
+  records.pop_back();
+  WriteText(dir + "/less.txt", JoinRecords(records));
+  const Outcome less = RunSdcodes(dir, "check less.txt");
+  EXPECT_EQ(less.status, kExitCheckPartial) << less.out;
+  RemoveDir(dir);
+}
+
+}  // namespace

@@ -69,17 +69,18 @@ struct RecordText {
   }
 };
 
-// The records of a console M file (no trace lines), in file order.
+// The records of an M file in file order (trace lines dropped).
 inline std::vector<RecordText> SplitRecords(const std::string& text) {
   std::vector<RecordText> out;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.empty() || line[0] != '?') continue;
+    const std::size_t start = line.find_first_not_of(' ');  // after a trace line
+    if (start == std::string::npos || line[start] != '?') continue;
     RecordText r;
-    r.header = line;
+    r.header = line.substr(start);
     int k = 0;
-    std::sscanf(line.c_str(), "? %d", &k);
+    std::sscanf(r.header.c_str(), "? %d", &k);
     for (int i = 0; i < k && std::getline(in, line); ++i) r.rows.push_back(line);
     std::getline(in, r.weights);
     out.push_back(r);
