@@ -173,11 +173,13 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
                   sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
     }
     if (!p.storage_ok || !p.files_ok || s.run_files.write_failed) {
-      ++not_processed;
-      Say("Proces%d: a matrix was received but not processed: this process has "
-          "no working storage or no output files\n",
-          p.rank);
-      Log(s, "\nProces%d: this matrix is not processed: no working storage or no "
+      // Named for the first few; the count at the stop message says the rest.
+      if (++not_processed <= kListedRecords) {
+        Say("Proces%d: a matrix was received but not processed: this process has "
+            "no working storage or no writable output files\n",
+            p.rank);
+      }
+      Log(s, "\nProces%d: this matrix is not processed: no working storage or no writable "
              "output files\n",
           p.rank);
       continue;

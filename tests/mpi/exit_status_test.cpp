@@ -1,7 +1,7 @@
 // mpirun reports how the run ended, under Open MPI and under MPICH: 0 for a
 // run that reached its end, the cause's status for an abandoned one (here a
 // missing configuration file, and an input that is no usable matrix), and
-// non-zero when only a worker fails.
+// the worker's status when only a worker fails (no log, a full disk).
 #include <gtest/gtest.h>
 
 #include "run/exit_status.h"
@@ -62,6 +62,13 @@ void CheckLauncher(const Launcher& l) {
     std::filesystem::remove(dir / "cpu1_my_console.txt");
     std::filesystem::create_directory(dir / "cpu1_my_console.txt");
     EXPECT_EQ(Run(l, 2, dir.path(), output), kExitMpiLogCreate) << output;
+    // A full disk under the worker's M file.
+    std::filesystem::remove(dir / "cpu1_my_console.txt");
+    std::filesystem::remove(dir / "cpu1_i1M.txt");
+    std::filesystem::create_symlink("/dev/full", dir / "cpu1_i1M.txt");
+    EXPECT_EQ(Run(l, 2, dir.path(), output), kExitOutputWrite) << output;
+    EXPECT_NE(output.find("cpu1_i1M.txt\" could not be written completely"), std::string::npos)
+        << output;
   }
 }
 

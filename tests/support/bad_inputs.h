@@ -38,9 +38,11 @@ inline std::vector<BadInputCase> BadInputCases() {
   const std::string i2_2 = "? 2 4\n1010\n0101\n";
   const Code e8 = ExtendedHamming8();
   const Code i2_4 = Power(RepetitionI2(), 4);
-  std::string list8_bad_row = MatrixRecord(i2_4);
-  list8_bad_row.insert(list8_bad_row.find('\n', list8_bad_row.find('\n') + 1) + 1, "1");
-  list8_bad_row += MatrixRecord(e8);
+  // A '1' put in front of the second row of i2^4.
+  const std::string i2_4_record = MatrixRecord(i2_4);
+  const std::size_t row2 = i2_4_record.find('\n', i2_4_record.find('\n') + 1) + 1;
+  const std::string list8_bad_row = i2_4_record.substr(0, row2) + std::string(1, '1') +
+                                    i2_4_record.substr(row2) + MatrixRecord(e8);
 
   std::mt19937_64 rng(1012);
   std::string not_orthogonal;
