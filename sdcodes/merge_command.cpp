@@ -40,9 +40,11 @@ void AddMergeCommand(CLI::App& app) {
         PrepareList(options->files, options->jobs, options->filter, "merge", prepared);
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
     std::string error;
-    if (!WriteMergedFiles(prepared.codes, prepared.length, options->out, error)) {
+    const WriteResult written = WriteMergedFiles(prepared.codes, prepared.length, options->out, error);
+    if (written != WriteResult::kWritten) {
       std::fprintf(stderr, "sdcodes merge: %s\n", error.c_str());
-      throw CLI::RuntimeError(kExitOutputWrite);
+      throw CLI::RuntimeError(written == WriteResult::kCannotCreate ? kExitOutputCreate
+                                                                    : kExitOutputWrite);
     }
     std::printf("sdcodes merge: %zu codes of length %d written to %sM.txt, %sS.txt, %sMas.txt "
                 "(%zu equivalent duplicates and %zu filtered codes left out)\n",

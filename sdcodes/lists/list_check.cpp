@@ -264,7 +264,7 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
                  ExactText(row.sums.all).c_str());
   std::fprintf(out, "%4s  %-4s  %10zu  %s\n", "", "all", all.codes, ExactText(all.sums.all).c_str());
   std::fprintf(out, "\ncodes by |Aut C|\n");
-  std::fprintf(out, "%-18s  %10s  %s\n", "|Aut C|", "codes", "mass (sum of n!/|Aut C|)");
+  std::fprintf(out, "%-18s  %10s  %s\n", "|Aut C| from, below", "codes", "mass (sum of n!/|Aut C|)");
   for (const auto& [decade, row] : by_order) {
     const std::string range = "10^" + std::to_string(decade) + " .. 10^" + std::to_string(decade + 1);
     std::fprintf(out, "%-18s  %10zu  %s\n", range.c_str(), row.codes, ExactText(row.sums.all).c_str());

@@ -60,34 +60,35 @@ std::string RowText(Word row, int n) {
 }
 
 // Writes text to path through a temporary file renamed into place.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+WriteResult WriteFileAtomically(const std::string& path, const std::string& text,
+                                std::string& error) {
   const std::string temporary = path + ".part";
   std::FILE* f = std::fopen(temporary.c_str(), "w");
   if (f == nullptr) {
     error = "cannot create \"" + temporary + "\"";
-    return false;
+    return WriteResult::kCannotCreate;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) {
     std::remove(temporary.c_str());
     error = "cannot write \"" + temporary + "\" completely";
-    return false;
+    return WriteResult::kCannotWrite;
   }
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     std::remove(temporary.c_str());
     error = "cannot rename \"" + temporary + "\" to \"" + path + "\"";
-    return false;
+    return WriteResult::kCannotCreate;
   }
-  return true;
+  return WriteResult::kWritten;
 }
 
 }  // namespace
 
-bool WriteMergedFiles(const std::vector<ListedCode>& codes, int n, const std::string& prefix,
-                      std::string& error) {
+WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
+                             const std::string& prefix, std::string& error) {
   const int k = n / 2;
   std::string m, s;
   MassSums sums;
@@ -121,13 +122,17 @@ bool WriteMergedFiles(const std::vector<ListedCode>& codes, int n, const std::st
     mas += (w == 8 && length8) ? "NONE \n" : ExactText(MassProductRightExact(n, w));
   }
   mas += "\n mass without binomial: " + ExactText(MassWithoutBinomialExact(n));
-  if (sums.overflow) {
+  if (sums.overflow) {  // cannot happen for codes that passed their checks
     error = "a mass sum overflowed";
-    return false;
+    return WriteResult::kCannotWrite;
   }
-  return WriteFileAtomically(prefix + "M.txt", m, error) &&
-         WriteFileAtomically(prefix + "S.txt", s, error) &&
-         WriteFileAtomically(prefix + "Mas.txt", mas, error);
+  const std::pair<const char*, const std::string*> files[3] = {
+      {"M.txt", &m}, {"S.txt", &s}, {"Mas.txt", &mas}};
+  for (const auto& [suffix, text] : files) {
+    const WriteResult r = WriteFileAtomically(prefix + suffix, *text, error);
+    if (r != WriteResult::kWritten) return r;
+  }
+  return WriteResult::kWritten;
 }
 
 namespace {

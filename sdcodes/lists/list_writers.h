@@ -29,10 +29,12 @@ void SortByCanonicalKey(std::vector<ListedCode>& codes);
 std::array<Word, kMaxDimension> CanonicalStandardForm(const CodeFacts& facts, int k, int n);
 
 // M, S and Mas files of the console programs' formats for the list in the
-// given order, serial numbers 1..N.  Returns false when a file cannot be
-// written; each file is written to a temporary name and renamed into place.
-bool WriteMergedFiles(const std::vector<ListedCode>& codes, int n, const std::string& prefix,
-                      std::string& error);
+// given order, serial numbers 1..N.  Each file is written to a temporary
+// name and renamed into place, so a failure never leaves a half-written
+// list under the final name.
+enum class WriteResult { kWritten, kCannotCreate, kCannotWrite };
+WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
+                             const std::string& prefix, std::string& error);
 
 enum class ExportFormat { kGap, kMagma, kSage, kJson };
 

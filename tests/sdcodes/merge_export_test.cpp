@@ -141,6 +141,9 @@ TEST_F(MergeD6List, FailingRecordStopsTheMergeAndFiltersSelect) {
     EXPECT_EQ(check.status, f.check_status) << check.out;
   }
   EXPECT_EQ(RunSdcodes(dir_, "merge 1M.txt -o f --type 3").status, kExitUsage);
+  EXPECT_EQ(RunSdcodes(dir_, "merge 1M.txt -o no-such-folder/f").status, kExitOutputCreate);
+  EXPECT_EQ(RunSdcodes(dir_, "export --format json 1M.txt -o no-such-folder/f").status,
+            kExitOutputCreate);
   EXPECT_EQ(RunSdcodes(dir_, "merge 1M.txt").status, kExitUsage);  // -o is required
 }
 
