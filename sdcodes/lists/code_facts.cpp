@@ -195,9 +195,10 @@ void AnalyseCode(const CodeRecord& record, AnalysisScratch& s, CodeFacts& facts)
   for (int i = 0; i < k; ++i)
     if (Weight(record.rows[i]) % 4 != 0) facts.type = 1;
 
-  // Words of weight <= 8 first (they give A2..A8 and, for every code the
-  // programs can make, the minimum distance and a spanning set); all words
-  // when they do not span.
+  // Words of weight <= 8 first: they give A2..A8 and, for most codes, the
+  // minimum distance and a spanning set.  When they do not span (a code with
+  // few low-weight words, or one whose low-weight words lie in a proper
+  // subcode), a second walk files every word.
   int cap = 8;
   for (;;) {
     CollectWords(record.rows.data(), k, cap, s);
