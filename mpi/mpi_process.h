@@ -69,8 +69,10 @@ struct MpiProcess {
 // Master, steps up to the input check.  Returns true when the run goes on;
 // false means abandon (the messages are written, p.cause holds the exit
 // status; the log, if it was opened, is closed again).  Fills p.k, p.n and
-// the settings of s.
-bool MasterStartUp(GeneratorState& s, MpiProcess& p);
+// the settings of s.  flag_items: the run's settings from the command line
+// (mpi/flags.cpp), the integer items as configuration text, with p.directory
+// and p.input_path set; null: the configuration file.
+bool MasterStartUp(GeneratorState& s, MpiProcess& p, std::FILE* flag_items = nullptr);
 
 // Every rank: two barriers and the two broadcasts, in the fixed order, then
 // the broadcast of the master's p.cause.

@@ -299,15 +299,20 @@ bool OpenProcessLog(GeneratorState& s, const MpiProcess& p) {
   return true;
 }
 
-bool MasterStartUp(GeneratorState& s, MpiProcess& p) {
-  p.cause = kExitSuccess;
-  // The configuration file: working directory first, then /etc/sdcodes/.
-  char places[2][kMaxPath + 1];
+namespace {
+
+// The configuration file, with lines 1 and 2 read into p.directory and
+// p.file_name and p.input_path composed; the stream stands at the integer
+// items.  Null after a message (and p.cause) when there is none or a line
+// is refused.
+std::FILE* OpenConfiguration(MpiProcess& p, const char*& config_path) {
+  // The configuration file: working directory first, then /etc/sdcodes/
+  // (static: config_path points into it).
+  static char places[2][kMaxPath + 1];
   std::snprintf(places[0], sizeof places[0], "%s", kConfigName);
   std::snprintf(places[1], sizeof places[1], "%s%s", kConfigDirectory,
                 kConfigName);
   std::FILE* config = nullptr;
-  const char* config_path = nullptr;
   for (const char* place : places) {
     int error = 0;
     const InputOpen opened = OpenInputFile(place, config, error);
@@ -317,7 +322,7 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p) {
       DescribeInputOpen(opened, error, place, why, sizeof why);
       Say("Proces%d: THE CONFIGURATION FILE %s!\n", p.rank, why);
       p.cause = kExitMpiConfigMissing;
-      return false;
+      return nullptr;
     }
     config_path = place;
     break;
@@ -325,7 +330,7 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p) {
   if (config == nullptr) {
     Say("Proces%d: FILE NOT FOUND: ./%s or %s \n", p.rank, places[0], places[1]);
     p.cause = kExitMpiConfigMissing;
-    return false;
+    return nullptr;
   }
 
   // Lines 1 and 2: the directory text and the input file name.
@@ -335,22 +340,34 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p) {
         "CHARACTERS!\n",
         p.rank, config_path, kMaxDirectoryText);
     std::fclose(config);
-    return false;
+    return nullptr;
   }
   if (ReadConfigLine(config, p.file_name, kMaxFileName) == LineResult::kTooLong) {
     Say("Proces%d: THE INPUT FILE NAME (line 2 of %s) IS LONGER THAN %d "
         "CHARACTERS!\n",
         p.rank, config_path, kMaxFileName);
     std::fclose(config);
-    return false;
+    return nullptr;
   }
   if (!ComposePath(p.input_path, p.directory, p.file_name)) {
     Say("Proces%d: THE PATH OF THE INPUT FILE IS LONGER THAN %d CHARACTERS!\n",
         p.rank, kMaxPath);
     std::fclose(config);
-    return false;
+    return nullptr;
   }
   p.cause = kExitSuccess;
+  return config;
+}
+
+}  // namespace
+
+bool MasterStartUp(GeneratorState& s, MpiProcess& p, std::FILE* flag_items) {
+  p.cause = kExitSuccess;
+  // From the command line, the directory text and the input path are given
+  // and the items come as text in the configuration file's form.
+  const char* config_path = "the command line";
+  std::FILE* config = flag_items != nullptr ? flag_items : OpenConfiguration(p, config_path);
+  if (config == nullptr) return false;
   std::FILE* input = nullptr;
   int error = 0;
   const InputOpen opened = OpenInputFile(p.input_path, input, error);
@@ -379,7 +396,7 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p) {
                     : "Program for generation of binary self-dual codes for "
                       "minimum distance=4  \n\n");
   Log(s, "Hello from process %d:\n", p.rank);
-  Log(s, "Input file: %s%s\n", p.directory, p.file_name);
+  Log(s, "Input file: %s\n", p.input_path);  // the directory text and the name
   std::fclose(input);
 
   ReadConfiguration(s, p, config, config_path);

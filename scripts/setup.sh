@@ -15,7 +15,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 # program against MPICH, so the tests check mpirun's exit status under both
 # implementations (the MPICH test is skipped without them).
 PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev nauty libnauty2-dev libcli11-dev
-          libopenmpi-dev openmpi-bin mpich libmpich-dev pkg-config)
+          libopenmpi-dev openmpi-bin mpich libmpich-dev pkg-config
+          slurmctld slurmd slurm-client munge)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
