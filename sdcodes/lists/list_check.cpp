@@ -1,7 +1,5 @@
 #include "sdcodes/lists/list_check.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
