@@ -121,14 +121,60 @@ void SyncPath(const fs::path& path) {
   }
 }
 
-// FNV-1a, 64 bits: enough to tell another input from the planned one.
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
+// What a run needs to know of its input, read in one streaming pass (lists
+// of hundreds of megabytes are not held in memory): its size, an FNV-1a
+// hash (64 bits: enough to tell another input from the planned one), the
+// records (every '?' starts one, as the programs count them) and the
+// dimension, the first number after the first '?'.
+struct InputSummary {
+  bool readable = false;
+  std::uint64_t bytes = 0;
+  std::uint64_t hash = 14695981039346656037ull;
+  int records = 0;
+  int first_dimension = 0;
+};
+
+InputSummary SummariseFile(const fs::path& path) {
+  InputSummary sum;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return sum;
+  std::string after_first;  // the text right after the first '?'
+  bool seen = false;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    for (std::size_t i = 0; i < got; ++i) {
+      const unsigned char c = static_cast<unsigned char>(buffer[i]);
+      sum.hash = (sum.hash ^ c) * 1099511628211ull;
+      if (c == '?') {
+        ++sum.records;
+        seen = true;
+      } else if (seen && sum.records == 1 && after_first.size() < 64) {
+        after_first.push_back(static_cast<char>(c));
+      }
+    }
+    sum.bytes += got;
   }
-  return h;
+  sum.readable = std::ferror(in) == 0;
+  std::fclose(in);
+  std::sscanf(after_first.c_str(), "%d", &sum.first_dimension);
+  return sum;
+}
+
+// Copies a file whole and on disk, under a temporary name renamed into place.
+bool CopyFileAtomically(const fs::path& from, const fs::path& to) {
+  const fs::path temporary = to.string() + ".tmp." + std::to_string(getpid());
+  std::error_code error;
+  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
+  if (error) return false;
+  const int fd = open(temporary.c_str(), O_RDONLY);
+  const bool synced = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0) close(fd);
+  if (!synced || rename(temporary.c_str(), to.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::string PlanText(const Plan& p) {
@@ -155,28 +201,21 @@ bool ParsePlan(const std::string& text, Plan& p) {
   return got == 7;
 }
 
-// The records of an input file: every '?' starts one (the programs count
-// them the same way); the dimension is the first number after the first '?'.
-void CountRecords(const std::string& text, int& records, int& first_dimension) {
-  records = static_cast<int>(std::count(text.begin(), text.end(), '?'));
-  first_dimension = 0;
-  const std::size_t at = text.find('?');
-  if (at != std::string::npos) std::sscanf(text.c_str() + at + 1, "%d", &first_dimension);
-}
-
 // Makes the plan of RUNDIR, or checks the existing one against this call.
 // Several array tasks may start at once: the input copy is renamed into
 // place, the plan is linked into place (only one link succeeds), and every
 // caller then compares with the plan that won.
 Plan MakeOrCheckPlan(const RunOptions& o) {
-  const std::string input = ReadFile(o.input);
-  if (input.empty() && !fs::exists(o.input)) {
-    Fail(kExitInputUnreadable, "cannot read the input file " + o.input);
+  std::error_code error;
+  if (!fs::is_regular_file(o.input, error)) {
+    Fail(kExitInputUnreadable, "the input file " + o.input + " is missing or not a regular file");
   }
+  const InputSummary input = SummariseFile(o.input);
+  if (!input.readable) Fail(kExitInputUnreadable, "cannot read the input file " + o.input);
   Plan want;
   want.distance = o.distance;
-  int first_dimension = 0;
-  CountRecords(input, want.records, first_dimension);
+  want.records = input.records;
+  const int first_dimension = input.first_dimension;
   if (want.records == 0) Fail(kExitBadInput, "the input file " + o.input + " holds no record");
   want.target = o.distance == 4 ? first_dimension + 2 : (o.target > 0 ? o.target : 21);
   if (o.distance == 4 && o.target > 0 && o.target != want.target) {
@@ -192,17 +231,16 @@ Plan MakeOrCheckPlan(const RunOptions& o) {
   // then holds them all.
   want.interval_size = std::min(o.interval_size, want.records);
   want.intervals = (want.records + want.interval_size - 1) / want.interval_size;
-  want.input_bytes = input.size();
-  want.input_hash = Fnv1a(input);
+  want.input_bytes = input.bytes;
+  want.input_hash = input.hash;
 
   const fs::path dir = o.rundir;
-  std::error_code error;
   fs::create_directories(dir / "work", error);
   fs::create_directories(dir / "intervals", error);
   if (error) Fail(kExitOutputCreate, "cannot create " + o.rundir + ": " + error.message());
   const fs::path plan_path = dir / "plan";
   if (!fs::exists(plan_path)) {
-    if (!fs::exists(dir / "input") && !WriteFileAtomically(dir / "input", input)) {
+    if (!fs::exists(dir / "input") && !CopyFileAtomically(o.input, dir / "input")) {
       Fail(kExitOutputCreate, "cannot write " + (dir / "input").string());
     }
     const fs::path temporary = plan_path.string() + ".tmp." + std::to_string(getpid());
@@ -241,7 +279,8 @@ Plan MakeOrCheckPlan(const RunOptions& o) {
                                   "); resume with the planned parameters or use another RUNDIR");
     }
   }
-  if (Fnv1a(ReadFile(dir / "input")) != have.input_hash) {
+  const InputSummary copy = SummariseFile(dir / "input");
+  if (copy.hash != have.input_hash || copy.bytes != have.input_bytes) {
     Fail(kExitPlanMismatch, (dir / "input").string() + " no longer holds the planned input");
   }
   return have;
@@ -266,7 +305,26 @@ std::vector<fs::path> KindFiles(const fs::path& dir, int distance, int i, const 
   return files;
 }
 
-bool EndsRun(const std::string& text) { return text.find("END \n") != std::string::npos; }
+// The last bytes of a file (the end marks are there; files of an interval
+// can be large).
+std::string ReadTail(const fs::path& path, long bytes) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return "";
+  if (std::fseek(in, 0, SEEK_END) == 0) {
+    const long size = std::ftell(in);
+    std::fseek(in, size > bytes ? size - bytes : 0, SEEK_SET);
+  }
+  std::string tail;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) tail.append(buffer, got);
+  std::fclose(in);
+  return tail;
+}
+
+bool EndsRun(const fs::path& path) {
+  return ReadTail(path, 4096).find("END \n") != std::string::npos;
+}
 
 // Whole: every M, S and R file carries its end mark and every Mas file its
 // last right-hand side, i.e. the report was written to the end.
@@ -275,13 +333,13 @@ bool IntervalIsWhole(const fs::path& dir, int distance, int i) {
     const std::vector<fs::path> files = KindFiles(dir, distance, i, kind);
     if (files.empty()) return false;
     for (const fs::path& f : files) {
-      if (!EndsRun(ReadFile(f))) return false;
+      if (!EndsRun(f)) return false;
     }
   }
   const std::vector<fs::path> mas = KindFiles(dir, distance, i, "Mas");
   if (mas.empty()) return false;
   for (const fs::path& f : mas) {
-    if (ReadFile(f).find("mass without binom") == std::string::npos) return false;
+    if (ReadTail(f, 4096).find("mass without binom") == std::string::npos) return false;
   }
   return true;
 }
@@ -419,9 +477,10 @@ int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    // The interval dies with sdcodes run, even by SIGKILL.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(kExitSignalBase + SIGKILL);
+    // The interval ends with sdcodes run, even when that is killed: SIGTERM,
+    // which a launcher (mpirun, srun) passes on to its ranks.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(kExitSignalBase + SIGTERM);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) _exit(kExitOutputCreate);
@@ -505,26 +564,58 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
 
 // ---- Merging -------------------------------------------------------------
 
-// Appends the records of the files in order, leaving out their end marks;
-// returns the number of records ("?" lines).
-int AppendRecords(const std::vector<fs::path>& files, std::string& out) {
+// Copies the lines of the files in order into out, leaving out their end
+// marks; returns the number of records ("?" lines).
+int AppendRecords(const std::vector<fs::path>& files, std::FILE* out) {
   int records = 0;
   for (const fs::path& f : files) {
-    std::istringstream in(ReadFile(f));
+    std::ifstream in(f, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       if (line == "END " || line == "END") continue;
       if (!line.empty() && line[0] == '?') ++records;
-      out += line;
-      out += '\n';
+      std::fputs(line.c_str(), out);
+      std::fputc('\n', out);
     }
   }
   return records;
 }
 
+// A merged file, written under a temporary name and renamed when whole.
+struct MergedFile {
+  fs::path path;
+  fs::path temporary;
+  std::FILE* file = nullptr;
+  explicit MergedFile(const fs::path& p)
+      : path(p), temporary(p.string() + ".tmp." + std::to_string(getpid())) {
+    file = std::fopen(temporary.c_str(), "w");
+  }
+  bool Commit() {
+    if (file == nullptr) return false;
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0 &&
+                         fsync(fileno(file)) == 0;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+      unlink(temporary.c_str());
+      return false;
+    }
+    return true;
+  }
+  ~MergedFile() {
+    if (file != nullptr) {
+      std::fclose(file);
+      unlink(temporary.c_str());
+    }
+  }
+};
+
 int Merge(const RunOptions& o, const Plan& plan) {
   const fs::path dir = o.rundir;
-  std::string m;
-  std::string s;
+  MergedFile m(dir / "M.txt");
+  MergedFile s(dir / "S.txt");
+  if (m.file == nullptr || s.file == nullptr) {
+    Fail(kExitOutputCreate, "cannot create the merged list in " + o.rundir);
+  }
   int codes = 0;
   MassSums total;
   for (int w = 0; w < 5; ++w) total.sum[w] = "0";
@@ -536,8 +627,8 @@ int Merge(const RunOptions& o, const Plan& plan) {
     // The MPI master's Mas file holds the sums of all its workers: either it
     // alone (MPI) or the one console file counts.
     if (mas.size() > 1) mas.resize(1);
-    AppendRecords(ms, m);
-    codes += AppendRecords(ss, s);
+    AppendRecords(ms, m.file);
+    codes += AppendRecords(ss, s.file);
     for (const fs::path& f : mas) {
       MassSums part;
       if (!ParseMas(ReadFile(f), part)) Fail(kExitIntervalFailed, f.string() + " cannot be read");
@@ -551,8 +642,8 @@ int Merge(const RunOptions& o, const Plan& plan) {
       }
     }
   }
-  m += "END \n";
-  s += "END \n";
+  std::fputs("END \n", m.file);
+  std::fputs("END \n", s.file);
   static const char* const kLabels[5] = {"sum2", "sum4", "sum6", "sum8", "aut sum"};
   static const char* const kRightLabels[5] = {
       "mass product right 2", "mass product right 4", "mass product right 6",
@@ -564,8 +655,7 @@ int Merge(const RunOptions& o, const Plan& plan) {
     mas += std::string(" ") + kRightLabels[w] + (w < 4 ? " = " : ": ") + total.right[w] + "\n";
     if (total.sum[w] != total.right[w]) complete = false;
   }
-  if (!WriteFileAtomically(dir / "M.txt", m) || !WriteFileAtomically(dir / "S.txt", s) ||
-      !WriteFileAtomically(dir / "Mas.txt", mas)) {
+  if (!m.Commit() || !s.Commit() || !WriteFileAtomically(dir / "Mas.txt", mas)) {
     Fail(kExitOutputWrite, "cannot write the merged list into " + o.rundir);
   }
   std::printf("codes: %d\n", codes);
