@@ -24,8 +24,9 @@
 // program, or the MPI program under mpirun or the user's launcher) started
 // from an argument vector, never through a shell; it dies with sdcodes run
 // (PR_SET_PDEATHSIG), so no orphan keeps writing into a folder a rerun is
-// about to reuse.  The merged sums are added exactly (decimal strings) and
-// compared with the right-hand sides of the mass formula for the verdict.
+// about to reuse.  The merged sums are added exactly (decimal strings); the
+// verdict is the programs' own, on the whole list: distance 6, the sum of
+// n!/|Aut C| against N(n); distance 4, the weight-4 sum against M4(n).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -47,6 +48,8 @@
 #include <string>
 #include <vector>
 
+#include "large/large.h"
+#include "large/mass.h"
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
 
@@ -650,19 +653,36 @@ int Merge(const RunOptions& o, const Plan& plan) {
       "mass product right 8", "mass without binomial"};
   std::string mas = "\n";
   for (int w = 0; w < 5; ++w) mas += total.sum[w] + "\n";
-  bool complete = true;
   for (int w = 0; w < 5; ++w) {
     mas += std::string(" ") + kRightLabels[w] + (w < 4 ? " = " : ": ") + total.right[w] + "\n";
-    if (total.sum[w] != total.right[w]) complete = false;
   }
   if (!m.Commit() || !s.Commit() || !WriteFileAtomically(dir / "Mas.txt", mas)) {
     Fail(kExitOutputWrite, "cannot write the merged list into " + o.rundir);
   }
+  // The verdict of the programs, on the whole list: distance 6, the sum of
+  // n!/|Aut C| against N(n); distance 4 (the codes of minimum distance 4
+  // exactly), the weight-4 sum against M4(n).
+  const std::uint32_t n = static_cast<std::uint32_t>(2 * plan.target);
+  Large closed{};
+  if (plan.distance == 4) {
+    MassWeight4Pairs(n, closed);
+  } else {
+    MassWithoutBinomial(n, closed);
+  }
+  std::string expected;
+  for (int i = 0; i < closed.length; ++i) expected += static_cast<char>('0' + closed.digits[i]);
+  FreeLarge(closed);
+  const std::string& found = total.sum[plan.distance == 4 ? 1 : 4];
+  const bool complete = found == expected;
   std::printf("codes: %d\n", codes);
   for (int w = 0; w < 5; ++w) {
     std::printf("%s: %s   %s: %s\n", kLabels[w], total.sum[w].c_str(), kRightLabels[w],
                 total.right[w].c_str());
   }
+  std::printf("mass check: %s over the codes found against %s(%u)\n",
+              plan.distance == 4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
+              plan.distance == 4 ? "M4" : "N", n);
+  std::printf("found mass: %s\nexpected mass: %s\n", found.c_str(), expected.c_str());
   std::printf("verdict: %s\n", complete ? "complete" : "partial");
   std::fflush(stdout);
   return complete ? kExitSuccess : kExitCheckPartial;

@@ -198,24 +198,38 @@ TEST_F(RunCommandTest, OneIntervalPerCallMergesAfterTheLast) {
   EXPECT_EQ(RunProgram(beyond, scratch_->path).status, kExitUsage);
 }
 
-// Distance 4: the _d4 files, and a list that covers one class of codes only
-// (no mass closure): the merged list equals one console run over all records.
-TEST_F(RunCommandTest, DistanceFourMergesAndReportsPartial) {
+// Distance 4: the _d4 files, the merged list equals one console run over
+// all records, and the weight-4 sum closes against M4(28): complete.
+TEST_F(RunCommandTest, DistanceFourMergesTheCodesOfMinimumDistanceFour) {
   const ProgramResult r = RunProgram(
       {kSdcodes, "run", "--distance", "4", "--input", "in24", "--interval-size", "20", "d4"},
       scratch_->path);
-  EXPECT_EQ(r.status, kExitCheckPartial) << r.err;
-  EXPECT_NE(r.out.find("verdict: partial\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("codes: 155\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("against M4(28)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("verdict: complete\n"), std::string::npos) << r.out;
   ScratchDir whole("run-d4");
   fs::copy_file(*scratch_ / "in24", whole / "in24");
   const ProgramResult one = RunProgram(
       {std::string(fs::path(kD6).parent_path() / "sdcodes-interactive-d4"), "--input", "in24"},
       whole.path);
   ASSERT_EQ(one.status, 0);
-  std::string records = ReadWhole(whole / "1S_d4.txt");
-  EXPECT_EQ(ReadWhole(Dir("d4") + "/S.txt"), records);
-  EXPECT_NE(r.out.find("codes: " + std::to_string(CountOf(records, "? ")) + "\n"),
-            std::string::npos);
+  EXPECT_EQ(ReadWhole(Dir("d4") + "/S.txt"), ReadWhole(whole / "1S_d4.txt"));
+}
+
+// The children of a part of the parents are a part of the classification:
+// the verdict says so, with its own exit status.
+TEST_F(RunCommandTest, PartOfTheInputGivesAPartialVerdict) {
+  const std::string all = ReadWhole(*scratch_ / "in24");
+  std::size_t cut = 0;
+  for (int records = 0; records <= 20; ++records) cut = all.find('?', cut + 1);
+  testsupport::WriteWhole(*scratch_ / "in24-part", all.substr(0, cut));
+  const ProgramResult r = RunProgram({kSdcodes, "run", "--distance", "6", "--input", "in24-part",
+                                      "--target", "14", "--interval-size", "10", "part"},
+                                     scratch_->path);
+  EXPECT_EQ(r.status, kExitCheckPartial) << r.err;
+  EXPECT_NE(r.out.find("verdict: partial\n"), std::string::npos) << r.out;
+  EXPECT_LT(CountOf(ReadWhole(Dir("part") + "/S.txt"), "? "), 261);
 }
 
 #ifdef SDCODES_MPIEXEC
