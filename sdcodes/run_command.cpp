@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -474,6 +475,26 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
   return argv;
 }
 
+// SIGINT, SIGTERM or SIGHUP (a Slurm time limit, scancel, Ctrl-C) stop the
+// run in order: the running interval is sent SIGTERM (a launcher passes it
+// on to its ranks), its unfinished files stay out of intervals/, and the
+// command ends with the verdict "interrupted" and 128 + the signal.
+volatile std::sig_atomic_t g_signal = 0;
+volatile pid_t g_child = 0;
+
+extern "C" void OnStopSignal(int signal_number) {
+  g_signal = signal_number;
+  const pid_t child = g_child;
+  if (child > 0) kill(child, SIGTERM);
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
 // Runs argv with its output in log; the exit status, or 128 + signal.
 int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
   const pid_t parent = getpid();
@@ -499,9 +520,12 @@ int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
     std::fprintf(stderr, "sdcodes run: cannot start %s: %s\n", args[0], std::strerror(errno));
     _exit(127);
   }
+  g_child = pid;
+  if (g_signal != 0) kill(pid, SIGTERM);  // a signal came before the child was known
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  g_child = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : kExitSignalBase + WTERMSIG(status);
 }
 
@@ -554,6 +578,8 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
         SyncPath(dir / "intervals");
         outcome = IntervalOutcome::kRan;
       }
+    } else if (g_signal != 0) {
+      fs::remove_all(work, error);  // stopped: nothing half-written is left behind
     } else {
       std::fprintf(stderr,
                    "sdcodes run: interval %d failed (exit status %d%s); its output is in %s\n",
@@ -727,9 +753,19 @@ int RunClassification(const RunOptions& o) {
   int failed = 0;
   int ran = 0;
   double seconds_run = 0;
+  CatchStopSignals();
   for (int i = first; i <= last; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const IntervalOutcome outcome = DoInterval(o, plan, i);
+    const IntervalOutcome outcome = g_signal == 0 ? DoInterval(o, plan, i) : IntervalOutcome::kFailed;
+    if (g_signal != 0) {
+      std::fprintf(stderr,
+                   "sdcodes run: stopped by signal %d; %d of %d intervals complete, run the "
+                   "same command again to resume\n",
+                   static_cast<int>(g_signal), count_done(), plan.intervals);
+      std::printf("verdict: interrupted\n");
+      std::fflush(stdout);
+      return kExitSignalBase + g_signal;
+    }
     if (outcome == IntervalOutcome::kComplete) continue;
     if (outcome == IntervalOutcome::kFailed) {
       ++failed;

@@ -130,6 +130,40 @@ TEST_F(RunCommandTest, KilledRunResumesWithTheSameListAndRerunsNothingComplete) 
   EXPECT_EQ(again.out, reference_->out);
 }
 
+// SIGTERM (a time limit, scancel): the run stops in order with the verdict
+// "interrupted" and 128 + 15, and the same command finishes the list.
+TEST_F(RunCommandTest, TerminatedRunSaysInterruptedAndResumes) {
+  const std::string rundir = Dir("terminated");
+  std::vector<std::string> argv = Args("terminated");
+  const std::string out = *scratch_ / "terminated.out";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(scratch_->path.c_str()) != 0) _exit(126);
+    freopen(out.c_str(), "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  while (!fs::exists(rundir + "/intervals/2")) std::this_thread::yield();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(ReadWhole(out), "verdict: interrupted\n");
+  const std::size_t complete = CompleteIntervals(rundir).size();
+  EXPECT_LT(complete, 11u) << "the run ended before it could be stopped";
+  for (const auto& e : fs::directory_iterator(rundir + "/work")) {
+    EXPECT_EQ(e.path().extension(), ".lock") << e.path();  // the interval's files are not left
+  }
+  const ProgramResult again = RunProgram(argv, scratch_->path);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadWhole(rundir + "/M.txt"), ReadWhole(Dir("reference") + "/M.txt"));
+}
+
 TEST_F(RunCommandTest, RerunOfACompleteRunRunsNothing) {
   const ProgramResult again = RunProgram(Args("reference"), scratch_->path);
   EXPECT_EQ(again.status, 0);
