@@ -570,6 +570,12 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
     fs::create_directories(work, error);
     if (error) Fail(kExitOutputCreate, "cannot create " + work.string());
     const std::vector<std::string> argv = IntervalCommand(o, plan, dir, work, i);
+    // What ran, beside what it printed.
+    std::string command;
+    for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+    if (!WriteFileAtomically(work / "command.txt", command + "\n")) {
+      Fail(kExitOutputCreate, "cannot write into " + work.string());
+    }
     const int status = RunChild(argv, work / "console.txt");
     if (status == 0 && IntervalIsWhole(work, plan.distance, i)) {
       for (const auto& entry : fs::directory_iterator(work)) SyncPath(entry.path());
