@@ -735,7 +735,14 @@ std::string Duration(double seconds) {
   return text;
 }
 
-int RunClassification(const RunOptions& o) {
+int RunClassification(const RunOptions& given) {
+  // The children are given absolute paths: a launcher may start them in
+  // another working directory (or on another node).
+  RunOptions o = given;
+  std::error_code error;
+  o.rundir = fs::absolute(given.rundir, error).lexically_normal().string();
+  if (error) Fail(kExitUsage, "cannot resolve " + given.rundir);
+  if (o.rundir.size() > 1 && o.rundir.back() == '/') o.rundir.pop_back();
   const Plan plan = MakeOrCheckPlan(o);
   if (o.plan_only) {
     std::printf("%d\n", plan.intervals);
