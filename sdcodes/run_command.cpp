@@ -24,8 +24,9 @@
 // program, or the MPI program under mpirun or the user's launcher) started
 // from an argument vector, never through a shell; it dies with sdcodes run
 // (PR_SET_PDEATHSIG), so no orphan keeps writing into a folder a rerun is
-// about to reuse.  The merged sums are added exactly (decimal strings) and
-// compared with the right-hand sides of the mass formula for the verdict.
+// about to reuse.  The merged sums are added exactly (decimal strings); the
+// verdict is the programs' own, on the whole list: distance 6, the sum of
+// n!/|Aut C| against N(n); distance 4, the weight-4 sum against M4(n).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,8 @@
 #include <string>
 #include <vector>
 
+#include "large/large.h"
+#include "large/mass.h"
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
 
@@ -471,6 +475,26 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
   return argv;
 }
 
+// SIGINT, SIGTERM or SIGHUP (a Slurm time limit, scancel, Ctrl-C) stop the
+// run in order: the running interval is sent SIGTERM (a launcher passes it
+// on to its ranks), its unfinished files stay out of intervals/, and the
+// command ends with the verdict "interrupted" and 128 + the signal.
+volatile std::sig_atomic_t g_signal = 0;
+volatile pid_t g_child = 0;
+
+extern "C" void OnStopSignal(int signal_number) {
+  g_signal = signal_number;
+  const pid_t child = g_child;
+  if (child > 0) kill(child, SIGTERM);
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
 // Runs argv with its output in log; the exit status, or 128 + signal.
 int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
   const pid_t parent = getpid();
@@ -496,9 +520,12 @@ int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
     std::fprintf(stderr, "sdcodes run: cannot start %s: %s\n", args[0], std::strerror(errno));
     _exit(127);
   }
+  g_child = pid;
+  if (g_signal != 0) kill(pid, SIGTERM);  // a signal came before the child was known
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  g_child = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : kExitSignalBase + WTERMSIG(status);
 }
 
@@ -543,6 +570,12 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
     fs::create_directories(work, error);
     if (error) Fail(kExitOutputCreate, "cannot create " + work.string());
     const std::vector<std::string> argv = IntervalCommand(o, plan, dir, work, i);
+    // What ran, beside what it printed.
+    std::string command;
+    for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+    if (!WriteFileAtomically(work / "command.txt", command + "\n")) {
+      Fail(kExitOutputCreate, "cannot write into " + work.string());
+    }
     const int status = RunChild(argv, work / "console.txt");
     if (status == 0 && IntervalIsWhole(work, plan.distance, i)) {
       for (const auto& entry : fs::directory_iterator(work)) SyncPath(entry.path());
@@ -551,6 +584,8 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
         SyncPath(dir / "intervals");
         outcome = IntervalOutcome::kRan;
       }
+    } else if (g_signal != 0) {
+      fs::remove_all(work, error);  // stopped: nothing half-written is left behind
     } else {
       std::fprintf(stderr,
                    "sdcodes run: interval %d failed (exit status %d%s); its output is in %s\n",
@@ -650,19 +685,36 @@ int Merge(const RunOptions& o, const Plan& plan) {
       "mass product right 8", "mass without binomial"};
   std::string mas = "\n";
   for (int w = 0; w < 5; ++w) mas += total.sum[w] + "\n";
-  bool complete = true;
   for (int w = 0; w < 5; ++w) {
     mas += std::string(" ") + kRightLabels[w] + (w < 4 ? " = " : ": ") + total.right[w] + "\n";
-    if (total.sum[w] != total.right[w]) complete = false;
   }
   if (!m.Commit() || !s.Commit() || !WriteFileAtomically(dir / "Mas.txt", mas)) {
     Fail(kExitOutputWrite, "cannot write the merged list into " + o.rundir);
   }
+  // The verdict of the programs, on the whole list: distance 6, the sum of
+  // n!/|Aut C| against N(n); distance 4 (the codes of minimum distance 4
+  // exactly), the weight-4 sum against M4(n).
+  const std::uint32_t n = static_cast<std::uint32_t>(2 * plan.target);
+  Large closed{};
+  if (plan.distance == 4) {
+    MassWeight4Pairs(n, closed);
+  } else {
+    MassWithoutBinomial(n, closed);
+  }
+  std::string expected;
+  for (int i = 0; i < closed.length; ++i) expected += static_cast<char>('0' + closed.digits[i]);
+  FreeLarge(closed);
+  const std::string& found = total.sum[plan.distance == 4 ? 1 : 4];
+  const bool complete = found == expected;
   std::printf("codes: %d\n", codes);
   for (int w = 0; w < 5; ++w) {
     std::printf("%s: %s   %s: %s\n", kLabels[w], total.sum[w].c_str(), kRightLabels[w],
                 total.right[w].c_str());
   }
+  std::printf("mass check: %s over the codes found against %s(%u)\n",
+              plan.distance == 4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
+              plan.distance == 4 ? "M4" : "N", n);
+  std::printf("found mass: %s\nexpected mass: %s\n", found.c_str(), expected.c_str());
   std::printf("verdict: %s\n", complete ? "complete" : "partial");
   std::fflush(stdout);
   return complete ? kExitSuccess : kExitCheckPartial;
@@ -683,7 +735,14 @@ std::string Duration(double seconds) {
   return text;
 }
 
-int RunClassification(const RunOptions& o) {
+int RunClassification(const RunOptions& given) {
+  // The children are given absolute paths: a launcher may start them in
+  // another working directory (or on another node).
+  RunOptions o = given;
+  std::error_code error;
+  o.rundir = fs::absolute(given.rundir, error).lexically_normal().string();
+  if (error) Fail(kExitUsage, "cannot resolve " + given.rundir);
+  if (o.rundir.size() > 1 && o.rundir.back() == '/') o.rundir.pop_back();
   const Plan plan = MakeOrCheckPlan(o);
   if (o.plan_only) {
     std::printf("%d\n", plan.intervals);
@@ -707,9 +766,19 @@ int RunClassification(const RunOptions& o) {
   int failed = 0;
   int ran = 0;
   double seconds_run = 0;
+  CatchStopSignals();
   for (int i = first; i <= last; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const IntervalOutcome outcome = DoInterval(o, plan, i);
+    const IntervalOutcome outcome = g_signal == 0 ? DoInterval(o, plan, i) : IntervalOutcome::kFailed;
+    if (g_signal != 0) {
+      std::fprintf(stderr,
+                   "sdcodes run: stopped by signal %d; %d of %d intervals complete, run the "
+                   "same command again to resume\n",
+                   static_cast<int>(g_signal), count_done(), plan.intervals);
+      std::printf("verdict: interrupted\n");
+      std::fflush(stdout);
+      return kExitSignalBase + g_signal;
+    }
     if (outcome == IntervalOutcome::kComplete) continue;
     if (outcome == IntervalOutcome::kFailed) {
       ++failed;
