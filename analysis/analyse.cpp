@@ -187,8 +187,7 @@ bool AnalyseDistance4(GeneratorState& s, int k, int n, std::int32_t& count,
       // the four new coordinates by the weights of the pair vectors is not
       // tied to the pairing that the canonical-augmentation test demands
       // (glue pair onto the first two coordinates of the canonical word), so
-      // rejecting on it loses whole equivalence classes of codes.  The flags
-      // stay available to the search.
+      // rejecting on it loses whole equivalence classes of codes.
       if (!MarkWeight4Words(s)) ReportDiagnostic(s, "EERRORAe", 1, "EERRORAe \n ");
       const Word v = s.weight4_vector;
       if (!HasColumn(s, v, 0) || !HasColumn(s, v, n - 1) || !HasColumn(s, v, 1) ||

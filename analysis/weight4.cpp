@@ -13,10 +13,6 @@ namespace {
 
 inline bool ContainsWord(Word v, Word u) { return Weight(v & u) == 4; }
 
-inline bool HasColumn(const GeneratorState& s, Word x, int column) {
-  return (x & s.coordinate_bit[column]) != 0;
-}
-
 // Counts the weight-4 words inside v, keeps v when it is the best so far and
 // returns the count; contained_xor receives the XOR of the contained words.
 std::int64_t CountContained(GeneratorState& s, Word v, Word& contained_xor) {
@@ -53,30 +49,17 @@ void FindWeight4Vector(GeneratorState& s) {
   for (int j = 0; j < n; ++j) all_ones ^= s.coordinate_bit[j];
   s.weight4_vector = all_ones;
   s.weight4_best_count = m;
-  s.weight4_last_count = 1;
 
-  // Pair vectors of the coordinate pairs (0, 1), (0, n-1), (0, n-2) and, for
-  // codes with few weight-4 words, a distance score of each of them.
-  Word p01 = 0, p0l = 0, p0m = 0;
+  // For codes with few weight-4 words, a distance score of each of them:
+  // seven times its total distance to the recorded words.
   std::int64_t score[11] = {0};
   const bool few = count4 >= 1 && count4 <= 10;
-  for (int i = 0; i < m; ++i) {
-    const Word w = s.stored_words[i];
-    if (HasColumn(s, w, 0)) {
-      if (HasColumn(s, w, n - 1)) p0l ^= w;
-      if (HasColumn(s, w, 1)) p01 ^= w;
-      if (HasColumn(s, w, n - 2)) p0m ^= w;
-    }
-    if (few)
+  if (few)
+    for (int i = 0; i < m; ++i) {
+      const Word w = s.stored_words[i];
       for (int t = 1; t <= count4; ++t)
         score[t] += 7 * Weight(w ^ s.weight4_words[t]);
-  }
-  const int a = Weight(p01), c = Weight(p0l), d = Weight(p0m);
-  s.pair_weights_differ = (a != c || a != d) ? 1 : 0;
-  s.pair_weight_apart = (s.pair_weights_differ == 1 && a != c && a != d &&
-                         (c == d || (a > c && a > d)))
-                            ? 1
-                            : 0;
+    }
 
   if (few) {
     // A word whose score no other weight-4 word shares is fixed by every
@@ -154,7 +137,6 @@ void FindWeight4Vector(GeneratorState& s) {
     r = CountContainedWeight4(s, v);
     if (r == 1) return;
   }
-  s.weight4_last_count = r;
 }
 
 bool MarkWeight4Words(GeneratorState& s) {

@@ -58,9 +58,6 @@ bool PrepareRun(GeneratorState& s) {
   s.index_bit[0] = 0;
   for (int i = 1; i <= 42; ++i) s.index_bit[i] = Word{1} << (i - 1);
   for (int l = 0; l < 64; ++l) s.bit_of[l] = Word{1} << l;
-  for (int v = 0; v < 65536; ++v) {
-    s.popcount16[v] = static_cast<std::uint16_t>(PopCount64(static_cast<std::uint64_t>(v)));
-  }
 
   std::memset(s.class_count_table, 0, sizeof s.class_count_table);
   std::memset(s.class_index_table, 0, sizeof s.class_index_table);
@@ -94,7 +91,6 @@ bool PrepareRun(GeneratorState& s) {
   }
 
   s.matrix_number = 0;
-  for (int o = 0; o <= 42; ++o) s.column_bit[o] = Word{1} << (42 - o);
 
   // Counters of the run and the search's initial class.
   s.generated_codes = 0;

@@ -103,7 +103,6 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
         }
       }
     }
-    s.orbit_size = size;
   }
   list[kCandidateCountIndex] = count;
 }

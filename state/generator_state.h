@@ -158,8 +158,6 @@ struct GeneratorState {
   // ===== Start-up tables (run/startup) ======================================
   Word bit_of[64];
   Word index_bit[43];
-  Word column_bit[43];
-  std::uint16_t popcount16[65536];
 
   // ===== Large numbers and mass formula (large/) ===========================
   Large n_factorial;
@@ -233,9 +231,6 @@ struct GeneratorState {
   // ===== Weight-4 word test (distance 4) ===================================
   Word weight4_vector;
   std::int64_t weight4_best_count;
-  std::int64_t weight4_last_count;
-  std::int64_t pair_weights_differ;
-  std::uint8_t pair_weight_apart;
   std::int64_t column_score[43];
   std::uint8_t column_done[43];
 
@@ -307,7 +302,6 @@ struct GeneratorState {
   std::int32_t candidate_lists[22][kCandidateListSize];
   std::uint8_t orbit_marks[kOrbitMarks];
   std::int32_t orbit_queue[kOrbitQueue + 1];
-  std::int32_t orbit_size;
   Word action_matrices[kMaxGenerators + 1][25];
   std::int32_t current_class;
   // Each generator's action on a-bit candidates as two lookup tables (low

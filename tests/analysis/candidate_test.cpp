@@ -38,8 +38,8 @@ struct CandidateSummary {
   int count = 0, special_weight = 0, level = 0;
   bool vector_found = false;
   std::vector<int> class_sizes, labels;
-  std::int64_t best = 0, last = 0, differ = 0;
-  int apart = 0, vector_weight = 0, eligible = 0, weight4 = 0;
+  std::int64_t best = 0;
+  int vector_weight = 0, eligible = 0, weight4 = 0;
 
   bool operator==(const CandidateSummary&) const = default;
 };
@@ -52,9 +52,6 @@ CandidateSummary Summarise(GeneratorState& s, bool ok, int count) {
     r.weight4 = s.weight4_count;
     if (s.analysis_level >= 3) {
       r.best = s.weight4_best_count;
-      r.last = s.weight4_last_count;
-      r.differ = s.pair_weights_differ;
-      r.apart = s.pair_weight_apart;
       r.vector_weight = Weight(s.weight4_vector);
     }
   }
@@ -174,7 +171,6 @@ TEST(Weight4Test, SingleWeightFourWord) {
     EXPECT_EQ(s.weight4_count, 1);
     EXPECT_EQ(s.weight4_words[1], NewWord(d.n));
     EXPECT_EQ(s.weight4_best_count, 1);
-    EXPECT_EQ(s.weight4_last_count, 1);
     EXPECT_EQ(s.weight4_vector, NewWord(d.n));
     EXPECT_EQ(s.weight4_marks[1], 1);
     EXPECT_GE(s.analysis_level, 3);
@@ -187,7 +183,26 @@ TEST(Weight4Test, SingleWeightFourWord) {
 }
 
 // The test of the pair-vector weights is not applied: a code whose only
-// weight-4 word is the new one is never rejected for its pair weights.
+// weight-4 word is the new one is never rejected for its pair weights.  The
+// pair vector of columns (0, j) is the sum of the words of weight <= 8 that
+// contain both; the old test rejected when the three weights for j = 1, n-1,
+// n-2 differed without the first standing apart from the other two.
+bool PairWeightsWouldReject(const Code& d) {
+  const int n = d.n;
+  auto column = [n](int j) { return Word{1} << (n - 1 - j); };
+  Word p01 = 0, p0l = 0, p0m = 0;
+  for (const Word w : testsupport::WordsUpTo(d, 8)) {
+    if (!(w & column(0))) continue;
+    if (w & column(1)) p01 ^= w;
+    if (w & column(n - 1)) p0l ^= w;
+    if (w & column(n - 2)) p0m ^= w;
+  }
+  const int a = Weight(p01), c = Weight(p0l), e = Weight(p0m);
+  const bool differ = a != c || a != e;
+  const bool apart = differ && a != c && a != e && (c == e || (a > c && a > e));
+  return differ && !apart;
+}
+
 TEST(Weight4Test, PairWeightsDoNotReject) {
   GeneratorState& s = GlobalState();
   std::mt19937_64 rng(15);
@@ -200,8 +215,7 @@ TEST(Weight4Test, PairWeightsDoNotReject) {
     std::int32_t count = 0;
     ++tried;
     EXPECT_TRUE(RunAnalysis(s, d, false, count));
-    if (s.weight4_best_count == 1 && s.pair_weights_differ == 1 && !s.pair_weight_apart)
-      ++would_have_rejected;
+    if (s.weight4_best_count == 1 && PairWeightsWouldReject(d)) ++would_have_rejected;
   }
   EXPECT_GE(tried, 10);
   EXPECT_GE(would_have_rejected, 1);
@@ -244,34 +258,6 @@ TEST(Weight4Test, MarksFollowTheVector) {
   }
   EXPECT_GT(accepted, 0);
   EXPECT_GT(rejected, 0);
-}
-
-// The pair vectors of (0, 1), (0, n-1) and (0, n-2).
-TEST(Weight4Test, PairWeightFlags) {
-  GeneratorState& s = GlobalState();
-  struct Case {
-    int a, c, d, differ, apart;
-  } cases[] = {{4, 4, 4, 0, 0}, {6, 4, 4, 1, 1}, {2, 4, 4, 1, 1}, {6, 4, 2, 1, 1},
-               {3, 4, 2, 1, 0}, {4, 4, 6, 1, 0}, {4, 6, 4, 1, 0}, {2, 4, 6, 1, 0}};
-  const int n = 20;
-  for (const Case& p : cases) {
-    SetCoordinateBits(s, 10, n);
-    auto word = [&](int second, int weight) {
-      Word w = s.coordinate_bit[0] | s.coordinate_bit[second];
-      for (int j = 2; j < 2 + weight - 2; ++j) w |= s.coordinate_bit[j + (second == 1)];
-      return w;
-    };
-    s.stored_count = 3;
-    s.stored_words[0] = word(1, p.a);
-    s.stored_words[1] = word(n - 1, p.c);
-    s.stored_words[2] = word(n - 2, p.d);
-    ASSERT_EQ(Weight(s.stored_words[0]), p.a);
-    s.weight4_count = 0;
-    for (int w = 0; w < 43; ++w) s.weight_xor[w] = 0;
-    FindWeight4Vector(s);
-    EXPECT_EQ(s.pair_weights_differ, p.differ) << p.a << p.c << p.d;
-    EXPECT_EQ(s.pair_weight_apart, p.apart) << p.a << p.c << p.d;
-  }
 }
 
 TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {

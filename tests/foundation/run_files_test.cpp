@@ -35,12 +35,6 @@ TEST_F(RunFixture, PrepareRunBuildsTheTables) {
   s.class_count_table[43][129] = 5;
   s.class_index_table[0][0] = 5;
   ASSERT_TRUE(PrepareRun(s));
-  EXPECT_EQ(s.popcount16[0], 0);
-  EXPECT_EQ(s.popcount16[65535], 16);
-  EXPECT_EQ(s.popcount16[0x8001], 2);
-  EXPECT_EQ(s.popcount16[0x1234], 5);
-  EXPECT_EQ(s.column_bit[42], Word{1});
-  EXPECT_EQ(s.column_bit[0], Word{1} << 42);
   EXPECT_EQ(s.index_bit[0], Word{0});
   EXPECT_EQ(s.index_bit[1], Word{1});
   EXPECT_EQ(s.index_bit[42], Word{1} << 41);
