@@ -25,9 +25,6 @@ void LoadIncidenceBits(GeneratorState& s);
 // by the number of 1s in c; hash factor 3 modulo 11).
 void RefineRowsByColumnCell(GeneratorState& s, RowPartition& r,
                             const ColumnPartition& p, int c);
-// Splits every column cell of p by the row cell rc of r (factor 5 modulo 33).
-void RefineColumnsByRowCell(GeneratorState& s, ColumnPartition& p,
-                            const RowPartition& r, int rc);
 void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
                          const ColumnPartition& p);
 void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,

@@ -525,13 +525,6 @@ void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
 
 }  // namespace
 
-void RefineColumnsByRowCell(GeneratorState& s, ColumnPartition& p,
-                            const RowPartition& r, int rc) {
-  Word mask[kColumns + 2];
-  ColumnCellMasks(p, mask);
-  SplitColumnCells(s, p, r, r.v[kRowCellStart + rc], r.v[kRowCellSize + rc], mask);
-}
-
 // Applies every active column cell to the row partition.  Afterwards the new
 // row cells become the splitters of the next column step, except the largest
 // piece of every old cell (the first of equally large ones): splitting by the

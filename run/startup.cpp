@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "canon/popcount.h"
 #include "large/large.h"
 #include "large/mass.h"
 #include "run/console.h"
