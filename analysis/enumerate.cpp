@@ -46,7 +46,7 @@ inline void Record(GeneratorState& s, Word word, int weight, bool from_dual) {
       index = s.min_weight_last + 1;
     }
     if (index >= 0) {
-      if (index == kMinWeightListSpec) ReportMinWeightList(s, weight, from_dual);
+      if (index == kMinWeightReportIndex) ReportMinWeightList(s, weight, from_dual);
       // Past the capacity only repeated copies of listed words can arrive
       // (one level holds fewer words than the table); they are dropped.
       if (index < kMinWeightCapacity) {

@@ -11,7 +11,9 @@
 // The object is zero-initialised static storage (see GlobalState()), so every
 // member starts at zero / empty; InitSettings and PrepareRun set the rest.
 // Members must therefore have no default member initialisers: a non-trivial
-// initialiser would move the whole 340 MB into the executable image.
+// initialiser would move the whole object (about 150 MB) into the executable
+// image.  With the two heap partition stacks (about 200 MB) a process
+// reserves some 350 MB, of which a run touches only what its codes need.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,8 @@ inline constexpr int kMaxStoredWords = 330000;
 inline constexpr int kRowCapacity = 330003;  // rows of a RowPartition
 inline constexpr int kLevels = 51;           // search levels 1..50
 inline constexpr int kMaxGenerators = 149;   // stored automorphism generators
-inline constexpr int kMinWeightListSpec = 3381;  // "Wrong" is reported here
+// Index of the minimum-weight list at which "Wrong" is reported.
+inline constexpr int kMinWeightReportIndex = 3381;
 // The minimum-weight list keeps growing past the reported limit: words of one
 // level all fit, and a later level only appends copies of words already
 // listed, so nothing of value is ever dropped.
@@ -163,7 +166,7 @@ struct GeneratorState {
   Large n_factorial;
   Large lnum2, lnum4, lnum6, lnum8, lnumall;
 
-  // ===== Codeword enumeration (analysis/, Part "bit-vector codes") ========
+  // ===== Codeword enumeration (analysis/) ==================================
   std::int32_t code_dimension;
   std::int32_t code_length;
   Word coordinate_bit[43];

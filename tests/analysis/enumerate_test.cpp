@@ -244,8 +244,8 @@ TEST(MinimumWeightList, ReportsAtTheLimitAndNeverOverruns) {
   for (int i = 0; i < kMinWeightCapacity + 10; ++i) {
     if (s.stored_count > 1000) s.stored_count = 0;  // keep the store in range
     RecordCodeword(s, 0xF, 4);
-    if (i == kMinWeightListSpec) {
-      EXPECT_EQ(s.min_weight_last, kMinWeightListSpec);
+    if (i == kMinWeightReportIndex) {
+      EXPECT_EQ(s.min_weight_last, kMinWeightReportIndex);
       const std::string expect = kDistance6 ? "Wrong \n" : "Wrong";
       EXPECT_EQ(log.Text(), expect);
     }
