@@ -1,5 +1,5 @@
 // Canonical form and automorphism group of the incidence structure held in
-// s.word_incidence (selected codewords x coordinates).
+// s.search.word_incidence (selected codewords x coordinates).
 #pragma once
 
 #include "state/generator_state.h"
@@ -15,7 +15,7 @@ void InitUnitPartitions(ColumnPartition& p, RowPartition& r, int row_count,
 void CopyColumnPartition(const ColumnPartition& source,
                          ColumnPartition& destination);
 void CopyRowPartition(const RowPartition& source, RowPartition& destination);
-// Fills s.column_cell for the cells of p (reports "ERROR col" for a
+// Fills s.canon.column_cell for the cells of p (reports "ERROR col" for a
 // coordinate in no cell).
 void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p);
 void RowCellIndex(GeneratorState& s, const RowPartition& r);

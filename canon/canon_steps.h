@@ -16,8 +16,8 @@ inline constexpr int kGeneratorLimit = kMaxGenerators;
 // ---------------------------------------------------------------------------
 // Partition refinement.
 
-// Builds s.incidence_bits (one bit per coordinate of every row) from
-// s.word_incidence.  Every refinement and leaf comparison reads the incidence
+// Builds s.canon.incidence_bits (one bit per coordinate of every row) from
+// s.search.word_incidence.  Every refinement and leaf comparison reads the incidence
 // through these masks; CanonicalSearch calls this first.
 void LoadIncidenceBits(GeneratorState& s);
 
@@ -30,7 +30,7 @@ void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
 void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
                          const RowPartition& r);
 // mode 0: from scratch (every column cell a splitter); mode 1: after an
-// individualisation, with s.active_column_cells holding the new singleton.
+// individualisation, with s.canon.active_column_cells holding the new singleton.
 void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p);
 
 // ---------------------------------------------------------------------------

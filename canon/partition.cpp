@@ -114,7 +114,7 @@ void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p) {
     for (int i = 0; i < size; ++i) {
       const int e = v[kColElements + start + i];
       if (e < 1 || e > kColumns) continue;
-      s.column_cell[e] = c;
+      s.canon.column_cell[e] = c;
       covered[e] = 1;
     }
   }
@@ -127,28 +127,28 @@ void RowCellIndex(GeneratorState& s, const RowPartition& r) {
   const int count = v[kRowElementCount];
   const int cc = v[kRowCellCount];
   // row_cell 0 doubles as "not covered".
-  std::memset(s.row_cell + 1, 0, sizeof(int) * count);
+  std::memset(s.canon.row_cell + 1, 0, sizeof(int) * count);
   for (int c = 1; c <= cc; ++c) {
     const int start = v[kRowCellStart + c];
     const int size = v[kRowCellSize + c];
     for (int i = 0; i < size; ++i) {
       const int e = v[kRowElements + start + i];
       if (e < 1 || e > kRowCapacity) continue;
-      s.row_cell[e] = c;
+      s.canon.row_cell[e] = c;
     }
   }
   for (int e = 1; e <= count; ++e)
-    if (s.row_cell[e] == 0) ReportMissing(s, "ERROR row\n", "ERROR row \n");
+    if (s.canon.row_cell[e] == 0) ReportMissing(s, "ERROR row\n", "ERROR row \n");
 }
 
 void LoadIncidenceBits(GeneratorState& s) {
-  const int count = s.word_incidence.count;
-  const int n = std::min<int>(s.word_incidence.length, kColumns);
+  const int count = s.search.word_incidence.count;
+  const int n = std::min<int>(s.search.word_incidence.length, kColumns);
   for (int i = 1; i <= count; ++i) {
-    const std::uint8_t* row = s.word_incidence.rows[i];
+    const std::uint8_t* row = s.search.word_incidence.rows[i];
     Word w = 0;
     for (int j = 1; j <= n; ++j) w |= static_cast<Word>(row[j] == 1) << j;
-    s.incidence_bits[i] = w;
+    s.canon.incidence_bits[i] = w;
   }
 }
 
@@ -164,8 +164,8 @@ namespace {
 void OpenRows(GeneratorState& s, const RowPartition& r) {
   const std::int32_t* v = r.v;
   const int cc = v[kRowCellCount];
-  std::int32_t* len = s.row_cell_length;
-  std::int32_t* open = s.open_row_cells;
+  std::int32_t* len = s.canon.row_cell_length;
+  std::int32_t* open = s.canon.open_row_cells;
   int k = 0;
   for (int c = 1; c <= cc; ++c) {
     const int st = v[kRowCellStart + c];
@@ -173,16 +173,16 @@ void OpenRows(GeneratorState& s, const RowPartition& r) {
     len[st] = m;
     if (m > 1) open[k++] = st;
   }
-  s.open_row_count = k;
-  s.row_cells_live = cc;
-  s.rows_changed = false;
+  s.canon.open_row_count = k;
+  s.canon.row_cells_live = cc;
+  s.canon.rows_changed = false;
 }
 
 void CloseRows(GeneratorState& s, RowPartition& r) {
-  if (!s.rows_changed) return;
+  if (!s.canon.rows_changed) return;
   std::int32_t* v = r.v;
   const int ec = v[kRowElementCount];
-  const std::int32_t* len = s.row_cell_length;
+  const std::int32_t* len = s.canon.row_cell_length;
   int c = 0;
   for (int pos = 1; pos <= ec; pos += len[pos]) {
     ++c;
@@ -190,7 +190,7 @@ void CloseRows(GeneratorState& s, RowPartition& r) {
     v[kRowCellSize + c] = len[pos];
   }
   v[kRowCellCount] = c;
-  s.rows_changed = false;
+  s.canon.rows_changed = false;
 }
 
 // Every row cell of at least two rows is split by its rows' numbers of 1s in
@@ -199,18 +199,18 @@ void CloseRows(GeneratorState& s, RowPartition& r) {
 // place).  A cell that does not split still adds its one sub-cell (m, 1) to
 // the hash; singletons are never visited and add nothing.
 void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
-  const int count = s.open_row_count;
+  const int count = s.canon.open_row_count;
   if (count == 0) return;
   std::int32_t* el = r.v + kRowElements;
-  std::int32_t* len = s.row_cell_length;
-  const std::int32_t* open = s.open_row_cells;
-  std::int32_t* kept = s.split_starts;
-  const Word* bits = s.incidence_bits;
-  std::int32_t* counts = s.split_counts;
-  std::int32_t* scratch = s.split_elements;
-  std::uint64_t h = s.refinement_hash;
+  std::int32_t* len = s.canon.row_cell_length;
+  const std::int32_t* open = s.canon.open_row_cells;
+  std::int32_t* kept = s.canon.split_starts;
+  const Word* bits = s.canon.incidence_bits;
+  std::int32_t* counts = s.canon.split_counts;
+  std::int32_t* scratch = s.canon.split_elements;
+  std::uint64_t h = s.canon.refinement_hash;
   int kept_count = 0;
-  int live = s.row_cells_live;
+  int live = s.canon.row_cells_live;
   for (int t = 0; t < count; ++t) {
     const int st = open[t];
     const int m = len[st];
@@ -245,57 +245,57 @@ void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
     --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
-    s.rows_changed = true;
+    s.canon.rows_changed = true;
   }
-  s.refinement_hash = h;
-  s.row_cells_live = live;
-  std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
-  s.open_row_count = kept_count;
+  s.canon.refinement_hash = h;
+  s.canon.row_cells_live = live;
+  std::memcpy(s.canon.open_row_cells, kept, sizeof(int) * kept_count);
+  s.canon.open_row_count = kept_count;
 }
 
 // The row step on the working form; active_row_cells receives start
 // positions.
 void RowStep(GeneratorState& s, RowPartition& r, const ColumnPartition& p) {
-  s.active_row_count = 0;
-  const bool first = s.first_round;
-  const int old_live = s.row_cells_live;
-  const int old_open = s.open_row_count;
+  s.canon.active_row_count = 0;
+  const bool first = s.canon.first_round;
+  const int old_live = s.canon.row_cells_live;
+  const int old_open = s.canon.open_row_count;
   if (!first) {
     for (int t = 0; t < old_open; ++t) {
-      s.old_open_cells[t] = s.open_row_cells[t];
-      s.old_open_sizes[t] = s.row_cell_length[s.open_row_cells[t]];
+      s.canon.old_open_cells[t] = s.canon.open_row_cells[t];
+      s.canon.old_open_sizes[t] = s.canon.row_cell_length[s.canon.open_row_cells[t]];
     }
   }
-  for (int a = 0; a < s.active_column_count; ++a)
-    SplitRowCells(s, r, ColumnCellMask(p, s.active_column_cells[a]));
-  const std::int32_t* len = s.row_cell_length;
+  for (int a = 0; a < s.canon.active_column_count; ++a)
+    SplitRowCells(s, r, ColumnCellMask(p, s.canon.active_column_cells[a]));
+  const std::int32_t* len = s.canon.row_cell_length;
   if (first) {
-    s.first_round = false;
+    s.canon.first_round = false;
     const int ec = r.v[kRowElementCount];
     int k = 0;
-    for (int pos = 1; pos <= ec; pos += len[pos]) s.active_row_cells[k++] = pos;
-    s.active_row_count = k;
+    for (int pos = 1; pos <= ec; pos += len[pos]) s.canon.active_row_cells[k++] = pos;
+    s.canon.active_row_count = k;
     return;
   }
-  if (s.row_cells_live == old_live) return;
+  if (s.canon.row_cells_live == old_live) return;
   int k = 0;
   for (int t = 0; t < old_open; ++t) {
-    const int st = s.old_open_cells[t];
-    const int end = st + s.old_open_sizes[t];
-    if (len[st] == s.old_open_sizes[t]) continue;  // not split
+    const int st = s.canon.old_open_cells[t];
+    const int end = st + s.canon.old_open_sizes[t];
+    if (len[st] == s.canon.old_open_sizes[t]) continue;  // not split
     int largest = st;
     for (int pos = st + len[st]; pos < end; pos += len[pos])
       if (len[pos] > len[largest]) largest = pos;
     for (int pos = st; pos < end; pos += len[pos])
-      if (pos != largest) s.active_row_cells[k++] = pos;
+      if (pos != largest) s.canon.active_row_cells[k++] = pos;
   }
-  s.active_row_count = k;
+  s.canon.active_row_count = k;
 }
 
 // Positions of the cells of a closed row partition to their indices.
 void PositionsToIndices(GeneratorState& s, const RowPartition& r, std::int32_t* list,
                         int count) {
-  std::int32_t* index_of = s.split_histogram;
+  std::int32_t* index_of = s.canon.split_histogram;
   const int cc = r.v[kRowCellCount];
   for (int c = 1; c <= cc; ++c) index_of[r.v[kRowCellStart + c]] = c;
   for (int i = 0; i < count; ++i) list[i] = index_of[list[i]];
@@ -322,13 +322,13 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
   std::int32_t* v = p.v;
   const int cc = v[kColCellCount];
   if (cc == v[kColElementCount]) return;
-  const Word* bits = s.incidence_bits;
+  const Word* bits = s.canon.incidence_bits;
   const std::int32_t* rv = r.v;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
   Word new_mask[kColumns + 2];
   int new_cc = 0;
-  std::uint64_t h = s.refinement_hash;
+  std::uint64_t h = s.canon.refinement_hash;
   auto keep = [&](int c) {
     ++new_cc;
     new_start[new_cc] = v[kColCellStart + c];
@@ -458,7 +458,7 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
       }
     }
   }
-  s.refinement_hash = h;
+  s.canon.refinement_hash = h;
   if (new_cc != cc) {
     std::memcpy(v + kColCellStart + 1, new_start + 1, sizeof(int) * new_cc);
     std::memcpy(v + kColCellSize + 1, new_size + 1, sizeof(int) * new_cc);
@@ -478,24 +478,24 @@ void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
 // active_row_cells holds start positions, their sizes are in
 // row_cell_length.
 void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
-  s.active_column_count = 0;
+  s.canon.active_column_count = 0;
   std::int32_t* v = p.v;
   const int old_cc = v[kColCellCount];
   std::int32_t old_start[kColumns + 2];
   std::memcpy(old_start + 1, v + kColCellStart + 1, sizeof(int) * old_cc);
-  const bool first = s.first_round;
+  const bool first = s.canon.first_round;
   Word mask[kColumns + 2];
   ColumnCellMasks(p, mask);
-  for (int a = 0; a < s.active_row_count; ++a) {
+  for (int a = 0; a < s.canon.active_row_count; ++a) {
     if (v[kColCellCount] == v[kColElementCount]) break;  // discrete
-    const int st = s.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask);
+    const int st = s.canon.active_row_cells[a];
+    SplitColumnCells(s, p, r, st, s.canon.row_cell_length[st], mask);
   }
   const int new_cc = v[kColCellCount];
   if (first) {
-    s.first_round = false;
-    for (int c = 1; c <= new_cc; ++c) s.active_column_cells[c - 1] = c;
-    s.active_column_count = new_cc;
+    s.canon.first_round = false;
+    for (int c = 1; c <= new_cc; ++c) s.canon.active_column_cells[c - 1] = c;
+    s.canon.active_column_count = new_cc;
     return;
   }
   if (new_cc == old_cc) return;
@@ -518,9 +518,9 @@ void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
       ++nc;
     }
     for (int u = first_piece; u < nc; ++u)
-      if (u != largest) s.active_column_cells[count++] = u;
+      if (u != largest) s.canon.active_column_cells[count++] = u;
   }
-  s.active_column_count = count;
+  s.canon.active_column_count = count;
 }
 
 }  // namespace
@@ -534,9 +534,9 @@ void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
                          const ColumnPartition& p) {
   OpenRows(s, r);
   RowStep(s, r, p);
-  s.rows_changed = true;
+  s.canon.rows_changed = true;
   CloseRows(s, r);
-  PositionsToIndices(s, r, s.active_row_cells, s.active_row_count);
+  PositionsToIndices(s, r, s.canon.active_row_cells, s.canon.active_row_count);
 }
 
 // The column step: every active row cell (by index) splits the column
@@ -545,35 +545,35 @@ void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
 void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
                          const RowPartition& r) {
   OpenRows(s, r);
-  for (int a = 0; a < s.active_row_count; ++a)
-    s.active_row_cells[a] = r.v[kRowCellStart + s.active_row_cells[a]];
+  for (int a = 0; a < s.canon.active_row_count; ++a)
+    s.canon.active_row_cells[a] = r.v[kRowCellStart + s.canon.active_row_cells[a]];
   ColumnStep(s, p, r);
 }
 
 void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p) {
   OpenRows(s, r);
-  s.refinement_hash = 0;
+  s.canon.refinement_hash = 0;
   if (mode == 0) {
     const int cc = p.v[kColCellCount];
-    for (int c = 1; c <= cc; ++c) s.active_column_cells[c - 1] = c;
-    s.active_column_count = cc;
+    for (int c = 1; c <= cc; ++c) s.canon.active_column_cells[c - 1] = c;
+    s.canon.active_column_count = cc;
   }
-  s.first_round = (mode == 0);
+  s.canon.first_round = (mode == 0);
   RowStep(s, r, p);
-  s.first_round = (mode == 0);
+  s.canon.first_round = (mode == 0);
   ColumnStep(s, p, r);
-  while (s.active_column_count > 0) {
-    const int row_cells = s.row_cells_live;
+  while (s.canon.active_column_count > 0) {
+    const int row_cells = s.canon.row_cells_live;
     const int column_cells = p.v[kColCellCount];
     RowStep(s, r, p);
-    if (s.row_cells_live == row_cells) s.active_row_count = 0;
-    if (s.active_row_count == 0) {
-      s.active_column_count = 0;
+    if (s.canon.row_cells_live == row_cells) s.canon.active_row_count = 0;
+    if (s.canon.active_row_count == 0) {
+      s.canon.active_column_count = 0;
       break;
     }
     ColumnStep(s, p, r);
     if (p.v[kColCellCount] == column_cells) {
-      s.active_column_count = 0;
+      s.canon.active_column_count = 0;
       break;
     }
   }

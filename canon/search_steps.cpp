@@ -12,10 +12,10 @@
 namespace {
 
 inline ColumnPartition& ColumnLevel(GeneratorState& s, int d) {
-  return s.column_partition_stack[d];
+  return s.canon.column_partition_stack[d];
 }
 inline RowPartition& RowLevel(GeneratorState& s, int d) {
-  return s.row_partition_stack[d];
+  return s.canon.row_partition_stack[d];
 }
 
 // Rewrites a row mask (bit j for coordinate j) in leaf order: bit 63 - p for
@@ -49,7 +49,7 @@ int Individualize(GeneratorState& s, const ColumnPartition& source,
   dv[kColElementCount] = ec;
   if (t < 1 || t > cc) {  // no target cell (reported by SelectTargetCell)
     CopyColumnPartition(source, destination);
-    s.active_column_count = 0;
+    s.canon.active_column_count = 0;
     return 0;
   }
   for (int c = 1; c < t; ++c) {
@@ -76,8 +76,8 @@ int Individualize(GeneratorState& s, const ColumnPartition& source,
       }
     }
   }
-  s.active_column_cells[0] = t;
-  s.active_column_count = 1;
+  s.canon.active_column_cells[0] = t;
+  s.canon.active_column_count = 1;
   return dv[kColElements + st];
 }
 
@@ -104,8 +104,8 @@ void ListTargetCell(GeneratorState& s, ColumnPartition& p, int d) {
   const int t = p.v[kColTargetCell];
   const int st = p.v[kColCellStart + t];
   const int sz = t > 0 ? p.v[kColCellSize + t] : 0;
-  for (int i = 0; i < sz; ++i) s.target_lists[d][i] = p.v[kColElements + st + i];
-  s.target_counts[d] = sz;
+  for (int i = 0; i < sz; ++i) s.canon.target_lists[d][i] = p.v[kColElements + st + i];
+  s.canon.target_counts[d] = sz;
 }
 
 int IndividualizeFirst(GeneratorState& s, const ColumnPartition& source,
@@ -132,11 +132,11 @@ int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
     const int y = path[i];
     if (y < 1 || y > kColumns) continue;
     path_mask |= Word{1} << y;
-    weight[y] = s.column_cell[y];
+    weight[y] = s.canon.column_cell[y];
   }
   const std::int32_t* v = r.v;
   const int cc = v[kRowCellCount];
-  const Word* bits = s.incidence_bits;
+  const Word* bits = s.canon.incidence_bits;
   std::int64_t total = 0;
   for (int c = 1; c <= cc; ++c) {
     const int st = v[kRowCellStart + c];
@@ -155,69 +155,69 @@ int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
 }
 
 int NodeTest(GeneratorState& s, int k, const std::int32_t* path) {
-  PathRecord& cur = s.current_record;
-  const PathRecord& best = s.best_record;
-  const PathRecord& first = s.first_record;
+  PathRecord& cur = s.canon.current_record;
+  const PathRecord& best = s.canon.best_record;
+  const PathRecord& first = s.canon.first_record;
   const int inv = LevelInvariant(s, k, path);
   cur.invariant[k] = inv;
   cur.depth = k;
   if (k == 1) {
-    s.equal_best[1] = (inv == best.invariant[1]);
-    s.compare_best[1] = inv > best.invariant[1] ? 1 : (inv < best.invariant[1] ? -1 : 0);
-    s.equal_first[1] = (inv == first.invariant[1]);
+    s.canon.equal_best[1] = (inv == best.invariant[1]);
+    s.canon.compare_best[1] = inv > best.invariant[1] ? 1 : (inv < best.invariant[1] ? -1 : 0);
+    s.canon.equal_first[1] = (inv == first.invariant[1]);
   } else {
-    s.equal_best[k] = (s.equal_best[k - 1] == 1 && k <= best.depth &&
+    s.canon.equal_best[k] = (s.canon.equal_best[k - 1] == 1 && k <= best.depth &&
                        inv == best.invariant[k]);
-    s.equal_first[k] = (s.equal_first[k - 1] == 1 && k <= first.depth &&
+    s.canon.equal_first[k] = (s.canon.equal_first[k - 1] == 1 && k <= first.depth &&
                         inv == first.invariant[k]);
-    if (s.compare_best[k - 1] != 0) {
-      s.compare_best[k] = s.compare_best[k - 1];
+    if (s.canon.compare_best[k - 1] != 0) {
+      s.canon.compare_best[k] = s.canon.compare_best[k - 1];
     } else if (k > best.depth) {
-      s.compare_best[k] = 1;
+      s.canon.compare_best[k] = 1;
     } else {
-      s.compare_best[k] = inv > best.invariant[k] ? 1 : (inv < best.invariant[k] ? -1 : 0);
+      s.canon.compare_best[k] = inv > best.invariant[k] ? 1 : (inv < best.invariant[k] ? -1 : 0);
     }
   }
-  s.equal_best_now = s.equal_best[k];
-  s.equal_first_now = s.equal_first[k];
-  s.compare_best_now = s.compare_best[k];
-  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
-          s.equal_best_now == 1) ? 1 : 0;
+  s.canon.equal_best_now = s.canon.equal_best[k];
+  s.canon.equal_first_now = s.canon.equal_first[k];
+  s.canon.compare_best_now = s.canon.compare_best[k];
+  return (s.canon.compare_best_now == 1 || s.canon.equal_first_now == 1 ||
+          s.canon.equal_best_now == 1) ? 1 : 0;
 }
 
 int RefinementTest(GeneratorState& s) {
-  const PathRecord& cur = s.current_record;
-  const PathRecord& best = s.best_record;
-  const PathRecord& first = s.first_record;
+  const PathRecord& cur = s.canon.current_record;
+  const PathRecord& best = s.canon.best_record;
+  const PathRecord& first = s.canon.first_record;
   const int k = cur.depth;
-  if (s.equal_best[k] == 1) {
-    s.equal_best[k] = (k <= best.depth && cur.hash[k] == best.hash[k]);
-    s.equal_best_now = s.equal_best[k];
+  if (s.canon.equal_best[k] == 1) {
+    s.canon.equal_best[k] = (k <= best.depth && cur.hash[k] == best.hash[k]);
+    s.canon.equal_best_now = s.canon.equal_best[k];
   }
-  if (s.equal_first[k] == 1) {
-    s.equal_first[k] = (k <= first.depth && cur.hash[k] == first.hash[k]);
-    s.equal_first_now = s.equal_first[k];
+  if (s.canon.equal_first[k] == 1) {
+    s.canon.equal_first[k] = (k <= first.depth && cur.hash[k] == first.hash[k]);
+    s.canon.equal_first_now = s.canon.equal_first[k];
   }
-  if (s.compare_best[k] == 0) {
+  if (s.canon.compare_best[k] == 0) {
     if (k > best.depth) {
-      s.compare_best[k] = 1;
-      s.compare_best_now = 1;
+      s.canon.compare_best[k] = 1;
+      s.canon.compare_best_now = 1;
       return 1;
     }
-    s.compare_best[k] = cur.hash[k] > best.hash[k] ? 1 : (cur.hash[k] < best.hash[k] ? -1 : 0);
-    s.compare_best_now = s.compare_best[k];
+    s.canon.compare_best[k] = cur.hash[k] > best.hash[k] ? 1 : (cur.hash[k] < best.hash[k] ? -1 : 0);
+    s.canon.compare_best_now = s.canon.compare_best[k];
   }
-  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
-          s.equal_best_now == 1) ? 1 : 0;
+  return (s.canon.compare_best_now == 1 || s.canon.equal_first_now == 1 ||
+          s.canon.equal_best_now == 1) ? 1 : 0;
 }
 
 void ResetBestFlags(GeneratorState& s) {
-  const PathRecord& cur = s.current_record;
-  const PathRecord& first = s.first_record;
+  const PathRecord& cur = s.canon.current_record;
+  const PathRecord& first = s.canon.first_record;
   const int d = cur.depth;
   for (int i = 1; i <= d; ++i) {
-    s.equal_best[i] = 1;
-    s.compare_best[i] = 0;
+    s.canon.equal_best[i] = 1;
+    s.canon.compare_best[i] = 0;
   }
   const int lo = d < first.depth ? d : first.depth;
   const int hi = d < first.depth ? first.depth : d;
@@ -225,9 +225,9 @@ void ResetBestFlags(GeneratorState& s) {
   for (int i = 1; i <= lo; ++i) {
     if (same && (cur.invariant[i] != first.invariant[i] || cur.hash[i] != first.hash[i]))
       same = 0;
-    s.equal_first[i] = same;
+    s.canon.equal_first[i] = same;
   }
-  for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.equal_first[i] = 0;
+  for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.canon.equal_first[i] = 0;
 }
 
 void LeafWords(GeneratorState& s, const RowPartition& rows,
@@ -235,7 +235,7 @@ void LeafWords(GeneratorState& s, const RowPartition& rows,
   Word position_bit[kColumns + 1];
   PositionBits(columns, position_bit);
   const int count = rows.v[kRowElementCount];
-  const Word* bits = s.incidence_bits;
+  const Word* bits = s.canon.incidence_bits;
   for (int i = 1; i <= count; ++i)
     words[i] = Relabel(bits[rows.v[kRowElements + i]], position_bit);
 }
@@ -247,14 +247,14 @@ int CompareLeafWithWords(GeneratorState& s, const RowPartition& current_rows,
   Word position_bit[kColumns + 1];
   PositionBits(current_columns, position_bit);
   const int count = current_rows.v[kRowElementCount];
-  const Word* bits = s.incidence_bits;
+  const Word* bits = s.canon.incidence_bits;
   for (int i = 1; i <= count; ++i) {
     const Word w = Relabel(bits[current_rows.v[kRowElements + i]], position_bit);
     if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
   }
   const int n = current_columns.v[kColElementCount];
   for (int j = 1; j <= n; ++j)
-    s.leaf_map[current_columns.v[kColElements + j]] =
+    s.canon.leaf_map[current_columns.v[kColElements + j]] =
         reference_columns.v[kColElements + j];
   return 0;
 }
@@ -268,7 +268,7 @@ int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
   PositionBits(current_columns, cur_bit);
   PositionBits(reference_columns, ref_bit);
   const int count = current_rows.v[kRowElementCount];
-  const Word* bits = s.incidence_bits;
+  const Word* bits = s.canon.incidence_bits;
   for (int i = 1; i <= count; ++i) {
     const Word a = Relabel(bits[current_rows.v[kRowElements + i]], cur_bit);
     const Word b = Relabel(bits[reference_rows.v[kRowElements + i]], ref_bit);
@@ -276,18 +276,18 @@ int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
   }
   const int n = current_columns.v[kColElementCount];
   for (int j = 1; j <= n; ++j)
-    s.leaf_map[current_columns.v[kColElements + j]] =
+    s.canon.leaf_map[current_columns.v[kColElements + j]] =
         reference_columns.v[kColElements + j];
   return 0;
 }
 
 void OrbitCellIndex(GeneratorState& s) {
-  const std::int32_t* v = s.orbit_partition.v;
+  const std::int32_t* v = s.canon.orbit_partition.v;
   const int cc = v[kColCellCount];
   for (int c = 1; c <= cc; ++c) {
     const int st = v[kColCellStart + c];
     const int m = v[kColCellSize + c];
-    for (int i = 0; i < m; ++i) s.orbit_of[v[kColElements + st + i]] = c;
+    for (int i = 0; i < m; ++i) s.canon.orbit_of[v[kColElements + st + i]] = c;
   }
 }
 
@@ -296,16 +296,16 @@ void OrbitCellIndex(GeneratorState& s) {
 // the order of its smallest element.
 int MergeOrbits(GeneratorState& s) {
   OrbitCellIndex(s);
-  const std::int32_t* ov = s.orbit_partition.v;
+  const std::int32_t* ov = s.canon.orbit_partition.v;
   const int n = ov[kColElementCount];
   std::uint8_t visited[kColumns + 2] = {};
   ColumnPartition fresh;
   std::int32_t* nv = fresh.v;
   int free_pos = 1;
   int cells = 0;
-  for (int i = 1; i <= n; ++i) s.orbit_rep[i] = 0;
+  for (int i = 1; i <= n; ++i) s.canon.orbit_rep[i] = 0;
   auto append_cell = [&](int e) {
-    const int c = s.orbit_of[e];
+    const int c = s.canon.orbit_of[e];
     const int st = ov[kColCellStart + c];
     const int m = ov[kColCellSize + c];
     for (int u = 0; u < m; ++u) {
@@ -318,10 +318,10 @@ int MergeOrbits(GeneratorState& s) {
     if (visited[i]) continue;
     ++cells;
     const int cell_first = free_pos;
-    s.orbit_rep[i] = 1;
+    s.canon.orbit_rep[i] = 1;
     append_cell(i);
     for (int w = cell_first; w < free_pos; ++w) {
-      const int image = s.leaf_map[nv[kColElements + w]];
+      const int image = s.canon.leaf_map[nv[kColElements + w]];
       if (image >= 1 && image <= n && !visited[image]) append_cell(image);
     }
     nv[kColCellStart + cells] = cell_first;
@@ -330,7 +330,7 @@ int MergeOrbits(GeneratorState& s) {
   if (cells < ov[kColCellCount]) {
     nv[kColElementCount] = n;
     nv[kColCellCount] = cells;
-    CopyColumnPartition(fresh, s.orbit_partition);
+    CopyColumnPartition(fresh, s.canon.orbit_partition);
     OrbitCellIndex(s);
     return 1;
   }
@@ -342,22 +342,22 @@ int MergeOrbits(GeneratorState& s) {
 // is marked; the orbit itself is walked breadth-first, one generator image at
 // a time, which reaches the same elements as following whole cycles.
 void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
-  const int n = s.word_incidence.length;
+  const int n = s.search.word_incidence.length;
   const int m = path[51];
   int fixing[kMaxGenerators + 1];
   int count = 0;
-  for (int g = 1; g <= s.aut_generator_count; ++g) {
-    const std::int32_t* gen = s.aut_generators[g];
+  for (int g = 1; g <= s.canon.aut_generator_count; ++g) {
+    const std::int32_t* gen = s.canon.aut_generators[g];
     bool fixes = true;
     for (int i = 1; i <= m && fixes; ++i) fixes = (gen[path[i]] == path[i]);
     if (fixes) fixing[count++] = g;
   }
   std::uint8_t visited[kColumns + 2] = {};
   int queue[kColumns + 2];
-  for (int i = 1; i <= n; ++i) s.stabilizer_rep[i] = 0;
+  for (int i = 1; i <= n; ++i) s.canon.stabilizer_rep[i] = 0;
   for (int i = 1; i <= n; ++i) {
     if (visited[i]) continue;
-    s.stabilizer_rep[i] = 1;
+    s.canon.stabilizer_rep[i] = 1;
     visited[i] = 1;
     if (count == 0) continue;
     int head = 0, tail = 0;
@@ -365,7 +365,7 @@ void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
     while (head < tail) {
       const int x = queue[head++];
       for (int u = 0; u < count; ++u) {
-        const int y = s.aut_generators[fixing[u]][x];
+        const int y = s.canon.aut_generators[fixing[u]][x];
         if (y >= 1 && y <= n && !visited[y]) {
           visited[y] = 1;
           queue[tail++] = y;
@@ -377,12 +377,12 @@ void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
 
 void KeepOrbitReps(GeneratorState& s, const std::int32_t* path, int level) {
   StabilizerOrbitReps(s, path);
-  std::int32_t* list = s.target_lists[level];
-  const int count = s.target_counts[level];
+  std::int32_t* list = s.canon.target_lists[level];
+  const int count = s.canon.target_counts[level];
   int kept = 0;
   for (int i = 0; i < count; ++i)
-    if (s.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
-  s.target_counts[level] = kept;
+    if (s.canon.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
+  s.canon.target_counts[level] = kept;
 }
 
 int FirstDifference(GeneratorState& s, const std::int32_t* a, int m,
@@ -403,7 +403,7 @@ bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
   Refine(s, 0, RowLevel(s, 1), ColumnLevel(s, 1));
   if (IsDiscrete(ColumnLevel(s, 1))) {
     path[51] = 0;
-    s.current_record.depth = 0;
+    s.canon.current_record.depth = 0;
     return true;
   }
   int d = 1;
@@ -413,20 +413,20 @@ bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
     const int x = IndividualizeFirst(s, here, ColumnLevel(s, d + 1));
     path[d] = x;
     path[51] = d;
-    s.current_record.invariant[d] = LevelInvariant(s, d, path);
+    s.canon.current_record.invariant[d] = LevelInvariant(s, d, path);
     CopyRowPartition(RowLevel(s, d), RowLevel(s, d + 1));
     Refine(s, 1, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
-    s.current_record.hash[d] = s.refinement_hash;
+    s.canon.current_record.hash[d] = s.canon.refinement_hash;
     d = d + 1;
     level = d;
     if (d >= level_limit) {
-      s.search_ok = 0;
-      s.search_failure = 0;
+      s.canon.search_ok = 0;
+      s.canon.search_failure = 0;
       return false;
     }
     if (IsDiscrete(ColumnLevel(s, d))) {
       path[51] = d - 1;
-      s.current_record.depth = d - 1;
+      s.canon.current_record.depth = d - 1;
       return true;
     }
   }

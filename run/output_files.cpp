@@ -100,7 +100,7 @@ void WriteCodeRecord(GeneratorState& s) {
     std::fprintf(s.m_file, "? %d %d 2 ", k, n);
     PrintFileLarge(s.code_number, s.m_file);
     std::fputs(" ", s.m_file);
-    PrintFileLarge(s.aut_order, s.m_file);
+    PrintFileLarge(s.canon.aut_order, s.m_file);
     std::fputs("\n", s.m_file);
     // The distance-4 programs write the rows from the last to the first.
     for (int r = 1; r <= k; ++r) {
@@ -108,13 +108,13 @@ void WriteCodeRecord(GeneratorState& s) {
       for (int c = 1; c <= n; ++c) std::fprintf(s.m_file, "%d", m.entries[row][c]);
       std::fputs("\n", s.m_file);
     }
-    for (int w = 2; w <= 8; w += 2) std::fprintf(s.m_file, "%d ", s.weight_counts[w]);
+    for (int w = 2; w <= 8; w += 2) std::fprintf(s.m_file, "%d ", s.analysis.weight_counts[w]);
     std::fputs("\n", s.m_file);
   }
   if (s.s_file != nullptr) {
     std::fputs("? ", s.s_file);
-    for (int w = 2; w <= 8; w += 2) std::fprintf(s.s_file, "%d ", s.weight_counts[w]);
-    PrintFileLarge(s.aut_order, s.s_file);
+    for (int w = 2; w <= 8; w += 2) std::fprintf(s.s_file, "%d ", s.analysis.weight_counts[w]);
+    PrintFileLarge(s.canon.aut_order, s.s_file);
     std::fputs("\n", s.s_file);
   }
 }

@@ -17,8 +17,8 @@ void InitSettings(GeneratorState& s) {
   s.interval_number = 1;
   s.interval_size = 1000;
   s.print_matrices = true;
-  s.min_vector_weight = 2;
-  s.min_weight_last = -1;
+  s.analysis.min_vector_weight = 2;
+  s.analysis.min_weight_last = -1;
 }
 
 namespace {
@@ -42,7 +42,7 @@ static_assert(kRowStackBytes == 201962448);
 }  // namespace
 
 bool PrepareRun(GeneratorState& s) {
-  Large* const numbers[] = {&s.aut_order, &s.code_number, &s.lnum2,
+  Large* const numbers[] = {&s.canon.aut_order, &s.code_number, &s.lnum2,
                             &s.lnum4,     &s.lnum6,       &s.lnum8,
                             &s.n_factorial, &s.lnumall};
   for (Large* a : numbers) MakeEmpty(*a);
@@ -58,8 +58,8 @@ bool PrepareRun(GeneratorState& s) {
   for (int i = 1; i <= 42; ++i) s.index_bit[i] = Word{1} << (i - 1);
   for (int l = 0; l < 64; ++l) s.bit_of[l] = Word{1} << l;
 
-  std::memset(s.class_count_table, 0, sizeof s.class_count_table);
-  std::memset(s.class_index_table, 0, sizeof s.class_index_table);
+  std::memset(s.analysis.class_count_table, 0, sizeof s.analysis.class_count_table);
+  std::memset(s.analysis.class_index_table, 0, sizeof s.analysis.class_index_table);
 
   if constexpr (kDistance4) {
     // Every quadruple (a, b, c, d) of indices 0..42; the 44th position of the
@@ -67,23 +67,23 @@ bool PrepareRun(GeneratorState& s) {
     for (int a = 0; a <= 42; ++a)
       for (int b = 0; b <= 42; ++b)
         for (int c = 0; c <= 42; ++c)
-          std::memset(&s.quad_marks[((a * 44 + b) * 44 + c) * 44], 0,
+          std::memset(&s.search.quad_marks[((a * 44 + b) * 44 + c) * 44], 0,
                       43 * sizeof(std::int32_t));
   }
 
   // The partition stacks are kept across runs of one process.
-  if (s.column_partition_stack == nullptr) {
-    s.column_partition_stack =
+  if (s.canon.column_partition_stack == nullptr) {
+    s.canon.column_partition_stack =
         static_cast<ColumnPartition*>(g_partition_stack_allocator(kColumnStackBytes));
-    if (s.column_partition_stack == nullptr) {
+    if (s.canon.column_partition_stack == nullptr) {
       ReportDiagnostic(s, "ERROR MEM1\n", 1, "ERROR MEM1 \n");
       return false;
     }
   }
-  if (s.row_partition_stack == nullptr) {
-    s.row_partition_stack =
+  if (s.canon.row_partition_stack == nullptr) {
+    s.canon.row_partition_stack =
         static_cast<RowPartition*>(g_partition_stack_allocator(kRowStackBytes));
-    if (s.row_partition_stack == nullptr) {
+    if (s.canon.row_partition_stack == nullptr) {
       ReportDiagnostic(s, "ERROR MEM3\n", 1, "ERROR MEM3 \n");
       return false;
     }
@@ -96,16 +96,16 @@ bool PrepareRun(GeneratorState& s) {
   s.canonical_forms = 0;
   s.inequivalent_codes = 0;
   s.distance8_levels = 0;
-  s.current_class = 2;
+  s.search.current_class = 2;
   return true;
 }
 
 void ReleaseRun(GeneratorState& s) {
   Large* const numbers[] = {&s.code_number, &s.lnum2, &s.lnum4, &s.lnum6,
-                            &s.lnum8, &s.lnumall, &s.n_factorial, &s.aut_order};
+                            &s.lnum8, &s.lnumall, &s.n_factorial, &s.canon.aut_order};
   for (Large* a : numbers) MakeEmpty(*a);
-  std::free(s.column_partition_stack);
-  std::free(s.row_partition_stack);
-  s.column_partition_stack = nullptr;
-  s.row_partition_stack = nullptr;
+  std::free(s.canon.column_partition_stack);
+  std::free(s.canon.row_partition_stack);
+  s.canon.column_partition_stack = nullptr;
+  s.canon.row_partition_stack = nullptr;
 }

@@ -16,7 +16,7 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
-  Word* S = s.standard_rows;
+  Word* S = s.analysis.standard_rows;
   const Word* bit_of = s.bit_of;
 
   // Glue columns: one just below the code (bit 20-k), one just above it
@@ -61,30 +61,30 @@ void PrepareClasses(GeneratorState& s, int a) {
   // malformed dual form.)
   const Word mask = (Word{1} << a) - 1;
   for (int i = 0; i < a; ++i)
-    s.syndrome_table[1 + i] = static_cast<std::int32_t>((s.dual_rows[i] >> a) & mask);
+    s.search.syndrome_table[1 + i] = static_cast<std::int32_t>((s.analysis.dual_rows[i] >> a) & mask);
   for (int i = 0; i < a; ++i)
-    s.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.bit_of[a - 1 - i]));
+    s.search.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.bit_of[a - 1 - i]));
   // Minimum-weight words as coefficient vectors in candidate bit order.
-  for (int i = 0; i <= s.min_weight_last; ++i) s.min_weight_words[i] >>= a;
+  for (int i = 0; i <= s.analysis.min_weight_last; ++i) s.analysis.min_weight_words[i] >>= a;
   // Syndromes are a-bit values: only marks 0 .. 2^a - 1 are ever used.
-  std::memset(s.syndrome_marks, 0, std::size_t{1} << a);
+  std::memset(s.search.syndrome_marks, 0, std::size_t{1} << a);
   for (int i = 1; i <= 2 * a; ++i) {
-    s.syndrome_marks[s.syndrome_table[i]] = 2;
-    MarkSyndromeSums(s, 2 * a, s.syndrome_table[i], i + 1, 2);
+    s.search.syndrome_marks[s.search.syndrome_table[i]] = 2;
+    MarkSyndromeSums(s, 2 * a, s.search.syndrome_table[i], i + 1, 2);
   }
 }
 
 void MarkSyndromeSums(GeneratorState& s, int limit, std::int32_t acc, int start,
                       int level) {
   for (int t = start; t <= limit; ++t) {
-    const std::int32_t x = s.syndrome_table[t] ^ acc;
+    const std::int32_t x = s.search.syndrome_table[t] ^ acc;
     switch (level) {
       case 1:
-        s.syndrome_marks[x] = 2;
+        s.search.syndrome_marks[x] = 2;
         MarkSyndromeSums(s, limit, x, t + 1, 2);
         break;
       case 3:
-        if (s.syndrome_marks[x] != 2) s.syndrome_marks[x] = 4;
+        if (s.search.syndrome_marks[x] != 2) s.search.syndrome_marks[x] = 4;
         break;
       case 0:
       case 2:
@@ -102,8 +102,8 @@ namespace {
 // coordinates of the coefficient space.
 bool SomeEvenIntersection(const GeneratorState& s, std::int32_t v) {
   const std::uint32_t mask = static_cast<std::uint32_t>(v);
-  for (int i = 0; i <= s.min_weight_last; ++i) {
-    const std::uint32_t x = static_cast<std::uint32_t>(s.min_weight_words[i]) & mask;
+  for (int i = 0; i <= s.analysis.min_weight_last; ++i) {
+    const std::uint32_t x = static_cast<std::uint32_t>(s.analysis.min_weight_words[i]) & mask;
     if ((__builtin_popcount(x) & 1) == 0) return true;
   }
   return false;
@@ -112,14 +112,14 @@ bool SomeEvenIntersection(const GeneratorState& s, std::int32_t v) {
 }  // namespace
 
 void ClassifyCandidate(GeneratorState& s, std::int32_t v) {
-  const std::uint8_t mark = s.syndrome_marks[v];
+  const std::uint8_t mark = s.search.syndrome_marks[v];
   int result;
-  if (s.min_weight == 2) {
+  if (s.analysis.min_weight == 2) {
     if (mark == 2)
       result = 2;
     else
       result = SomeEvenIntersection(s, v) ? 2 : 4;
-  } else if (s.min_weight == 4) {
+  } else if (s.analysis.min_weight == 4) {
     if (mark == 2)
       result = 2;
     else if (mark == 4)
@@ -129,5 +129,5 @@ void ClassifyCandidate(GeneratorState& s, std::int32_t v) {
   } else {
     result = mark == 2 ? 2 : (mark == 4 ? 4 : 6);
   }
-  s.current_class = result;
+  s.search.current_class = result;
 }

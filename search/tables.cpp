@@ -16,7 +16,7 @@ void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M
 
 void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {
   for (int i = 0; i < W.count; ++i) {
-    const Word w = s.selected_words[i];
+    const Word w = s.analysis.selected_words[i];
     std::uint8_t* row = W.rows[i + 1];
     for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
   }
@@ -25,8 +25,8 @@ void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {
 void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
   BuildIncidence(s, W, n);
   for (int i = 0; i < W.count; ++i) {
-    const Word w = s.selected_words[i];
-    const std::int32_t label = s.selected_word_classes[i];
+    const Word w = s.analysis.selected_words[i];
+    const std::int32_t label = s.analysis.selected_word_classes[i];
     // Each coordinate collects the class labels of the selected words
     // through it: an invariant that separates coordinates before the
     // canonical search.  Only the word's own coordinates are visited.
@@ -34,7 +34,7 @@ void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
     while (bits != 0) {
       const int b = __builtin_ctzll(bits);
       bits &= bits - 1;
-      s.column_invariants[n - 1 - b] += label;
+      s.analysis.column_invariants[n - 1 - b] += label;
     }
   }
 }
@@ -43,9 +43,9 @@ void ComputeActionMatrices(GeneratorState& s, const GeneratorMatrix& M) {
   const int k = M.k;
   // A generator maps basis row r to a codeword whose first k entries (the
   // identity part of the standard form) are its coordinates in the basis.
-  for (int j = 1; j <= s.aut_generator_count; ++j) {
-    Word* A = s.action_matrices[j];
-    const std::int32_t* perm = s.aut_generators[j];
+  for (int j = 1; j <= s.canon.aut_generator_count; ++j) {
+    Word* A = s.search.action_matrices[j];
+    const std::int32_t* perm = s.canon.aut_generators[j];
     for (int r = 0; r < k; ++r) A[r] = 0;
     for (int r = 1; r <= k; ++r)
       for (int c = 1; c <= k; ++c)

@@ -29,30 +29,30 @@ inline void PrepareRows(GeneratorState& s, const Code& c) {
   LoadMatrix(s, c);
   SetCoordinateBits(s, c.k, c.n);
   BuildDualForm(s);
-  RowsToWords(s, s.code_matrix, s.standard_rows);
-  RowsToWords(s, s.dual_matrix, s.dual_rows);
+  RowsToWords(s, s.analysis.code_matrix, s.analysis.standard_rows);
+  RowsToWords(s, s.analysis.dual_matrix, s.analysis.dual_rows);
 }
 
 // One enumeration level from scratch (the bookkeeping AnalyseCode does).
 inline void ClearLevel(GeneratorState& s, int level) {
   for (int w = 0; w < 43; ++w) {
-    s.weight_counts[w] = 0;
-    s.weight_xor[w] = 0;
+    s.analysis.weight_counts[w] = 0;
+    s.analysis.weight_xor[w] = 0;
   }
-  s.analysis_level = level;
-  s.stored_xor = 0;
-  s.top_weight_xor = 0;
-  s.stored_count = 0;
-  s.enumeration_ok = true;
-  s.weight4_count = 0;
-  s.weight4_overflow = false;
-  s.min_weight = 8;
-  s.min_weight_last = -1;
+  s.analysis.analysis_level = level;
+  s.analysis.stored_xor = 0;
+  s.analysis.top_weight_xor = 0;
+  s.analysis.stored_count = 0;
+  s.analysis.enumeration_ok = true;
+  s.analysis.weight4_count = 0;
+  s.analysis.weight4_overflow = false;
+  s.analysis.min_weight = 8;
+  s.analysis.min_weight_last = -1;
   SetLevelLimits(s, level);
 }
 
 inline std::vector<std::uint64_t> StoredWords(const GeneratorState& s) {
-  return std::vector<std::uint64_t>(s.stored_words, s.stored_words + s.stored_count);
+  return std::vector<std::uint64_t>(s.analysis.stored_words, s.analysis.stored_words + s.analysis.stored_count);
 }
 
 inline std::vector<std::uint64_t> Sorted(std::vector<std::uint64_t> v) {
@@ -151,13 +151,13 @@ inline int CountOccurrences(const std::string& text, const std::string& what) {
 inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
   s.target_dimension = target;
   s.penultimate_dimension = target - 1;
-  s.current_class = current_class;
+  s.search.current_class = current_class;
 }
 
 inline bool ClassTablesClear(const GeneratorState& s) {
   for (int h = 0; h < 44; ++h)
     for (int v = 0; v < 130; ++v)
-      if (s.class_count_table[h][v] != 0 || s.class_index_table[h][v] != 0) return false;
+      if (s.analysis.class_count_table[h][v] != 0 || s.analysis.class_index_table[h][v] != 0) return false;
   return true;
 }
 

@@ -80,14 +80,14 @@ TEST_P(KnownGroups, OrderGeneratorsAndLabelling) {
   SCOPED_TRACE(k.name);
   GeneratorState& s = State();
   EXPECT_EQ(Search(s, k.n, k.words), k.order);
-  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(s.canon.search_ok, 1);
   EXPECT_TRUE(GeneratorsAreAutomorphisms(s, k.n, k.words));
-  EXPECT_LE(s.aut_generator_count, k.n - 1);
+  EXPECT_LE(s.canon.aut_generator_count, k.n - 1);
   EXPECT_EQ(GeneratedOrder(s, k.n), k.order);
   for (int p = 1; p <= k.n; ++p)
-    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.v[kColElements + p]);
   // One orbit exactly when the group is transitive on the coordinates.
-  EXPECT_EQ(s.orbit_partition.v[kColCellCount] == 1, k.transitive);
+  EXPECT_EQ(s.canon.orbit_partition.v[kColCellCount] == 1, k.transitive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Structures, KnownGroups, ::testing::Range(0, 10));
@@ -97,15 +97,15 @@ TEST(CanonicalSearch, SpecialCases) {
   // Every coordinate in a different number of words: refinement alone is
   // discrete, the first path is empty and the labelling is the refined order.
   EXPECT_EQ(Search(s, 5, Words({"10000", "11000", "11100", "11110"})), "1");
-  EXPECT_EQ(s.search_path[51], 0);
-  EXPECT_EQ(s.aut_generator_count, 0);
-  EXPECT_EQ(std::vector<int>(s.canonical_labelling + 1, s.canonical_labelling + 6),
+  EXPECT_EQ(s.canon.search_path[51], 0);
+  EXPECT_EQ(s.canon.aut_generator_count, 0);
+  EXPECT_EQ(std::vector<int>(s.canon.canonical_labelling + 1, s.canon.canonical_labelling + 6),
             (std::vector<int>{5, 4, 3, 2, 1}));
 
   // e8: at most seven generators, transitive, orbit of length 8 at level 1.
   const Code e8 = testsupport::ExtendedHamming8();
   EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
-  EXPECT_LE(s.aut_generator_count, 7);
+  EXPECT_LE(s.canon.aut_generator_count, 7);
   EXPECT_EQ(s.canonical_forms > 0, true);
 }
 
@@ -115,7 +115,7 @@ TEST(CanonicalSearch, CountsEveryCall) {
   Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
   Search(s, 4, Words({"1100", "0011"}));
   EXPECT_EQ(s.canonical_forms, before + 2);
-  EXPECT_EQ(LargeText(s.aut_order), "8");  // (1 2), (3 4), swap of the pairs
+  EXPECT_EQ(LargeText(s.canon.aut_order), "8");  // (1 2), (3 4), swap of the pairs
 }
 
 // The level and generator limits cannot be reached at length 42, so the
@@ -124,22 +124,22 @@ TEST(CanonicalSearch, CountsEveryCall) {
 TEST(CanonicalSearchFailure, FirstPathAtLevelLimit) {
   GeneratorState& s = State();
   Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
-  ASSERT_EQ(LargeText(s.aut_order), "8");
+  ASSERT_EQ(LargeText(s.canon.aut_order), "8");
   const Code e8 = testsupport::ExtendedHamming8();
   LoadWords(s, 8, WeightWords(e8, 4));
   const int limit = 2;
-  ColumnPartition& beyond = s.column_partition_stack[limit + 1];
+  ColumnPartition& beyond = s.canon.column_partition_stack[limit + 1];
   for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
   CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
-  EXPECT_EQ(s.search_ok, 0);
-  EXPECT_EQ(s.search_failure, 0);
-  EXPECT_EQ(LargeText(s.aut_order), "8");
+  EXPECT_EQ(s.canon.search_ok, 0);
+  EXPECT_EQ(s.canon.search_failure, 0);
+  EXPECT_EQ(LargeText(s.canon.aut_order), "8");
   for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
   for (int p = 1; p <= 8; ++p)
-    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.v[kColElements + p]);
   // The next search starts from scratch.
   EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
-  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(s.canon.search_ok, 1);
 }
 
 // The Shrikhande graph with its vertices renumbered c -> c + 1 (mod 16):
@@ -153,23 +153,23 @@ TEST(CanonicalSearchFailure, DescentToLevelLimit) {
       for (std::uint64_t w : st.words) words.push_back((w >> 1) | ((w & 1) << 15));
   ASSERT_EQ(words.size(), 48u);
   EXPECT_EQ(Search(s, 16, words), "192");
-  ASSERT_EQ(s.first_record.depth, 3);
+  ASSERT_EQ(s.canon.first_record.depth, 3);
   const int limit = 5;  // the first leaf is at level 4
   LoadWords(s, 16, words);
-  ColumnPartition& beyond = s.column_partition_stack[limit];
-  RowPartition& beyond_rows = s.row_partition_stack[limit];
+  ColumnPartition& beyond = s.canon.column_partition_stack[limit];
+  RowPartition& beyond_rows = s.canon.row_partition_stack[limit];
   for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
   for (int i = 0; i < 64; ++i) beyond_rows.v[i] = -7;
   CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
-  EXPECT_EQ(s.search_ok, 0);
-  EXPECT_EQ(s.search_failure, 3);
-  EXPECT_EQ(LargeText(s.aut_order), "192");  // the previous search's order
+  EXPECT_EQ(s.canon.search_ok, 0);
+  EXPECT_EQ(s.canon.search_failure, 3);
+  EXPECT_EQ(LargeText(s.canon.aut_order), "192");  // the previous search's order
   for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
   for (int i = 0; i < 64; ++i) ASSERT_EQ(beyond_rows.v[i], -7);
   for (int p = 1; p <= 16; ++p)
-    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.v[kColElements + p]);
   EXPECT_EQ(Search(s, 16, words), "192");
-  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(s.canon.search_ok, 1);
 }
 
 TEST(CanonicalSearchFailure, FullGeneratorTable) {
@@ -179,13 +179,13 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   s.log_file = log;
-  const int saved = s.aut_generators[2][1];
+  const int saved = s.canon.aut_generators[2][1];
   CanonicalSearchWithLimits(s, kSearchLevelLimit, 1);
   s.log_file = nullptr;
-  EXPECT_EQ(s.search_ok, 0);
-  EXPECT_EQ(s.search_failure, 1);
-  EXPECT_EQ(s.aut_generator_count, 1);
-  EXPECT_EQ(s.aut_generators[2][1], saved);
+  EXPECT_EQ(s.canon.search_ok, 0);
+  EXPECT_EQ(s.canon.search_failure, 1);
+  EXPECT_EQ(s.canon.aut_generator_count, 1);
+  EXPECT_EQ(s.canon.aut_generators[2][1], saved);
   std::rewind(log);
   char text[256] = {};
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
@@ -196,7 +196,7 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   EXPECT_EQ(std::string(text).substr(0, expected.size()), expected);
   // The orbits still merge with every automorphism found, so the search
   // completes with the full order.
-  EXPECT_EQ(LargeText(s.aut_order), "1344");
+  EXPECT_EQ(LargeText(s.canon.aut_order), "1344");
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ std::vector<std::vector<int>> RowCells(const RowPartition& r) {
 }
 
 std::vector<int> ActiveRows(const GeneratorState& s) {
-  return std::vector<int>(s.active_row_cells, s.active_row_cells + s.active_row_count);
+  return std::vector<int>(s.canon.active_row_cells, s.canon.active_row_cells + s.canon.active_row_count);
 }
 std::vector<int> ActiveColumns(const GeneratorState& s) {
-  return std::vector<int>(s.active_column_cells,
-                          s.active_column_cells + s.active_column_count);
+  return std::vector<int>(s.canon.active_column_cells,
+                          s.canon.active_column_cells + s.canon.active_column_count);
 }
 
 // The square of words 1100, 0011, 1010, 0101: every row and every column
@@ -57,28 +57,28 @@ TEST(Refinement, FourWordSquareHashesEveryStep) {
   GeneratorState& s = State();
   LoadWords(s, 4, Words({"1100", "0011", "1010", "0101"}));
   LoadIncidenceBits(s);
-  RowPartition& r = s.row_partition_stack[1];
-  ColumnPartition& p = s.column_partition_stack[1];
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 4, 4);
 
-  s.refinement_hash = 0;
-  s.active_column_cells[0] = 1;
-  s.active_column_count = 1;
-  s.first_round = true;
+  s.canon.refinement_hash = 0;
+  s.canon.active_column_cells[0] = 1;
+  s.canon.active_column_count = 1;
+  s.canon.first_round = true;
   RefineRowsByColumns(s, r, p);
-  EXPECT_EQ(s.refinement_hash, 1u);  // 3 * 4 * 1 mod 11
+  EXPECT_EQ(s.canon.refinement_hash, 1u);  // 3 * 4 * 1 mod 11
   EXPECT_EQ(ActiveRows(s), std::vector<int>{1});
-  s.first_round = true;
+  s.canon.first_round = true;
   RefineColumnsByRows(s, p, r);
-  EXPECT_EQ(s.refinement_hash, 21u);  // (1 + 5 * 4) mod 33
+  EXPECT_EQ(s.canon.refinement_hash, 21u);  // (1 + 5 * 4) mod 33
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
   RefineRowsByColumns(s, r, p);
-  EXPECT_EQ(s.refinement_hash, 0u);  // (21 + 12) mod 11
-  EXPECT_EQ(s.active_row_count, 0);
+  EXPECT_EQ(s.canon.refinement_hash, 0u);  // (21 + 12) mod 11
+  EXPECT_EQ(s.canon.active_row_count, 0);
 
   InitUnitPartitions(p, r, 4, 4);
   Refine(s, 0, r, p);
-  EXPECT_EQ(s.refinement_hash, 0u);
+  EXPECT_EQ(s.canon.refinement_hash, 0u);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
   EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
 }
@@ -90,34 +90,34 @@ TEST(Refinement, RowSplitOrderHashAndActiveCells) {
   // Counts in the column cell {1, 2}: rows 1..6 have 2, 0, 1, 0, 2, 1.
   LoadWords(s, 3, Words({"110", "001", "101", "001", "111", "011"}));
   LoadIncidenceBits(s);
-  RowPartition& r = s.row_partition_stack[1];
-  ColumnPartition& p = s.column_partition_stack[1];
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 6, 3);
   SetColumnCells(p, {{1, 2}, {3}});
 
-  s.refinement_hash = 0;
+  s.canon.refinement_hash = 0;
   RefineRowsByColumnCell(s, r, p, 1);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1, 5}}));
   // sub-cells (z, s) = (2, 1), (2, 3), (2, 5): 3 * (2 + 6 + 10) = 54 = 10 mod 11
-  EXPECT_EQ(s.refinement_hash, 10u);
+  EXPECT_EQ(s.canon.refinement_hash, 10u);
 
   // Old cell split into three equal pieces: the first stays passive.
   InitUnitPartitions(p, r, 6, 3);
   SetColumnCells(p, {{1, 2}, {3}});
-  s.refinement_hash = 0;
-  s.first_round = false;
-  s.active_column_cells[0] = 1;
-  s.active_column_count = 1;
+  s.canon.refinement_hash = 0;
+  s.canon.first_round = false;
+  s.canon.active_column_cells[0] = 1;
+  s.canon.active_column_count = 1;
   RefineRowsByColumns(s, r, p);
   EXPECT_EQ(ActiveRows(s), (std::vector<int>{2, 3}));
 
   // Column 3 splits only the last cell {1, 5}; the unsplit cells still add
   // 3 * 2 each, the split one 3 * (1 * 1 + 1 * 2).
-  s.refinement_hash = 0;
-  s.active_column_cells[0] = 2;
+  s.canon.refinement_hash = 0;
+  s.canon.active_column_cells[0] = 2;
   RefineRowsByColumns(s, r, p);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1}, {5}}));
-  EXPECT_EQ(s.refinement_hash, (6u + 6u + 3u + 6u) % 11);
+  EXPECT_EQ(s.canon.refinement_hash, (6u + 6u + 3u + 6u) % 11);
   EXPECT_EQ(ActiveRows(s), std::vector<int>{4});
 }
 
@@ -127,23 +127,23 @@ TEST(Refinement, ColumnSplitMarksLastLargestPiece) {
   // Column counts in the row cell {1, 2}: columns 1..4 have 1, 0, 1, 0.
   LoadWords(s, 4, Words({"1000", "0010"}));
   LoadIncidenceBits(s);
-  RowPartition& r = s.row_partition_stack[1];
-  ColumnPartition& p = s.column_partition_stack[1];
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 2, 4);
-  s.refinement_hash = 0;
-  s.first_round = false;
-  s.active_row_cells[0] = 1;
-  s.active_row_count = 1;
+  s.canon.refinement_hash = 0;
+  s.canon.first_round = false;
+  s.canon.active_row_cells[0] = 1;
+  s.canon.active_row_count = 1;
   RefineColumnsByRows(s, p, r);
   EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{2, 4}, {1, 3}}));
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
-  EXPECT_EQ(s.refinement_hash, (5u * 2 * 1 + 5u * 2 * 3) % 33);
+  EXPECT_EQ(s.canon.refinement_hash, (5u * 2 * 1 + 5u * 2 * 3) % 33);
 }
 
 TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
   GeneratorState& s = State();
-  ColumnPartition& p = s.column_partition_stack[1];
-  ColumnPartition& q = s.column_partition_stack[2];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  ColumnPartition& q = s.canon.column_partition_stack[2];
   SetColumnCells(p, {{1, 2}, {3, 4, 6}, {5, 7, 8}});
   SelectTargetCell(s, p);
   EXPECT_EQ(p.v[kColTargetCell], 2);
@@ -163,41 +163,41 @@ TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
 
 TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
   GeneratorState& s = State();
-  s.word_incidence.length = 4;
-  ColumnPartition& o = s.orbit_partition;
+  s.search.word_incidence.length = 4;
+  ColumnPartition& o = s.canon.orbit_partition;
   SetColumnCells(o, {{1}, {2}, {3}, {4}});
   const int map[5] = {0, 2, 1, 4, 3};
-  for (int c = 1; c <= 4; ++c) s.leaf_map[c] = map[c];
+  for (int c = 1; c <= 4; ++c) s.canon.leaf_map[c] = map[c];
   EXPECT_EQ(MergeOrbits(s), 1);
   EXPECT_EQ(ColumnCells(o), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
-  EXPECT_EQ(std::vector<int>(s.orbit_rep + 1, s.orbit_rep + 5), (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(std::vector<int>(s.canon.orbit_rep + 1, s.canon.orbit_rep + 5), (std::vector<int>{1, 0, 1, 0}));
   EXPECT_EQ(MergeOrbits(s), 0);
 
   // Stabiliser representatives: only generators fixing the prefix count.
-  s.aut_generator_count = 2;
+  s.canon.aut_generator_count = 2;
   const int g1[5] = {0, 2, 1, 3, 4};  // (1 2)
   const int g2[5] = {0, 1, 2, 4, 3};  // (3 4)
   for (int c = 1; c <= 4; ++c) {
-    s.aut_generators[1][c] = g1[c];
-    s.aut_generators[2][c] = g2[c];
+    s.canon.aut_generators[1][c] = g1[c];
+    s.canon.aut_generators[2][c] = g2[c];
   }
   std::int32_t path[52] = {};
   path[1] = 3;
   path[51] = 1;
   StabilizerOrbitReps(s, path);
-  EXPECT_EQ(std::vector<int>(s.stabilizer_rep + 1, s.stabilizer_rep + 5),
+  EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 1}));
-  s.target_lists[2][0] = 2;
-  s.target_lists[2][1] = 1;
-  s.target_lists[2][2] = 4;
-  s.target_counts[2] = 3;
+  s.canon.target_lists[2][0] = 2;
+  s.canon.target_lists[2][1] = 1;
+  s.canon.target_lists[2][2] = 4;
+  s.canon.target_counts[2] = 3;
   KeepOrbitReps(s, path, 2);
-  ASSERT_EQ(s.target_counts[2], 2);
-  EXPECT_EQ(s.target_lists[2][0], 1);
-  EXPECT_EQ(s.target_lists[2][1], 4);
+  ASSERT_EQ(s.canon.target_counts[2], 2);
+  EXPECT_EQ(s.canon.target_lists[2][0], 1);
+  EXPECT_EQ(s.canon.target_lists[2][1], 4);
   path[51] = 0;
   StabilizerOrbitReps(s, path);
-  EXPECT_EQ(std::vector<int>(s.stabilizer_rep + 1, s.stabilizer_rep + 5),
+  EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 0}));
 }
 
@@ -206,10 +206,10 @@ TEST(SearchSteps, CompareLeavesOrderAndMap) {
   GeneratorState& s = State();
   LoadWords(s, 3, Words({"110", "011"}));
   LoadIncidenceBits(s);
-  RowPartition& r1 = s.row_partition_stack[1];
-  RowPartition& r2 = s.row_partition_stack[2];
-  ColumnPartition& p1 = s.column_partition_stack[1];
-  ColumnPartition& p2 = s.column_partition_stack[2];
+  RowPartition& r1 = s.canon.row_partition_stack[1];
+  RowPartition& r2 = s.canon.row_partition_stack[2];
+  ColumnPartition& p1 = s.canon.column_partition_stack[1];
+  ColumnPartition& p2 = s.canon.column_partition_stack[2];
   InitUnitPartitions(p1, r1, 2, 3);
   InitUnitPartitions(p2, r2, 2, 3);
   SetColumnCells(p1, {{1}, {2}, {3}});
@@ -218,7 +218,7 @@ TEST(SearchSteps, CompareLeavesOrderAndMap) {
   r2.v[kRowElements + 1] = 2;
   r2.v[kRowElements + 2] = 1;
   EXPECT_EQ(CompareLeaves(s, r1, p1, r2, p2), 0);
-  EXPECT_EQ(std::vector<int>(s.leaf_map + 1, s.leaf_map + 4), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(std::vector<int>(s.canon.leaf_map + 1, s.canon.leaf_map + 4), (std::vector<int>{3, 2, 1}));
   // Columns (2, 1, 3): first row reads 110 against 110, second 101 vs 011.
   SetColumnCells(p2, {{2}, {1}, {3}});
   r2.v[kRowElements + 1] = 1;
@@ -235,7 +235,7 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
   words.erase(std::unique(words.begin(), words.end()), words.end());
   LoadWords(s, 40, words);
   LoadIncidenceBits(s);
-  InitUnitPartitions(s.column_partition_stack[3], s.row_partition_stack[3],
+  InitUnitPartitions(s.canon.column_partition_stack[3], s.canon.row_partition_stack[3],
                      static_cast<int>(words.size()), 40);
   std::int32_t path[52] = {0, 1, 2, 3};
   const int v = LevelInvariant(s, 3, path);
@@ -252,11 +252,11 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
 // (the MPI texts go to the log).
 TEST(CellIndex, ReportsElementsOutsideEveryCell) {
   GeneratorState& s = State();
-  ColumnPartition& p = s.column_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   SetColumnCells(p, {{2}, {1, 4}});
   p.v[kColElementCount] = 4;  // coordinate 3 is in no cell
-  RowPartition& r = s.row_partition_stack[1];
-  InitUnitPartitions(s.column_partition_stack[2], r, 3, 1);
+  RowPartition& r = s.canon.row_partition_stack[1];
+  InitUnitPartitions(s.canon.column_partition_stack[2], r, 3, 1);
   r.v[kRowCellSize + 1] = 2;  // row 3 is left out
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
@@ -269,9 +269,9 @@ TEST(CellIndex, ReportsElementsOutsideEveryCell) {
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
   EXPECT_EQ(std::string(text, got), "ERROR col \nERROR row \n");
-  EXPECT_EQ(s.column_cell[2], 1);
-  EXPECT_EQ(s.column_cell[4], 2);
-  EXPECT_EQ(s.row_cell[2], 1);
+  EXPECT_EQ(s.canon.column_cell[2], 1);
+  EXPECT_EQ(s.canon.column_cell[4], 2);
+  EXPECT_EQ(s.canon.row_cell[2], 1);
 }
 
 }  // namespace

@@ -32,47 +32,47 @@ struct RunFixture : testing::Test {
 TEST_F(RunFixture, PrepareRunBuildsTheTables) {
   s.target_dimension = 21;
   s.matrix_number = 99;
-  s.class_count_table[43][129] = 5;
-  s.class_index_table[0][0] = 5;
+  s.analysis.class_count_table[43][129] = 5;
+  s.analysis.class_index_table[0][0] = 5;
   ASSERT_TRUE(PrepareRun(s));
   EXPECT_EQ(s.index_bit[0], Word{0});
   EXPECT_EQ(s.index_bit[1], Word{1});
   EXPECT_EQ(s.index_bit[42], Word{1} << 41);
   EXPECT_EQ(s.bit_of[0], Word{1});
   EXPECT_EQ(s.bit_of[63], Word{1} << 63);
-  EXPECT_EQ(s.class_count_table[43][129], 0);
-  EXPECT_EQ(s.class_index_table[0][0], 0);
+  EXPECT_EQ(s.analysis.class_count_table[43][129], 0);
+  EXPECT_EQ(s.analysis.class_index_table[0][0], 0);
   EXPECT_EQ(s.matrix_number, 0);
-  EXPECT_EQ(s.current_class, 2);
-  EXPECT_EQ(s.min_vector_weight, 2);
-  EXPECT_EQ(s.min_weight_last, -1);
+  EXPECT_EQ(s.search.current_class, 2);
+  EXPECT_EQ(s.analysis.min_vector_weight, 2);
+  EXPECT_EQ(s.analysis.min_weight_last, -1);
   EXPECT_EQ(Digits(s.n_factorial), "1405006117752879898543142606244511569936384000000000");
   for (const Large* a : {&s.code_number, &s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall}) {
     EXPECT_EQ(Digits(*a), "0");
     EXPECT_EQ(a->initialized, 1);
   }
-  EXPECT_EQ(s.aut_order.length, 0);
-  EXPECT_EQ(s.aut_order.initialized, 0);
-  ASSERT_NE(s.column_partition_stack, nullptr);
-  ASSERT_NE(s.row_partition_stack, nullptr);
+  EXPECT_EQ(s.canon.aut_order.length, 0);
+  EXPECT_EQ(s.canon.aut_order.initialized, 0);
+  ASSERT_NE(s.canon.column_partition_stack, nullptr);
+  ASSERT_NE(s.canon.row_partition_stack, nullptr);
   // The whole of both blocks is usable (the sanitizer build checks bounds).
-  s.column_partition_stack[50].v[134] = 1;
-  s.row_partition_stack[50].v[990011] = 1;
+  s.canon.column_partition_stack[50].v[134] = 1;
+  s.canon.row_partition_stack[50].v[990011] = 1;
 
   // A second run in the same process starts again from clean sums.
-  StrToNum(s.aut_order, "48");
+  StrToNum(s.canon.aut_order, "48");
   IncrementLarge(s.code_number);
   s.target_dimension = 4;
   ASSERT_TRUE(PrepareRun(s));
   EXPECT_EQ(Digits(s.code_number), "0");
-  EXPECT_EQ(s.aut_order.length, 0);
+  EXPECT_EQ(s.canon.aut_order.length, 0);
   EXPECT_EQ(Digits(s.n_factorial), "40320");
 }
 
 TEST_F(RunFixture, QuadrupleMarksAreClearedInTheDistance4Build) {
   if (!kDistance4) GTEST_SKIP() << "distance-4 table";
   auto at = [&](int a, int b, int c, int d) -> std::int32_t& {
-    return s.quad_marks[((a * 44 + b) * 44 + c) * 44 + d];
+    return s.search.quad_marks[((a * 44 + b) * 44 + c) * 44 + d];
   };
   at(0, 0, 0, 0) = 1;
   at(42, 42, 42, 42) = 1;
@@ -200,12 +200,12 @@ TEST_F(RunFixture, CodeRecordsAndTheirRowOrder) {
   s.current_matrix.n = 6;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 6; ++c) s.current_matrix.entries[r + 1][c + 1] = rows[r][c] - '0';
-  std::memset(s.weight_counts, 0, sizeof s.weight_counts);
-  s.weight_counts[2] = 0;
-  s.weight_counts[4] = 7;
-  s.weight_counts[6] = 0;
-  s.weight_counts[8] = 0;
-  StrToNum(s.aut_order, "48");
+  std::memset(s.analysis.weight_counts, 0, sizeof s.analysis.weight_counts);
+  s.analysis.weight_counts[2] = 0;
+  s.analysis.weight_counts[4] = 7;
+  s.analysis.weight_counts[6] = 0;
+  s.analysis.weight_counts[8] = 0;
+  StrToNum(s.canon.aut_order, "48");
   IncrementLarge(s.code_number);
   WriteCodeRecord(s);
   s.print_matrices = false;
