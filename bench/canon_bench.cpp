@@ -85,7 +85,7 @@ void BM_CanonicalSearch(benchmark::State& state, BenchStructure st) {
   GeneratorState& s = BenchState();
   Load(s, st);
   for (auto _ : state) {
-    CanonicalSearch(s);
+    CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
     benchmark::DoNotOptimize(s.canon.aut_generator_count);
   }
   state.SetLabel("rows=" + std::to_string(st.words.size()) + " |Aut|=" + OrderText(s.canon.aut_order) +

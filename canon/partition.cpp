@@ -52,9 +52,9 @@ inline Word ColumnCellMask(const ColumnPartition& p, int c) {
   return mask;
 }
 
-void ReportMissing(GeneratorState& s, const char* console_text,
+void ReportMissing(CanonState& s, const char* console_text,
                    const char* log_text) {
-  ReportDiagnostic(s, console_text, 1, log_text);
+  ReportDiagnostic(s.log_file, console_text, 1, log_text);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void CopyRowPartition(const RowPartition& source, RowPartition& destination) {
   b[kRowCellCount] = cc;
 }
 
-void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p) {
+void ColumnCellIndex(CanonState& s, const ColumnPartition& p) {
   const std::int32_t* v = p.v;
   const int n = v[kColElementCount];
   const int cc = v[kColCellCount];
@@ -114,7 +114,7 @@ void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p) {
     for (int i = 0; i < size; ++i) {
       const int e = v[kColElements + start + i];
       if (e < 1 || e > kColumns) continue;
-      s.canon.column_cell[e] = c;
+      s.column_cell[e] = c;
       covered[e] = 1;
     }
   }
@@ -122,33 +122,34 @@ void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p) {
     if (!covered[e]) ReportMissing(s, "ERROR col\n", "ERROR col \n");
 }
 
-void RowCellIndex(GeneratorState& s, const RowPartition& r) {
+void RowCellIndex(CanonState& s, const RowPartition& r) {
   const std::int32_t* v = r.v;
   const int count = v[kRowElementCount];
   const int cc = v[kRowCellCount];
   // row_cell 0 doubles as "not covered".
-  std::memset(s.canon.row_cell + 1, 0, sizeof(int) * count);
+  std::memset(s.row_cell + 1, 0, sizeof(int) * count);
   for (int c = 1; c <= cc; ++c) {
     const int start = v[kRowCellStart + c];
     const int size = v[kRowCellSize + c];
     for (int i = 0; i < size; ++i) {
       const int e = v[kRowElements + start + i];
       if (e < 1 || e > kRowCapacity) continue;
-      s.canon.row_cell[e] = c;
+      s.row_cell[e] = c;
     }
   }
   for (int e = 1; e <= count; ++e)
-    if (s.canon.row_cell[e] == 0) ReportMissing(s, "ERROR row\n", "ERROR row \n");
+    if (s.row_cell[e] == 0) ReportMissing(s, "ERROR row\n", "ERROR row \n");
 }
 
-void LoadIncidenceBits(GeneratorState& s) {
-  const int count = s.search.word_incidence.count;
-  const int n = std::min<int>(s.search.word_incidence.length, kColumns);
+void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
+  s.incidence = &incidence;
+  const int count = incidence.count;
+  const int n = std::min<int>(incidence.length, kColumns);
   for (int i = 1; i <= count; ++i) {
-    const std::uint8_t* row = s.search.word_incidence.rows[i];
+    const std::uint8_t* row = incidence.rows[i];
     Word w = 0;
     for (int j = 1; j <= n; ++j) w |= static_cast<Word>(row[j] == 1) << j;
-    s.canon.incidence_bits[i] = w;
+    s.incidence_bits[i] = w;
   }
 }
 
@@ -161,11 +162,11 @@ void LoadIncidenceBits(GeneratorState& s) {
 
 namespace {
 
-void OpenRows(GeneratorState& s, const RowPartition& r) {
+void OpenRows(CanonState& s, const RowPartition& r) {
   const std::int32_t* v = r.v;
   const int cc = v[kRowCellCount];
-  std::int32_t* len = s.canon.row_cell_length;
-  std::int32_t* open = s.canon.open_row_cells;
+  std::int32_t* len = s.row_cell_length;
+  std::int32_t* open = s.open_row_cells;
   int k = 0;
   for (int c = 1; c <= cc; ++c) {
     const int st = v[kRowCellStart + c];
@@ -173,16 +174,16 @@ void OpenRows(GeneratorState& s, const RowPartition& r) {
     len[st] = m;
     if (m > 1) open[k++] = st;
   }
-  s.canon.open_row_count = k;
-  s.canon.row_cells_live = cc;
-  s.canon.rows_changed = false;
+  s.open_row_count = k;
+  s.row_cells_live = cc;
+  s.rows_changed = false;
 }
 
-void CloseRows(GeneratorState& s, RowPartition& r) {
-  if (!s.canon.rows_changed) return;
+void CloseRows(CanonState& s, RowPartition& r) {
+  if (!s.rows_changed) return;
   std::int32_t* v = r.v;
   const int ec = v[kRowElementCount];
-  const std::int32_t* len = s.canon.row_cell_length;
+  const std::int32_t* len = s.row_cell_length;
   int c = 0;
   for (int pos = 1; pos <= ec; pos += len[pos]) {
     ++c;
@@ -190,7 +191,7 @@ void CloseRows(GeneratorState& s, RowPartition& r) {
     v[kRowCellSize + c] = len[pos];
   }
   v[kRowCellCount] = c;
-  s.canon.rows_changed = false;
+  s.rows_changed = false;
 }
 
 // Every row cell of at least two rows is split by its rows' numbers of 1s in
@@ -198,19 +199,19 @@ void CloseRows(GeneratorState& s, RowPartition& r) {
 // the rows of each sub-cell in their old order (a stable counting sort in
 // place).  A cell that does not split still adds its one sub-cell (m, 1) to
 // the hash; singletons are never visited and add nothing.
-void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
-  const int count = s.canon.open_row_count;
+void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
+  const int count = s.open_row_count;
   if (count == 0) return;
   std::int32_t* el = r.v + kRowElements;
-  std::int32_t* len = s.canon.row_cell_length;
-  const std::int32_t* open = s.canon.open_row_cells;
-  std::int32_t* kept = s.canon.split_starts;
-  const Word* bits = s.canon.incidence_bits;
-  std::int32_t* counts = s.canon.split_counts;
-  std::int32_t* scratch = s.canon.split_elements;
-  std::uint64_t h = s.canon.refinement_hash;
+  std::int32_t* len = s.row_cell_length;
+  const std::int32_t* open = s.open_row_cells;
+  std::int32_t* kept = s.split_starts;
+  const Word* bits = s.incidence_bits;
+  std::int32_t* counts = s.split_counts;
+  std::int32_t* scratch = s.split_elements;
+  std::uint64_t h = s.refinement_hash;
   int kept_count = 0;
-  int live = s.canon.row_cells_live;
+  int live = s.row_cells_live;
   for (int t = 0; t < count; ++t) {
     const int st = open[t];
     const int m = len[st];
@@ -245,57 +246,57 @@ void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
     --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
-    s.canon.rows_changed = true;
+    s.rows_changed = true;
   }
-  s.canon.refinement_hash = h;
-  s.canon.row_cells_live = live;
-  std::memcpy(s.canon.open_row_cells, kept, sizeof(int) * kept_count);
-  s.canon.open_row_count = kept_count;
+  s.refinement_hash = h;
+  s.row_cells_live = live;
+  std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
+  s.open_row_count = kept_count;
 }
 
 // The row step on the working form; active_row_cells receives start
 // positions.
-void RowStep(GeneratorState& s, RowPartition& r, const ColumnPartition& p) {
-  s.canon.active_row_count = 0;
-  const bool first = s.canon.first_round;
-  const int old_live = s.canon.row_cells_live;
-  const int old_open = s.canon.open_row_count;
+void RowStep(CanonState& s, RowPartition& r, const ColumnPartition& p) {
+  s.active_row_count = 0;
+  const bool first = s.first_round;
+  const int old_live = s.row_cells_live;
+  const int old_open = s.open_row_count;
   if (!first) {
     for (int t = 0; t < old_open; ++t) {
-      s.canon.old_open_cells[t] = s.canon.open_row_cells[t];
-      s.canon.old_open_sizes[t] = s.canon.row_cell_length[s.canon.open_row_cells[t]];
+      s.old_open_cells[t] = s.open_row_cells[t];
+      s.old_open_sizes[t] = s.row_cell_length[s.open_row_cells[t]];
     }
   }
-  for (int a = 0; a < s.canon.active_column_count; ++a)
-    SplitRowCells(s, r, ColumnCellMask(p, s.canon.active_column_cells[a]));
-  const std::int32_t* len = s.canon.row_cell_length;
+  for (int a = 0; a < s.active_column_count; ++a)
+    SplitRowCells(s, r, ColumnCellMask(p, s.active_column_cells[a]));
+  const std::int32_t* len = s.row_cell_length;
   if (first) {
-    s.canon.first_round = false;
+    s.first_round = false;
     const int ec = r.v[kRowElementCount];
     int k = 0;
-    for (int pos = 1; pos <= ec; pos += len[pos]) s.canon.active_row_cells[k++] = pos;
-    s.canon.active_row_count = k;
+    for (int pos = 1; pos <= ec; pos += len[pos]) s.active_row_cells[k++] = pos;
+    s.active_row_count = k;
     return;
   }
-  if (s.canon.row_cells_live == old_live) return;
+  if (s.row_cells_live == old_live) return;
   int k = 0;
   for (int t = 0; t < old_open; ++t) {
-    const int st = s.canon.old_open_cells[t];
-    const int end = st + s.canon.old_open_sizes[t];
-    if (len[st] == s.canon.old_open_sizes[t]) continue;  // not split
+    const int st = s.old_open_cells[t];
+    const int end = st + s.old_open_sizes[t];
+    if (len[st] == s.old_open_sizes[t]) continue;  // not split
     int largest = st;
     for (int pos = st + len[st]; pos < end; pos += len[pos])
       if (len[pos] > len[largest]) largest = pos;
     for (int pos = st; pos < end; pos += len[pos])
-      if (pos != largest) s.canon.active_row_cells[k++] = pos;
+      if (pos != largest) s.active_row_cells[k++] = pos;
   }
-  s.canon.active_row_count = k;
+  s.active_row_count = k;
 }
 
 // Positions of the cells of a closed row partition to their indices.
-void PositionsToIndices(GeneratorState& s, const RowPartition& r, std::int32_t* list,
+void PositionsToIndices(CanonState& s, const RowPartition& r, std::int32_t* list,
                         int count) {
-  std::int32_t* index_of = s.canon.split_histogram;
+  std::int32_t* index_of = s.split_histogram;
   const int cc = r.v[kRowCellCount];
   for (int c = 1; c <= cc; ++c) index_of[r.v[kRowCellStart + c]] = c;
   for (int i = 0; i < count; ++i) list[i] = index_of[list[i]];
@@ -303,7 +304,7 @@ void PositionsToIndices(GeneratorState& s, const RowPartition& r, std::int32_t* 
 
 }  // namespace
 
-void RefineRowsByColumnCell(GeneratorState& s, RowPartition& r,
+void RefineRowsByColumnCell(CanonState& s, RowPartition& r,
                             const ColumnPartition& p, int c) {
   OpenRows(s, r);
   SplitRowCells(s, r, ColumnCellMask(p, c));
@@ -317,18 +318,18 @@ namespace {
 // coordinate.  mask[c] is the coordinate mask of column cell c and is kept
 // up to date.  A column partition has at most 43 elements, so its cell
 // arrays are rebuilt in a small local copy.
-void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition& r,
+void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
                       int st, int m, Word* mask) {
   std::int32_t* v = p.v;
   const int cc = v[kColCellCount];
   if (cc == v[kColElementCount]) return;
-  const Word* bits = s.canon.incidence_bits;
+  const Word* bits = s.incidence_bits;
   const std::int32_t* rv = r.v;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
   Word new_mask[kColumns + 2];
   int new_cc = 0;
-  std::uint64_t h = s.canon.refinement_hash;
+  std::uint64_t h = s.refinement_hash;
   auto keep = [&](int c) {
     ++new_cc;
     new_start[new_cc] = v[kColCellStart + c];
@@ -458,7 +459,7 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
       }
     }
   }
-  s.canon.refinement_hash = h;
+  s.refinement_hash = h;
   if (new_cc != cc) {
     std::memcpy(v + kColCellStart + 1, new_start + 1, sizeof(int) * new_cc);
     std::memcpy(v + kColCellSize + 1, new_size + 1, sizeof(int) * new_cc);
@@ -477,25 +478,25 @@ void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
 // equally large ones) become the splitters of the next row step.
 // active_row_cells holds start positions, their sizes are in
 // row_cell_length.
-void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
-  s.canon.active_column_count = 0;
+void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
+  s.active_column_count = 0;
   std::int32_t* v = p.v;
   const int old_cc = v[kColCellCount];
   std::int32_t old_start[kColumns + 2];
   std::memcpy(old_start + 1, v + kColCellStart + 1, sizeof(int) * old_cc);
-  const bool first = s.canon.first_round;
+  const bool first = s.first_round;
   Word mask[kColumns + 2];
   ColumnCellMasks(p, mask);
-  for (int a = 0; a < s.canon.active_row_count; ++a) {
+  for (int a = 0; a < s.active_row_count; ++a) {
     if (v[kColCellCount] == v[kColElementCount]) break;  // discrete
-    const int st = s.canon.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.canon.row_cell_length[st], mask);
+    const int st = s.active_row_cells[a];
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask);
   }
   const int new_cc = v[kColCellCount];
   if (first) {
-    s.canon.first_round = false;
-    for (int c = 1; c <= new_cc; ++c) s.canon.active_column_cells[c - 1] = c;
-    s.canon.active_column_count = new_cc;
+    s.first_round = false;
+    for (int c = 1; c <= new_cc; ++c) s.active_column_cells[c - 1] = c;
+    s.active_column_count = new_cc;
     return;
   }
   if (new_cc == old_cc) return;
@@ -518,9 +519,9 @@ void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
       ++nc;
     }
     for (int u = first_piece; u < nc; ++u)
-      if (u != largest) s.canon.active_column_cells[count++] = u;
+      if (u != largest) s.active_column_cells[count++] = u;
   }
-  s.canon.active_column_count = count;
+  s.active_column_count = count;
 }
 
 }  // namespace
@@ -530,50 +531,50 @@ void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
 // piece of every old cell (the first of equally large ones): splitting by the
 // rest gives the same refinement, as the largest piece is determined by the
 // others and the old cell.
-void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
+void RefineRowsByColumns(CanonState& s, RowPartition& r,
                          const ColumnPartition& p) {
   OpenRows(s, r);
   RowStep(s, r, p);
-  s.canon.rows_changed = true;
+  s.rows_changed = true;
   CloseRows(s, r);
-  PositionsToIndices(s, r, s.canon.active_row_cells, s.canon.active_row_count);
+  PositionsToIndices(s, r, s.active_row_cells, s.active_row_count);
 }
 
 // The column step: every active row cell (by index) splits the column
 // partition; the new column cells except the largest piece of every old
 // cell (the last of equally large ones) become the next splitters.
-void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
+void RefineColumnsByRows(CanonState& s, ColumnPartition& p,
                          const RowPartition& r) {
   OpenRows(s, r);
-  for (int a = 0; a < s.canon.active_row_count; ++a)
-    s.canon.active_row_cells[a] = r.v[kRowCellStart + s.canon.active_row_cells[a]];
+  for (int a = 0; a < s.active_row_count; ++a)
+    s.active_row_cells[a] = r.v[kRowCellStart + s.active_row_cells[a]];
   ColumnStep(s, p, r);
 }
 
-void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p) {
+void Refine(CanonState& s, int mode, RowPartition& r, ColumnPartition& p) {
   OpenRows(s, r);
-  s.canon.refinement_hash = 0;
+  s.refinement_hash = 0;
   if (mode == 0) {
     const int cc = p.v[kColCellCount];
-    for (int c = 1; c <= cc; ++c) s.canon.active_column_cells[c - 1] = c;
-    s.canon.active_column_count = cc;
+    for (int c = 1; c <= cc; ++c) s.active_column_cells[c - 1] = c;
+    s.active_column_count = cc;
   }
-  s.canon.first_round = (mode == 0);
+  s.first_round = (mode == 0);
   RowStep(s, r, p);
-  s.canon.first_round = (mode == 0);
+  s.first_round = (mode == 0);
   ColumnStep(s, p, r);
-  while (s.canon.active_column_count > 0) {
-    const int row_cells = s.canon.row_cells_live;
+  while (s.active_column_count > 0) {
+    const int row_cells = s.row_cells_live;
     const int column_cells = p.v[kColCellCount];
     RowStep(s, r, p);
-    if (s.canon.row_cells_live == row_cells) s.canon.active_row_count = 0;
-    if (s.canon.active_row_count == 0) {
-      s.canon.active_column_count = 0;
+    if (s.row_cells_live == row_cells) s.active_row_count = 0;
+    if (s.active_row_count == 0) {
+      s.active_column_count = 0;
       break;
     }
     ColumnStep(s, p, r);
     if (p.v[kColCellCount] == column_cells) {
-      s.canon.active_column_count = 0;
+      s.active_column_count = 0;
       break;
     }
   }

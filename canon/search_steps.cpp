@@ -11,11 +11,11 @@
 
 namespace {
 
-inline ColumnPartition& ColumnLevel(GeneratorState& s, int d) {
-  return s.canon.column_partition_stack[d];
+inline ColumnPartition& ColumnLevel(CanonState& s, int d) {
+  return s.column_partition_stack[d];
 }
-inline RowPartition& RowLevel(GeneratorState& s, int d) {
-  return s.canon.row_partition_stack[d];
+inline RowPartition& RowLevel(CanonState& s, int d) {
+  return s.row_partition_stack[d];
 }
 
 // Rewrites a row mask (bit j for coordinate j) in leaf order: bit 63 - p for
@@ -38,7 +38,7 @@ inline void PositionBits(const ColumnPartition& columns, Word* position_bit) {
 
 // Splits the target cell t of source into the singleton (a) and the rest;
 // a must lie in the target cell (a = 0: its first element).
-int Individualize(GeneratorState& s, const ColumnPartition& source,
+int Individualize(CanonState& s, const ColumnPartition& source,
                   ColumnPartition& destination, int a) {
   const std::int32_t* sv = source.v;
   std::int32_t* dv = destination.v;
@@ -49,7 +49,7 @@ int Individualize(GeneratorState& s, const ColumnPartition& source,
   dv[kColElementCount] = ec;
   if (t < 1 || t > cc) {  // no target cell (reported by SelectTargetCell)
     CopyColumnPartition(source, destination);
-    s.canon.active_column_count = 0;
+    s.active_column_count = 0;
     return 0;
   }
   for (int c = 1; c < t; ++c) {
@@ -76,14 +76,14 @@ int Individualize(GeneratorState& s, const ColumnPartition& source,
       }
     }
   }
-  s.canon.active_column_cells[0] = t;
-  s.canon.active_column_count = 1;
+  s.active_column_cells[0] = t;
+  s.active_column_count = 1;
   return dv[kColElements + st];
 }
 
 }  // namespace
 
-void SelectTargetCell(GeneratorState& s, ColumnPartition& p) {
+void SelectTargetCell(CanonState& s, ColumnPartition& p) {
   std::int32_t* v = p.v;
   const int cc = v[kColCellCount];
   int target = 0;
@@ -96,24 +96,24 @@ void SelectTargetCell(GeneratorState& s, ColumnPartition& p) {
   }
   v[kColTargetCell] = target;
   if (target == 0)
-    ReportDiagnostic(s, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
+    ReportDiagnostic(s.log_file, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
 }
 
-void ListTargetCell(GeneratorState& s, ColumnPartition& p, int d) {
+void ListTargetCell(CanonState& s, ColumnPartition& p, int d) {
   SelectTargetCell(s, p);
   const int t = p.v[kColTargetCell];
   const int st = p.v[kColCellStart + t];
   const int sz = t > 0 ? p.v[kColCellSize + t] : 0;
-  for (int i = 0; i < sz; ++i) s.canon.target_lists[d][i] = p.v[kColElements + st + i];
-  s.canon.target_counts[d] = sz;
+  for (int i = 0; i < sz; ++i) s.target_lists[d][i] = p.v[kColElements + st + i];
+  s.target_counts[d] = sz;
 }
 
-int IndividualizeFirst(GeneratorState& s, const ColumnPartition& source,
+int IndividualizeFirst(CanonState& s, const ColumnPartition& source,
                        ColumnPartition& destination) {
   return Individualize(s, source, destination, 0);
 }
 
-void IndividualizeElement(GeneratorState& s, const ColumnPartition& source,
+void IndividualizeElement(CanonState& s, const ColumnPartition& source,
                           ColumnPartition& destination, int a) {
   Individualize(s, source, destination, a);
 }
@@ -122,7 +122,7 @@ void IndividualizeElement(GeneratorState& s, const ColumnPartition& source,
 // so far, of the product of the coordinate's cell and the row's cell at the
 // node of level d, modulo 11111.  All terms are non-negative, so the sum may
 // be formed in any order and reduced once.
-int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
+int LevelInvariant(CanonState& s, int d, const std::int32_t* path) {
   const ColumnPartition& p = ColumnLevel(s, d);
   const RowPartition& r = RowLevel(s, d);
   ColumnCellIndex(s, p);
@@ -132,11 +132,11 @@ int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
     const int y = path[i];
     if (y < 1 || y > kColumns) continue;
     path_mask |= Word{1} << y;
-    weight[y] = s.canon.column_cell[y];
+    weight[y] = s.column_cell[y];
   }
   const std::int32_t* v = r.v;
   const int cc = v[kRowCellCount];
-  const Word* bits = s.canon.incidence_bits;
+  const Word* bits = s.incidence_bits;
   std::int64_t total = 0;
   for (int c = 1; c <= cc; ++c) {
     const int st = v[kRowCellStart + c];
@@ -154,70 +154,70 @@ int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
   return static_cast<int>(total % 11111);
 }
 
-int NodeTest(GeneratorState& s, int k, const std::int32_t* path) {
-  PathRecord& cur = s.canon.current_record;
-  const PathRecord& best = s.canon.best_record;
-  const PathRecord& first = s.canon.first_record;
+int NodeTest(CanonState& s, int k, const std::int32_t* path) {
+  PathRecord& cur = s.current_record;
+  const PathRecord& best = s.best_record;
+  const PathRecord& first = s.first_record;
   const int inv = LevelInvariant(s, k, path);
   cur.invariant[k] = inv;
   cur.depth = k;
   if (k == 1) {
-    s.canon.equal_best[1] = (inv == best.invariant[1]);
-    s.canon.compare_best[1] = inv > best.invariant[1] ? 1 : (inv < best.invariant[1] ? -1 : 0);
-    s.canon.equal_first[1] = (inv == first.invariant[1]);
+    s.equal_best[1] = (inv == best.invariant[1]);
+    s.compare_best[1] = inv > best.invariant[1] ? 1 : (inv < best.invariant[1] ? -1 : 0);
+    s.equal_first[1] = (inv == first.invariant[1]);
   } else {
-    s.canon.equal_best[k] = (s.canon.equal_best[k - 1] == 1 && k <= best.depth &&
+    s.equal_best[k] = (s.equal_best[k - 1] == 1 && k <= best.depth &&
                        inv == best.invariant[k]);
-    s.canon.equal_first[k] = (s.canon.equal_first[k - 1] == 1 && k <= first.depth &&
+    s.equal_first[k] = (s.equal_first[k - 1] == 1 && k <= first.depth &&
                         inv == first.invariant[k]);
-    if (s.canon.compare_best[k - 1] != 0) {
-      s.canon.compare_best[k] = s.canon.compare_best[k - 1];
+    if (s.compare_best[k - 1] != 0) {
+      s.compare_best[k] = s.compare_best[k - 1];
     } else if (k > best.depth) {
-      s.canon.compare_best[k] = 1;
+      s.compare_best[k] = 1;
     } else {
-      s.canon.compare_best[k] = inv > best.invariant[k] ? 1 : (inv < best.invariant[k] ? -1 : 0);
+      s.compare_best[k] = inv > best.invariant[k] ? 1 : (inv < best.invariant[k] ? -1 : 0);
     }
   }
-  s.canon.equal_best_now = s.canon.equal_best[k];
-  s.canon.equal_first_now = s.canon.equal_first[k];
-  s.canon.compare_best_now = s.canon.compare_best[k];
-  return (s.canon.compare_best_now == 1 || s.canon.equal_first_now == 1 ||
-          s.canon.equal_best_now == 1) ? 1 : 0;
+  s.equal_best_now = s.equal_best[k];
+  s.equal_first_now = s.equal_first[k];
+  s.compare_best_now = s.compare_best[k];
+  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
+          s.equal_best_now == 1) ? 1 : 0;
 }
 
-int RefinementTest(GeneratorState& s) {
-  const PathRecord& cur = s.canon.current_record;
-  const PathRecord& best = s.canon.best_record;
-  const PathRecord& first = s.canon.first_record;
+int RefinementTest(CanonState& s) {
+  const PathRecord& cur = s.current_record;
+  const PathRecord& best = s.best_record;
+  const PathRecord& first = s.first_record;
   const int k = cur.depth;
-  if (s.canon.equal_best[k] == 1) {
-    s.canon.equal_best[k] = (k <= best.depth && cur.hash[k] == best.hash[k]);
-    s.canon.equal_best_now = s.canon.equal_best[k];
+  if (s.equal_best[k] == 1) {
+    s.equal_best[k] = (k <= best.depth && cur.hash[k] == best.hash[k]);
+    s.equal_best_now = s.equal_best[k];
   }
-  if (s.canon.equal_first[k] == 1) {
-    s.canon.equal_first[k] = (k <= first.depth && cur.hash[k] == first.hash[k]);
-    s.canon.equal_first_now = s.canon.equal_first[k];
+  if (s.equal_first[k] == 1) {
+    s.equal_first[k] = (k <= first.depth && cur.hash[k] == first.hash[k]);
+    s.equal_first_now = s.equal_first[k];
   }
-  if (s.canon.compare_best[k] == 0) {
+  if (s.compare_best[k] == 0) {
     if (k > best.depth) {
-      s.canon.compare_best[k] = 1;
-      s.canon.compare_best_now = 1;
+      s.compare_best[k] = 1;
+      s.compare_best_now = 1;
       return 1;
     }
-    s.canon.compare_best[k] = cur.hash[k] > best.hash[k] ? 1 : (cur.hash[k] < best.hash[k] ? -1 : 0);
-    s.canon.compare_best_now = s.canon.compare_best[k];
+    s.compare_best[k] = cur.hash[k] > best.hash[k] ? 1 : (cur.hash[k] < best.hash[k] ? -1 : 0);
+    s.compare_best_now = s.compare_best[k];
   }
-  return (s.canon.compare_best_now == 1 || s.canon.equal_first_now == 1 ||
-          s.canon.equal_best_now == 1) ? 1 : 0;
+  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
+          s.equal_best_now == 1) ? 1 : 0;
 }
 
-void ResetBestFlags(GeneratorState& s) {
-  const PathRecord& cur = s.canon.current_record;
-  const PathRecord& first = s.canon.first_record;
+void ResetBestFlags(CanonState& s) {
+  const PathRecord& cur = s.current_record;
+  const PathRecord& first = s.first_record;
   const int d = cur.depth;
   for (int i = 1; i <= d; ++i) {
-    s.canon.equal_best[i] = 1;
-    s.canon.compare_best[i] = 0;
+    s.equal_best[i] = 1;
+    s.compare_best[i] = 0;
   }
   const int lo = d < first.depth ? d : first.depth;
   const int hi = d < first.depth ? first.depth : d;
@@ -225,41 +225,41 @@ void ResetBestFlags(GeneratorState& s) {
   for (int i = 1; i <= lo; ++i) {
     if (same && (cur.invariant[i] != first.invariant[i] || cur.hash[i] != first.hash[i]))
       same = 0;
-    s.canon.equal_first[i] = same;
+    s.equal_first[i] = same;
   }
-  for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.canon.equal_first[i] = 0;
+  for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.equal_first[i] = 0;
 }
 
-void LeafWords(GeneratorState& s, const RowPartition& rows,
+void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words) {
   Word position_bit[kColumns + 1];
   PositionBits(columns, position_bit);
   const int count = rows.v[kRowElementCount];
-  const Word* bits = s.canon.incidence_bits;
+  const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i)
     words[i] = Relabel(bits[rows.v[kRowElements + i]], position_bit);
 }
 
-int CompareLeafWithWords(GeneratorState& s, const RowPartition& current_rows,
+int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& current_columns,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns) {
   Word position_bit[kColumns + 1];
   PositionBits(current_columns, position_bit);
   const int count = current_rows.v[kRowElementCount];
-  const Word* bits = s.canon.incidence_bits;
+  const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i) {
     const Word w = Relabel(bits[current_rows.v[kRowElements + i]], position_bit);
     if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
   }
   const int n = current_columns.v[kColElementCount];
   for (int j = 1; j <= n; ++j)
-    s.canon.leaf_map[current_columns.v[kColElements + j]] =
+    s.leaf_map[current_columns.v[kColElements + j]] =
         reference_columns.v[kColElements + j];
   return 0;
 }
 
-int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
+int CompareLeaves(CanonState& s, const RowPartition& current_rows,
                   const ColumnPartition& current_columns,
                   const RowPartition& reference_rows,
                   const ColumnPartition& reference_columns) {
@@ -268,7 +268,7 @@ int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
   PositionBits(current_columns, cur_bit);
   PositionBits(reference_columns, ref_bit);
   const int count = current_rows.v[kRowElementCount];
-  const Word* bits = s.canon.incidence_bits;
+  const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i) {
     const Word a = Relabel(bits[current_rows.v[kRowElements + i]], cur_bit);
     const Word b = Relabel(bits[reference_rows.v[kRowElements + i]], ref_bit);
@@ -276,36 +276,36 @@ int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
   }
   const int n = current_columns.v[kColElementCount];
   for (int j = 1; j <= n; ++j)
-    s.canon.leaf_map[current_columns.v[kColElements + j]] =
+    s.leaf_map[current_columns.v[kColElements + j]] =
         reference_columns.v[kColElements + j];
   return 0;
 }
 
-void OrbitCellIndex(GeneratorState& s) {
-  const std::int32_t* v = s.canon.orbit_partition.v;
+void OrbitCellIndex(CanonState& s) {
+  const std::int32_t* v = s.orbit_partition.v;
   const int cc = v[kColCellCount];
   for (int c = 1; c <= cc; ++c) {
     const int st = v[kColCellStart + c];
     const int m = v[kColCellSize + c];
-    for (int i = 0; i < m; ++i) s.canon.orbit_of[v[kColElements + st + i]] = c;
+    for (int i = 0; i < m; ++i) s.orbit_of[v[kColElements + st + i]] = c;
   }
 }
 
 // The orbits of the group generated by the old orbits and leaf_map: each new
 // orbit is the closure of an old orbit under images by leaf_map, built in
 // the order of its smallest element.
-int MergeOrbits(GeneratorState& s) {
+int MergeOrbits(CanonState& s) {
   OrbitCellIndex(s);
-  const std::int32_t* ov = s.canon.orbit_partition.v;
+  const std::int32_t* ov = s.orbit_partition.v;
   const int n = ov[kColElementCount];
   std::uint8_t visited[kColumns + 2] = {};
   ColumnPartition fresh;
   std::int32_t* nv = fresh.v;
   int free_pos = 1;
   int cells = 0;
-  for (int i = 1; i <= n; ++i) s.canon.orbit_rep[i] = 0;
+  for (int i = 1; i <= n; ++i) s.orbit_rep[i] = 0;
   auto append_cell = [&](int e) {
-    const int c = s.canon.orbit_of[e];
+    const int c = s.orbit_of[e];
     const int st = ov[kColCellStart + c];
     const int m = ov[kColCellSize + c];
     for (int u = 0; u < m; ++u) {
@@ -318,10 +318,10 @@ int MergeOrbits(GeneratorState& s) {
     if (visited[i]) continue;
     ++cells;
     const int cell_first = free_pos;
-    s.canon.orbit_rep[i] = 1;
+    s.orbit_rep[i] = 1;
     append_cell(i);
     for (int w = cell_first; w < free_pos; ++w) {
-      const int image = s.canon.leaf_map[nv[kColElements + w]];
+      const int image = s.leaf_map[nv[kColElements + w]];
       if (image >= 1 && image <= n && !visited[image]) append_cell(image);
     }
     nv[kColCellStart + cells] = cell_first;
@@ -330,7 +330,7 @@ int MergeOrbits(GeneratorState& s) {
   if (cells < ov[kColCellCount]) {
     nv[kColElementCount] = n;
     nv[kColCellCount] = cells;
-    CopyColumnPartition(fresh, s.canon.orbit_partition);
+    CopyColumnPartition(fresh, s.orbit_partition);
     OrbitCellIndex(s);
     return 1;
   }
@@ -341,23 +341,24 @@ int MergeOrbits(GeneratorState& s) {
 // that fix path[1..path[51]] pointwise.  The smallest element of every orbit
 // is marked; the orbit itself is walked breadth-first, one generator image at
 // a time, which reaches the same elements as following whole cycles.
-void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
-  const int n = s.search.word_incidence.length;
+void StabilizerOrbitReps(CanonState& s, const std::int32_t* path) {
+  // The orbit partition always holds every coordinate 1..n.
+  const int n = s.orbit_partition.v[kColElementCount];
   const int m = path[51];
   int fixing[kMaxGenerators + 1];
   int count = 0;
-  for (int g = 1; g <= s.canon.aut_generator_count; ++g) {
-    const std::int32_t* gen = s.canon.aut_generators[g];
+  for (int g = 1; g <= s.aut_generator_count; ++g) {
+    const std::int32_t* gen = s.aut_generators[g];
     bool fixes = true;
     for (int i = 1; i <= m && fixes; ++i) fixes = (gen[path[i]] == path[i]);
     if (fixes) fixing[count++] = g;
   }
   std::uint8_t visited[kColumns + 2] = {};
   int queue[kColumns + 2];
-  for (int i = 1; i <= n; ++i) s.canon.stabilizer_rep[i] = 0;
+  for (int i = 1; i <= n; ++i) s.stabilizer_rep[i] = 0;
   for (int i = 1; i <= n; ++i) {
     if (visited[i]) continue;
-    s.canon.stabilizer_rep[i] = 1;
+    s.stabilizer_rep[i] = 1;
     visited[i] = 1;
     if (count == 0) continue;
     int head = 0, tail = 0;
@@ -365,7 +366,7 @@ void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
     while (head < tail) {
       const int x = queue[head++];
       for (int u = 0; u < count; ++u) {
-        const int y = s.canon.aut_generators[fixing[u]][x];
+        const int y = s.aut_generators[fixing[u]][x];
         if (y >= 1 && y <= n && !visited[y]) {
           visited[y] = 1;
           queue[tail++] = y;
@@ -375,17 +376,17 @@ void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
   }
 }
 
-void KeepOrbitReps(GeneratorState& s, const std::int32_t* path, int level) {
+void KeepOrbitReps(CanonState& s, const std::int32_t* path, int level) {
   StabilizerOrbitReps(s, path);
-  std::int32_t* list = s.canon.target_lists[level];
-  const int count = s.canon.target_counts[level];
+  std::int32_t* list = s.target_lists[level];
+  const int count = s.target_counts[level];
   int kept = 0;
   for (int i = 0; i < count; ++i)
-    if (s.canon.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
-  s.canon.target_counts[level] = kept;
+    if (s.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
+  s.target_counts[level] = kept;
 }
 
-int FirstDifference(GeneratorState& s, const std::int32_t* a, int m,
+int FirstDifference(CanonState& s, const std::int32_t* a, int m,
                     const std::int32_t* b) {
   for (int i = 1; i <= m; ++i)
     if (a[i] != b[i]) return i;
@@ -393,17 +394,17 @@ int FirstDifference(GeneratorState& s, const std::int32_t* a, int m,
   char log[64];
   std::snprintf(console, sizeof console, "ERROT GCD%d\n", m);
   std::snprintf(log, sizeof log, kDistance4 ? "ERROT GCD %d \n" : "ERROT GCD %d", m);
-  ReportDiagnostic(s, console, 1, log);
+  ReportDiagnostic(s.log_file, console, 1, log);
   return m;
 }
 
-bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
+bool FirstPath(CanonState& s, std::int32_t* path, int& level,
                int level_limit) {
   level = 1;
   Refine(s, 0, RowLevel(s, 1), ColumnLevel(s, 1));
   if (IsDiscrete(ColumnLevel(s, 1))) {
     path[51] = 0;
-    s.canon.current_record.depth = 0;
+    s.current_record.depth = 0;
     return true;
   }
   int d = 1;
@@ -413,20 +414,20 @@ bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
     const int x = IndividualizeFirst(s, here, ColumnLevel(s, d + 1));
     path[d] = x;
     path[51] = d;
-    s.canon.current_record.invariant[d] = LevelInvariant(s, d, path);
+    s.current_record.invariant[d] = LevelInvariant(s, d, path);
     CopyRowPartition(RowLevel(s, d), RowLevel(s, d + 1));
     Refine(s, 1, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
-    s.canon.current_record.hash[d] = s.canon.refinement_hash;
+    s.current_record.hash[d] = s.refinement_hash;
     d = d + 1;
     level = d;
     if (d >= level_limit) {
-      s.canon.search_ok = 0;
-      s.canon.search_failure = 0;
+      s.search_ok = 0;
+      s.search_failure = 0;
       return false;
     }
     if (IsDiscrete(ColumnLevel(s, d))) {
       path[51] = d - 1;
-      s.canon.current_record.depth = d - 1;
+      s.current_record.depth = d - 1;
       return true;
     }
   }

@@ -90,7 +90,7 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
     ReportDiagnostic(s, "ERROR tt\n", 2, "ERROR tt \n");
 
   s.search.word_incidence.length = N;
-  CanonicalSearch(s);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
   ChooseParentQuad(s, M);
   ReportSearchFailure(s);
 

@@ -161,7 +161,7 @@ namespace {
 // Coordinates of one orbit must have equal invariants; a difference means
 // the canonical search and the invariants disagree.  Reported once per code.
 void CheckOrbitConsistency(GeneratorState& s, int n) {
-  ColumnCellIndex(s, s.canon.orbit_partition);
+  ColumnCellIndex(s.canon, s.canon.orbit_partition);
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j)
       if (s.canon.column_cell[i] == s.canon.column_cell[j] &&
@@ -233,7 +233,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   SortSupportCells(s);
   if (!SupportAdmissible(s, n)) return false;
 
-  CanonicalSearch(s);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
   ReportSearchFailure(s);
   CheckOrbitConsistency(s, n);
   CheckReferenceCode(s);

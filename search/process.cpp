@@ -31,7 +31,7 @@ void ProcessInputCode(GeneratorState& s) {
   if (!AnalyseCode(s, kk, nn, s.search.word_incidence.count, true)) return;
   s.search.word_incidence.length = n;
   BuildIncidence(s, s.search.word_incidence, n);
-  CanonicalSearch(s);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
 
   // From here on the matrix is held 1-based.
   for (int r = k; r >= 1; --r)

@@ -130,7 +130,7 @@ TEST(CanonicalSearchFailure, FirstPathAtLevelLimit) {
   const int limit = 2;
   ColumnPartition& beyond = s.canon.column_partition_stack[limit + 1];
   for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
-  CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 0);
   EXPECT_EQ(LargeText(s.canon.aut_order), "8");
@@ -160,7 +160,7 @@ TEST(CanonicalSearchFailure, DescentToLevelLimit) {
   RowPartition& beyond_rows = s.canon.row_partition_stack[limit];
   for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
   for (int i = 0; i < 64; ++i) beyond_rows.v[i] = -7;
-  CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 3);
   EXPECT_EQ(LargeText(s.canon.aut_order), "192");  // the previous search's order
@@ -180,7 +180,7 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   ASSERT_NE(log, nullptr);
   s.log_file = log;
   const int saved = s.canon.aut_generators[2][1];
-  CanonicalSearchWithLimits(s, kSearchLevelLimit, 1);
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, kSearchLevelLimit, 1);
   s.log_file = nullptr;
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 1);

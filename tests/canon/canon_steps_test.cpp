@@ -56,7 +56,7 @@ std::vector<int> ActiveColumns(const GeneratorState& s) {
 TEST(Refinement, FourWordSquareHashesEveryStep) {
   GeneratorState& s = State();
   LoadWords(s, 4, Words({"1100", "0011", "1010", "0101"}));
-  LoadIncidenceBits(s);
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
   RowPartition& r = s.canon.row_partition_stack[1];
   ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 4, 4);
@@ -65,19 +65,19 @@ TEST(Refinement, FourWordSquareHashesEveryStep) {
   s.canon.active_column_cells[0] = 1;
   s.canon.active_column_count = 1;
   s.canon.first_round = true;
-  RefineRowsByColumns(s, r, p);
+  RefineRowsByColumns(s.canon, r, p);
   EXPECT_EQ(s.canon.refinement_hash, 1u);  // 3 * 4 * 1 mod 11
   EXPECT_EQ(ActiveRows(s), std::vector<int>{1});
   s.canon.first_round = true;
-  RefineColumnsByRows(s, p, r);
+  RefineColumnsByRows(s.canon, p, r);
   EXPECT_EQ(s.canon.refinement_hash, 21u);  // (1 + 5 * 4) mod 33
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
-  RefineRowsByColumns(s, r, p);
+  RefineRowsByColumns(s.canon, r, p);
   EXPECT_EQ(s.canon.refinement_hash, 0u);  // (21 + 12) mod 11
   EXPECT_EQ(s.canon.active_row_count, 0);
 
   InitUnitPartitions(p, r, 4, 4);
-  Refine(s, 0, r, p);
+  Refine(s.canon, 0, r, p);
   EXPECT_EQ(s.canon.refinement_hash, 0u);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
   EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
@@ -89,14 +89,14 @@ TEST(Refinement, RowSplitOrderHashAndActiveCells) {
   GeneratorState& s = State();
   // Counts in the column cell {1, 2}: rows 1..6 have 2, 0, 1, 0, 2, 1.
   LoadWords(s, 3, Words({"110", "001", "101", "001", "111", "011"}));
-  LoadIncidenceBits(s);
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
   RowPartition& r = s.canon.row_partition_stack[1];
   ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 6, 3);
   SetColumnCells(p, {{1, 2}, {3}});
 
   s.canon.refinement_hash = 0;
-  RefineRowsByColumnCell(s, r, p, 1);
+  RefineRowsByColumnCell(s.canon, r, p, 1);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1, 5}}));
   // sub-cells (z, s) = (2, 1), (2, 3), (2, 5): 3 * (2 + 6 + 10) = 54 = 10 mod 11
   EXPECT_EQ(s.canon.refinement_hash, 10u);
@@ -108,14 +108,14 @@ TEST(Refinement, RowSplitOrderHashAndActiveCells) {
   s.canon.first_round = false;
   s.canon.active_column_cells[0] = 1;
   s.canon.active_column_count = 1;
-  RefineRowsByColumns(s, r, p);
+  RefineRowsByColumns(s.canon, r, p);
   EXPECT_EQ(ActiveRows(s), (std::vector<int>{2, 3}));
 
   // Column 3 splits only the last cell {1, 5}; the unsplit cells still add
   // 3 * 2 each, the split one 3 * (1 * 1 + 1 * 2).
   s.canon.refinement_hash = 0;
   s.canon.active_column_cells[0] = 2;
-  RefineRowsByColumns(s, r, p);
+  RefineRowsByColumns(s.canon, r, p);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1}, {5}}));
   EXPECT_EQ(s.canon.refinement_hash, (6u + 6u + 3u + 6u) % 11);
   EXPECT_EQ(ActiveRows(s), std::vector<int>{4});
@@ -126,7 +126,7 @@ TEST(Refinement, ColumnSplitMarksLastLargestPiece) {
   GeneratorState& s = State();
   // Column counts in the row cell {1, 2}: columns 1..4 have 1, 0, 1, 0.
   LoadWords(s, 4, Words({"1000", "0010"}));
-  LoadIncidenceBits(s);
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
   RowPartition& r = s.canon.row_partition_stack[1];
   ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 2, 4);
@@ -134,7 +134,7 @@ TEST(Refinement, ColumnSplitMarksLastLargestPiece) {
   s.canon.first_round = false;
   s.canon.active_row_cells[0] = 1;
   s.canon.active_row_count = 1;
-  RefineColumnsByRows(s, p, r);
+  RefineColumnsByRows(s.canon, p, r);
   EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{2, 4}, {1, 3}}));
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
   EXPECT_EQ(s.canon.refinement_hash, (5u * 2 * 1 + 5u * 2 * 3) % 33);
@@ -145,33 +145,32 @@ TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
   ColumnPartition& p = s.canon.column_partition_stack[1];
   ColumnPartition& q = s.canon.column_partition_stack[2];
   SetColumnCells(p, {{1, 2}, {3, 4, 6}, {5, 7, 8}});
-  SelectTargetCell(s, p);
+  SelectTargetCell(s.canon, p);
   EXPECT_EQ(p.v[kColTargetCell], 2);
 
   SetColumnCells(p, {{1}, {5, 7, 9}, {2, 3}});
   p.v[kColTargetCell] = 2;
-  IndividualizeElement(s, p, q, 9);
+  IndividualizeElement(s.canon, p, q, 9);
   EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {9}, {7, 5}, {2, 3}}));
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{2});
-  EXPECT_EQ(IndividualizeFirst(s, p, q), 5);
+  EXPECT_EQ(IndividualizeFirst(s.canon, p, q), 5);
   EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {5}, {7, 9}, {2, 3}}));
 
   std::int32_t a[52] = {0, 3, 5, 8};
   std::int32_t b[52] = {0, 3, 6, 8};
-  EXPECT_EQ(FirstDifference(s, a, 3, b), 2);
+  EXPECT_EQ(FirstDifference(s.canon, a, 3, b), 2);
 }
 
 TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
   GeneratorState& s = State();
-  s.search.word_incidence.length = 4;
   ColumnPartition& o = s.canon.orbit_partition;
   SetColumnCells(o, {{1}, {2}, {3}, {4}});
   const int map[5] = {0, 2, 1, 4, 3};
   for (int c = 1; c <= 4; ++c) s.canon.leaf_map[c] = map[c];
-  EXPECT_EQ(MergeOrbits(s), 1);
+  EXPECT_EQ(MergeOrbits(s.canon), 1);
   EXPECT_EQ(ColumnCells(o), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
   EXPECT_EQ(std::vector<int>(s.canon.orbit_rep + 1, s.canon.orbit_rep + 5), (std::vector<int>{1, 0, 1, 0}));
-  EXPECT_EQ(MergeOrbits(s), 0);
+  EXPECT_EQ(MergeOrbits(s.canon), 0);
 
   // Stabiliser representatives: only generators fixing the prefix count.
   s.canon.aut_generator_count = 2;
@@ -184,19 +183,19 @@ TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
   std::int32_t path[52] = {};
   path[1] = 3;
   path[51] = 1;
-  StabilizerOrbitReps(s, path);
+  StabilizerOrbitReps(s.canon, path);
   EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 1}));
   s.canon.target_lists[2][0] = 2;
   s.canon.target_lists[2][1] = 1;
   s.canon.target_lists[2][2] = 4;
   s.canon.target_counts[2] = 3;
-  KeepOrbitReps(s, path, 2);
+  KeepOrbitReps(s.canon, path, 2);
   ASSERT_EQ(s.canon.target_counts[2], 2);
   EXPECT_EQ(s.canon.target_lists[2][0], 1);
   EXPECT_EQ(s.canon.target_lists[2][1], 4);
   path[51] = 0;
-  StabilizerOrbitReps(s, path);
+  StabilizerOrbitReps(s.canon, path);
   EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 0}));
 }
@@ -205,7 +204,7 @@ TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
 TEST(SearchSteps, CompareLeavesOrderAndMap) {
   GeneratorState& s = State();
   LoadWords(s, 3, Words({"110", "011"}));
-  LoadIncidenceBits(s);
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
   RowPartition& r1 = s.canon.row_partition_stack[1];
   RowPartition& r2 = s.canon.row_partition_stack[2];
   ColumnPartition& p1 = s.canon.column_partition_stack[1];
@@ -217,14 +216,14 @@ TEST(SearchSteps, CompareLeavesOrderAndMap) {
   // rows (1, 2) against rows (2, 1) with reversed columns: the same matrix.
   r2.v[kRowElements + 1] = 2;
   r2.v[kRowElements + 2] = 1;
-  EXPECT_EQ(CompareLeaves(s, r1, p1, r2, p2), 0);
+  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 0);
   EXPECT_EQ(std::vector<int>(s.canon.leaf_map + 1, s.canon.leaf_map + 4), (std::vector<int>{3, 2, 1}));
   // Columns (2, 1, 3): first row reads 110 against 110, second 101 vs 011.
   SetColumnCells(p2, {{2}, {1}, {3}});
   r2.v[kRowElements + 1] = 1;
   r2.v[kRowElements + 2] = 2;
-  EXPECT_EQ(CompareLeaves(s, r2, p2, r1, p1), 1);
-  EXPECT_EQ(CompareLeaves(s, r1, p1, r2, p2), 2);
+  EXPECT_EQ(CompareLeaves(s.canon, r2, p2, r1, p1), 1);
+  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 2);
 }
 
 TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
@@ -234,11 +233,11 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   LoadWords(s, 40, words);
-  LoadIncidenceBits(s);
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
   InitUnitPartitions(s.canon.column_partition_stack[3], s.canon.row_partition_stack[3],
                      static_cast<int>(words.size()), 40);
   std::int32_t path[52] = {0, 1, 2, 3};
-  const int v = LevelInvariant(s, 3, path);
+  const int v = LevelInvariant(s.canon, 3, path);
   EXPECT_GE(v, 0);
   EXPECT_LE(v, 11110);
   // One row cell, one column cell: every incidence counts 1 * 1.
@@ -260,10 +259,10 @@ TEST(CellIndex, ReportsElementsOutsideEveryCell) {
   r.v[kRowCellSize + 1] = 2;  // row 3 is left out
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
-  s.log_file = log;
-  ColumnCellIndex(s, p);
-  RowCellIndex(s, r);
-  s.log_file = nullptr;
+  s.canon.log_file = log;
+  ColumnCellIndex(s.canon, p);
+  RowCellIndex(s.canon, r);
+  s.canon.log_file = nullptr;
   std::rewind(log);
   char text[128] = {};
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);

@@ -63,7 +63,7 @@ inline bool PrepareInput(GeneratorState& s, const Code& c) {
   if (!AnalyseCode(s, k, n, s.search.word_incidence.count, true)) return false;
   s.search.word_incidence.length = c.n;
   BuildIncidence(s, s.search.word_incidence, c.n);
-  CanonicalSearch(s);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
   for (int r = c.k; r >= 1; --r)
     for (int j = c.n; j >= 1; --j) M.entries[r][j] = M.entries[r - 1][j - 1];
   for (int r = 0; r <= c.k; ++r) M.entries[r][0] = 0;
