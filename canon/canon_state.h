@@ -115,3 +115,11 @@ struct CanonState {
   Large orbit_length;
   Large group_order;
 };
+
+// The partitions of search level d (1..50) in the two heap stacks.
+inline ColumnPartition& ColumnLevel(CanonState& s, int d) {
+  return s.column_partition_stack[d];
+}
+inline RowPartition& RowLevel(CanonState& s, int d) {
+  return s.row_partition_stack[d];
+}

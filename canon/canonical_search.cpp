@@ -30,13 +30,6 @@
 
 namespace {
 
-inline ColumnPartition& ColumnLevel(CanonState& s, int d) {
-  return s.column_partition_stack[d];
-}
-inline RowPartition& RowLevel(CanonState& s, int d) {
-  return s.row_partition_stack[d];
-}
-
 void SetOne(Large& a) {
   if (a.digits != nullptr) FreeLarge(a);
   StrToNum(a, "1");

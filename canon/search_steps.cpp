@@ -11,13 +11,6 @@
 
 namespace {
 
-inline ColumnPartition& ColumnLevel(CanonState& s, int d) {
-  return s.column_partition_stack[d];
-}
-inline RowPartition& RowLevel(CanonState& s, int d) {
-  return s.row_partition_stack[d];
-}
-
 // Rewrites a row mask (bit j for coordinate j) in leaf order: bit 63 - p for
 // the coordinate at leaf position p.
 inline Word Relabel(Word w, const Word* position_bit) {
