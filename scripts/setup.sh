@@ -11,7 +11,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
-PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev nauty libopenmpi-dev openmpi-bin)
+PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev nauty libnauty2-dev libcli11-dev
+          libopenmpi-dev openmpi-bin)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
