@@ -4,10 +4,41 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "state/types.h"
 
+// What the analysis of a code is told besides the code: the run's target
+// and penultimate dimensions, the class of the candidate that made the code
+// (distance 6: 2, 4 or 6; the distance-4 candidates all carry 8), and where
+// diagnostics go (the MPI process log; null: the console).
+struct AnalysisSettings {
+  std::int32_t target_dimension;
+  std::int32_t penultimate_dimension;
+  std::int32_t current_class;
+  std::FILE* log_file;
+};
+
+// What AnalyseCode hands back; the tables behind it stay in the
+// AnalysisState until the next analysis.
+struct AnalysisResult {
+  bool ok;  // false: do not use the code
+  // The automorphism-invariant vector (all-ones when none was found).
+  Word special_vector;
+  // Number of selected words (selected_words[0 .. selected_count - 1]);
+  // 0 when ok is false.
+  std::int32_t selected_count;
+  // Weight of the minimum-weight list (8 when no lighter word was met).
+  std::int32_t min_weight;
+  // Levels of this analysis without any word of weight 1..7.
+  std::int32_t distance8_levels;
+};
+
 struct AnalysisState {
+  // The settings of the analysis under way (set by AnalyseCode).
+  AnalysisSettings settings;
+  std::int32_t distance8_levels;
+
   // ===== Codeword enumeration (analysis/) ==================================
   std::int32_t code_dimension;
   std::int32_t code_length;

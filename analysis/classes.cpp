@@ -12,37 +12,37 @@
 
 namespace {
 
-inline bool ClassBefore(const GeneratorState& s, int a, int b) {
-  if (s.analysis.class_size[a] != s.analysis.class_size[b]) return s.analysis.class_size[a] < s.analysis.class_size[b];
-  if (s.analysis.class_halfweight[a] != s.analysis.class_halfweight[b])
-    return s.analysis.class_halfweight[a] < s.analysis.class_halfweight[b];
-  return s.analysis.class_invariant[a] < s.analysis.class_invariant[b];
+inline bool ClassBefore(const AnalysisState& s, int a, int b) {
+  if (s.class_size[a] != s.class_size[b]) return s.class_size[a] < s.class_size[b];
+  if (s.class_halfweight[a] != s.class_halfweight[b])
+    return s.class_halfweight[a] < s.class_halfweight[b];
+  return s.class_invariant[a] < s.class_invariant[b];
 }
 
-inline void SwapClasses(GeneratorState& s, int a, int b) {
-  std::int32_t t = s.analysis.class_size[a];
-  s.analysis.class_size[a] = s.analysis.class_size[b];
-  s.analysis.class_size[b] = t;
-  t = s.analysis.class_halfweight[a];
-  s.analysis.class_halfweight[a] = s.analysis.class_halfweight[b];
-  s.analysis.class_halfweight[b] = t;
-  t = s.analysis.class_invariant[a];
-  s.analysis.class_invariant[a] = s.analysis.class_invariant[b];
-  s.analysis.class_invariant[b] = t;
+inline void SwapClasses(AnalysisState& s, int a, int b) {
+  std::int32_t t = s.class_size[a];
+  s.class_size[a] = s.class_size[b];
+  s.class_size[b] = t;
+  t = s.class_halfweight[a];
+  s.class_halfweight[a] = s.class_halfweight[b];
+  s.class_halfweight[b] = t;
+  t = s.class_invariant[a];
+  s.class_invariant[a] = s.class_invariant[b];
+  s.class_invariant[b] = t;
 }
 
-void RebuildClassStarts(GeneratorState& s) {
-  s.analysis.class_start[0] = 0;
-  for (int i = 1; i <= s.analysis.class_count; ++i)
-    s.analysis.class_start[i] = s.analysis.class_start[i - 1] + s.analysis.class_size[i - 1];
+void RebuildClassStarts(AnalysisState& s) {
+  s.class_start[0] = 0;
+  for (int i = 1; i <= s.class_count; ++i)
+    s.class_start[i] = s.class_start[i - 1] + s.class_size[i - 1];
 }
 
-void ClearClassTables(GeneratorState& s) {
-  for (int c = 0; c < s.analysis.class_count; ++c) {
-    const int h = s.analysis.class_halfweight[c];
-    const int v = s.analysis.class_invariant[c];
-    s.analysis.class_count_table[h][v] = 0;
-    s.analysis.class_index_table[h][v] = 0;
+void ClearClassTables(AnalysisState& s) {
+  for (int c = 0; c < s.class_count; ++c) {
+    const int h = s.class_halfweight[c];
+    const int v = s.class_invariant[c];
+    s.class_count_table[h][v] = 0;
+    s.class_index_table[h][v] = 0;
   }
 }
 
@@ -51,73 +51,73 @@ inline Word PivotBit(Word w) { return Word{1} << (63 - __builtin_clzll(w)); }
 
 }  // namespace
 
-std::int32_t ClassPartition(GeneratorState& s) {
+std::int32_t ClassPartition(AnalysisState& s) {
   // The arrays hold every possible (half weight, invariant) pair, so the
   // partition never overruns; entries past the usual 111 are cleared as
   // their classes open.
   for (int c = 0; c < 111; ++c) {
-    s.analysis.class_halfweight[c] = 0;
-    s.analysis.class_invariant[c] = 0;
-    s.analysis.class_size[c] = 0;
-    s.analysis.class_start[c] = 0;
-    s.analysis.class_used[c] = 0;
+    s.class_halfweight[c] = 0;
+    s.class_invariant[c] = 0;
+    s.class_size[c] = 0;
+    s.class_start[c] = 0;
+    s.class_used[c] = 0;
   }
   int c = 0;
-  const int m = s.analysis.stored_count;
+  const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {
-    const int h = s.analysis.half_weights[i];
-    const int v = s.analysis.word_invariants[i];
-    if (s.analysis.class_count_table[h][v] == 0) {
-      s.analysis.class_halfweight[c] = h;
-      s.analysis.class_invariant[c] = v;
-      s.analysis.class_size[c] = 0;
-      s.analysis.class_start[c] = 0;
-      s.analysis.class_used[c] = 0;
+    const int h = s.half_weights[i];
+    const int v = s.word_invariants[i];
+    if (s.class_count_table[h][v] == 0) {
+      s.class_halfweight[c] = h;
+      s.class_invariant[c] = v;
+      s.class_size[c] = 0;
+      s.class_start[c] = 0;
+      s.class_used[c] = 0;
       ++c;
     }
-    s.analysis.class_count_table[h][v] += 1;
+    s.class_count_table[h][v] += 1;
     if (c == 111) {
       char text[32];
       std::snprintf(text, sizeof text, "NNNN:%d ", c);
-      ReportDiagnostic(s, text, 1, text);
+      ReportDiagnostic(s.settings.log_file, text, 1, text);
     }
   }
   for (int i = 0; i < c; ++i)
-    s.analysis.class_size[i] = s.analysis.class_count_table[s.analysis.class_halfweight[i]][s.analysis.class_invariant[i]];
+    s.class_size[i] = s.class_count_table[s.class_halfweight[i]][s.class_invariant[i]];
   // The keys are distinct, so the order is unique; a straight insertion sort
   // gives the same result as any exchange sort.
   for (int i = 1; i < c; ++i)
     for (int j = i; j > 0 && ClassBefore(s, j, j - 1); --j) SwapClasses(s, j, j - 1);
-  s.analysis.class_start[0] = 0;
-  for (int i = 1; i < c; ++i) s.analysis.class_start[i] = s.analysis.class_start[i - 1] + s.analysis.class_size[i - 1];
+  s.class_start[0] = 0;
+  for (int i = 1; i < c; ++i) s.class_start[i] = s.class_start[i - 1] + s.class_size[i - 1];
   for (int i = 0; i < c; ++i)
-    s.analysis.class_index_table[s.analysis.class_halfweight[i]][s.analysis.class_invariant[i]] = i;
-  if (c > 55 && s.log_file != nullptr) {
+    s.class_index_table[s.class_halfweight[i]][s.class_invariant[i]] = i;
+  if (c > 55 && s.settings.log_file != nullptr) {
     char text[64];
     std::snprintf(text, sizeof text, "%d FFFFF: %d \n", m, c);
-    ReportDiagnostic(s, nullptr, 0, text);
+    ReportDiagnostic(s.settings.log_file, nullptr, 0, text);
   }
   return c;
 }
 
-void SortWordsByClass(GeneratorState& s) {
-  const int m = s.analysis.stored_count;
+void SortWordsByClass(AnalysisState& s) {
+  const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {
-    const int h = s.analysis.half_weights[i];
-    const int v = s.analysis.word_invariants[i];
-    const int k = s.analysis.class_index_table[h][v];
-    const int p = s.analysis.class_start[k];
-    s.analysis.sorted_words[p] = s.analysis.stored_words[i];
-    s.analysis.sorted_halfweights[p] = h;
-    s.analysis.sorted_invariants[p] = v;
-    s.analysis.class_start[k] = p + 1;
+    const int h = s.half_weights[i];
+    const int v = s.word_invariants[i];
+    const int k = s.class_index_table[h][v];
+    const int p = s.class_start[k];
+    s.sorted_words[p] = s.stored_words[i];
+    s.sorted_halfweights[p] = h;
+    s.sorted_invariants[p] = v;
+    s.class_start[k] = p + 1;
   }
   RebuildClassStarts(s);
 }
 
-void BuildBasis(GeneratorState& s) {
-  const int k = s.analysis.code_dimension;
-  const int m = s.analysis.stored_count;
+void BuildBasis(AnalysisState& s) {
+  const int k = s.code_dimension;
+  const int m = s.stored_count;
   Word pivot[22];
   int rank = 0;
   int p = 0;
@@ -126,46 +126,46 @@ void BuildBasis(GeneratorState& s) {
       // The words of this level do not span the code: the next level starts
       // from clean class tables.
       ClearClassTables(s);
-      s.analysis.basis_rank = rank;
+      s.basis_rank = rank;
       return;
     }
-    Word row = s.analysis.sorted_words[p];
+    Word row = s.sorted_words[p];
     for (int j = 0; j < rank && row != 0; ++j)
-      if (row & pivot[j]) row ^= s.analysis.basis_rows[j];
+      if (row & pivot[j]) row ^= s.basis_rows[j];
     if (row != 0) {
       const Word bit = PivotBit(row);
       for (int j = 0; j < rank; ++j)
-        if (s.analysis.basis_rows[j] & bit) s.analysis.basis_rows[j] ^= row;
-      s.analysis.basis_rows[rank] = row;
+        if (s.basis_rows[j] & bit) s.basis_rows[j] ^= row;
+      s.basis_rows[rank] = row;
       pivot[rank] = bit;
-      s.analysis.class_used[s.analysis.class_index_table[s.analysis.sorted_halfweights[p]][s.analysis.sorted_invariants[p]]] = 1;
+      s.class_used[s.class_index_table[s.sorted_halfweights[p]][s.sorted_invariants[p]]] = 1;
       ++rank;
     }
     ++p;
   }
-  s.analysis.basis_rank = rank;
+  s.basis_rank = rank;
 }
 
-std::int32_t CollectSelectedWords(GeneratorState& s) {
+std::int32_t CollectSelectedWords(AnalysisState& s) {
   std::int32_t total = 0;
-  for (int c = 0; c < s.analysis.class_count; ++c) {
-    if (!s.analysis.class_used[c]) continue;
-    const int label = 3 * s.analysis.class_invariant[c] + s.analysis.class_halfweight[c];
-    const int start = s.analysis.class_start[c];
-    for (int t = 0; t < s.analysis.class_size[c]; ++t) {
-      s.analysis.selected_words[total] = s.analysis.sorted_words[start + t];
-      s.analysis.selected_word_classes[total] = label;
+  for (int c = 0; c < s.class_count; ++c) {
+    if (!s.class_used[c]) continue;
+    const int label = 3 * s.class_invariant[c] + s.class_halfweight[c];
+    const int start = s.class_start[c];
+    for (int t = 0; t < s.class_size[c]; ++t) {
+      s.selected_words[total] = s.sorted_words[start + t];
+      s.selected_word_classes[total] = label;
       ++total;
     }
   }
   ClearClassTables(s);
   if (total > 127000) {
-    s.analysis.large_selection = true;
-    if (s.log_file != nullptr) {
+    s.large_selection = true;
+    if (s.settings.log_file != nullptr) {
       char text[96];
       std::snprintf(text, sizeof text, "%d FFFFF: %d PPP: %d  \n\n",
-                    s.analysis.stored_count, s.analysis.class_count, total);
-      ReportDiagnostic(s, nullptr, 0, text);
+                    s.stored_count, s.class_count, total);
+      ReportDiagnostic(s.settings.log_file, nullptr, 0, text);
     }
   }
   return total;

@@ -21,84 +21,84 @@ namespace {
 
 // The list of minimum-weight words is reported full at this index (the
 // diagnostic is kept), but it has room for far more.
-void ReportMinWeightList(GeneratorState& s, int weight, bool from_dual) {
+void ReportMinWeightList(AnalysisState& s, int weight, bool from_dual) {
   const char* log_text = "Wrong";
   if constexpr (kDistance6) {
     if (!from_dual)
       log_text = "Wrong \n";
     else
-      log_text = weight < s.analysis.max_weight ? "Wrong 3381 \n" : "Wrong 33 81\n";
+      log_text = weight < s.max_weight ? "Wrong 3381 \n" : "Wrong 33 81\n";
   }
-  ReportDiagnostic(s, "Wrong", 1, log_text);
+  ReportDiagnostic(s.settings.log_file, "Wrong", 1, log_text);
 }
 
-inline void Record(GeneratorState& s, Word word, int weight, bool from_dual) {
-  const std::int32_t i = s.analysis.stored_count;
-  s.analysis.stored_xor ^= word;
-  s.analysis.stored_words[i] = word;
+inline void Record(AnalysisState& s, Word word, int weight, bool from_dual) {
+  const std::int32_t i = s.stored_count;
+  s.stored_xor ^= word;
+  s.stored_words[i] = word;
 
-  if (s.analysis.code_dimension == s.penultimate_dimension) {
+  if (s.code_dimension == s.settings.penultimate_dimension) {
     std::int32_t index = -1;
-    if (weight < s.analysis.min_weight) {
-      s.analysis.min_weight = weight;
+    if (weight < s.min_weight) {
+      s.min_weight = weight;
       index = 0;  // a lighter word restarts the list
-    } else if (weight == s.analysis.min_weight) {
-      index = s.analysis.min_weight_last + 1;
+    } else if (weight == s.min_weight) {
+      index = s.min_weight_last + 1;
     }
     if (index >= 0) {
       if (index == kMinWeightReportIndex) ReportMinWeightList(s, weight, from_dual);
       // Past the capacity only repeated copies of listed words can arrive
       // (one level holds fewer words than the table); they are dropped.
       if (index < kMinWeightCapacity) {
-        s.analysis.min_weight_last = index;
-        s.analysis.min_weight_words[index] = word;
+        s.min_weight_last = index;
+        s.min_weight_words[index] = word;
       }
     }
   }
 
   if constexpr (kDistance4) {
-    s.analysis.weight_xor[weight] ^= word;
+    s.weight_xor[weight] ^= word;
   }
-  s.analysis.weight_counts[weight] += 1;
+  s.weight_counts[weight] += 1;
   if constexpr (kDistance4) {
-    if (s.analysis.analysis_level == 1 && weight == 4) {
-      if (s.analysis.weight4_count < kWeight4Capacity) {
-        s.analysis.weight4_count += 1;
-        if (s.analysis.weight4_count == 3000)
-          ReportDiagnostic(s, "ERROR b_gsh", 0, "ERROR b_gsh");
-        s.analysis.weight4_words[s.analysis.weight4_count] = word;
+    if (s.analysis_level == 1 && weight == 4) {
+      if (s.weight4_count < kWeight4Capacity) {
+        s.weight4_count += 1;
+        if (s.weight4_count == 3000)
+          ReportDiagnostic(s.settings.log_file, "ERROR b_gsh", 0, "ERROR b_gsh");
+        s.weight4_words[s.weight4_count] = word;
       } else {
         // The list is full: the count stays at the capacity and the analysis
         // answers false after this level.
-        s.analysis.weight4_overflow = true;
+        s.weight4_overflow = true;
       }
     }
   }
-  s.analysis.half_weights[i] = weight / 2;
-  if (weight == s.analysis.max_weight) s.analysis.top_weight_xor ^= word;
-  s.analysis.stored_count = i + 1;
-  if (s.analysis.stored_count >= kMaxStoredWords) s.analysis.enumeration_ok = false;
+  s.half_weights[i] = weight / 2;
+  if (weight == s.max_weight) s.top_weight_xor ^= word;
+  s.stored_count = i + 1;
+  if (s.stored_count >= kMaxStoredWords) s.enumeration_ok = false;
 }
 
 // Sums of standard rows.  Only the right half has to be counted for k >= 17:
 // the identity block contributes exactly `rows` ones.
-void StandardWalk(GeneratorState& s, Word prefix, int r0, int rows) {
-  const int k = s.analysis.code_dimension;
-  const int limit = s.analysis.rows_limit_standard;
-  const int w_max = s.analysis.max_weight;
+void StandardWalk(AnalysisState& s, Word prefix, int r0, int rows) {
+  const int k = s.code_dimension;
+  const int limit = s.rows_limit_standard;
+  const int w_max = s.max_weight;
   const bool split = k >= 17;
   const Word right_mask = (Word{1} << k) - 1;
-  const Word* gen = s.analysis.standard_rows;
+  const Word* gen = s.standard_rows;
   for (int r = r0; r < k; ++r) {
     const Word word = prefix ^ gen[r];
     const int weight = split ? rows + Weight(word & right_mask) : Weight(word);
     if (weight <= w_max) {
       Record(s, word, weight, false);
-      if (!s.analysis.enumeration_ok) return;
+      if (!s.enumeration_ok) return;
     }
     if (rows < limit) {
       StandardWalk(s, word, r + 1, rows + 1);
-      if (!s.analysis.enumeration_ok) return;
+      if (!s.enumeration_ok) return;
     }
   }
 }
@@ -106,76 +106,76 @@ void StandardWalk(GeneratorState& s, Word prefix, int r0, int rows) {
 // Sums of dual rows; the weight is `rows` plus the left half.  A word is taken
 // only when its left half holds more than L1 ones (the standard walk has the
 // others); for weight = W that is implied.
-void DualWalk(GeneratorState& s, Word prefix, int r0, int rows) {
-  const int k = s.analysis.code_dimension;
-  const int limit = s.analysis.rows_limit_dual;
-  const int l1 = s.analysis.rows_limit_standard;
-  const int w_max = s.analysis.max_weight;
-  const Word* gen = s.analysis.dual_rows;
+void DualWalk(AnalysisState& s, Word prefix, int r0, int rows) {
+  const int k = s.code_dimension;
+  const int limit = s.rows_limit_dual;
+  const int l1 = s.rows_limit_standard;
+  const int w_max = s.max_weight;
+  const Word* gen = s.dual_rows;
   for (int r = r0; r < k; ++r) {
     const Word word = prefix ^ gen[r];
     const int weight = rows + Weight(word >> k);
     if (weight == w_max || (weight < w_max && weight - rows > l1)) {
       Record(s, word, weight, true);
-      if (!s.analysis.enumeration_ok) return;
+      if (!s.enumeration_ok) return;
     }
     if (rows < limit) {
       DualWalk(s, word, r + 1, rows + 1);
-      if (!s.analysis.enumeration_ok) return;
+      if (!s.enumeration_ok) return;
     }
   }
 }
 
 }  // namespace
 
-void RowsToWords(GeneratorState& s, const std::int32_t (&matrix)[22][43],
+void RowsToWords(AnalysisState& s, const std::int32_t (&matrix)[22][43],
                  Word* out) {
-  const int n = s.analysis.code_length;
-  for (int i = 0; i < s.analysis.code_dimension; ++i) {
+  const int n = s.code_length;
+  for (int i = 0; i < s.code_dimension; ++i) {
     Word w = 0;
     for (int j = 0; j < n; ++j)
-      if (matrix[i][j] != 0) w ^= s.analysis.coordinate_bit[j];
+      if (matrix[i][j] != 0) w ^= s.coordinate_bit[j];
     out[i] = w;
   }
 }
 
-void BuildDualForm(GeneratorState& s) {
-  const int k = s.analysis.code_dimension;
+void BuildDualForm(AnalysisState& s) {
+  const int k = s.code_dimension;
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < k; ++j) {
-      s.analysis.dual_matrix[i][j] = s.analysis.code_matrix[j][k + i];
-      s.analysis.dual_matrix[i][k + j] = (i == j) ? 1 : 0;
+      s.dual_matrix[i][j] = s.code_matrix[j][k + i];
+      s.dual_matrix[i][k + j] = (i == j) ? 1 : 0;
     }
 }
 
-void EnumerateStandard(GeneratorState& s, Word prefix, int r0, int rows) {
-  if (!s.analysis.enumeration_ok) return;
+void EnumerateStandard(AnalysisState& s, Word prefix, int r0, int rows) {
+  if (!s.enumeration_ok) return;
   StandardWalk(s, prefix, r0, rows);
 }
 
-void EnumerateDual(GeneratorState& s, Word prefix, int r0, int rows) {
-  if (!s.analysis.enumeration_ok) return;
+void EnumerateDual(AnalysisState& s, Word prefix, int r0, int rows) {
+  if (!s.enumeration_ok) return;
   DualWalk(s, prefix, r0, rows);
 }
 
-void RecordCodeword(GeneratorState& s, Word word, int weight, bool from_dual) {
+void RecordCodeword(AnalysisState& s, Word word, int weight, bool from_dual) {
   Record(s, word, weight, from_dual);
 }
 
-void SetLevelLimits(GeneratorState& s, int level) {
-  s.analysis.rows_limit_standard = level;
-  s.analysis.rows_limit_dual = level + 1;
-  s.analysis.max_weight = 2 * level + 2;
+void SetLevelLimits(AnalysisState& s, int level) {
+  s.rows_limit_standard = level;
+  s.rows_limit_dual = level + 1;
+  s.max_weight = 2 * level + 2;
 }
 
-void WeightDistribution(GeneratorState& s, std::int32_t& k, std::int32_t& n) {
-  s.analysis.code_dimension = k;
-  s.analysis.code_length = n;
-  s.analysis.min_weight_last = -1;
-  for (int w = 0; w < 43; ++w) s.analysis.weight_counts[w] = 0;
-  s.analysis.enumeration_ok = true;
+void WeightDistribution(AnalysisState& s, std::int32_t k, std::int32_t n) {
+  s.code_dimension = k;
+  s.code_length = n;
+  s.min_weight_last = -1;
+  for (int w = 0; w < 43; ++w) s.weight_counts[w] = 0;
+  s.enumeration_ok = true;
   SetLevelLimits(s, 3);  // L1 = 3, L2 = 4, W = 8
   // The words are appended after those of the preceding analysis.
   EnumerateStandard(s, 0, 0, 1);
-  if (s.analysis.enumeration_ok) EnumerateDual(s, 0, 0, 1);
+  if (s.enumeration_ok) EnumerateDual(s, 0, 0, 1);
 }

@@ -14,14 +14,14 @@ namespace {
 // class_histogram (ties: the smaller value) and returns its columns as a Word.
 // Classes of at most three columns are too small to pin anything down; the
 // distance-6 builds ask for more columns than a found vector must exceed.
-Word SmallestClassVector(GeneratorState& s, const std::int32_t* values, int lo,
+Word SmallestClassVector(AnalysisState& s, const std::int32_t* values, int lo,
                          int hi) {
   int best = -1;
   int min = 44;
   for (int v = lo; v <= hi; ++v) {
-    const int c = s.analysis.class_histogram[v];
+    const int c = s.class_histogram[v];
     const bool big_enough =
-        kDistance4 ? (c > 3) : (c >= 2 * s.analysis.min_vector_weight);
+        kDistance4 ? (c > 3) : (c >= 2 * s.min_vector_weight);
     if (big_enough && c < min) {
       best = v;
       min = c;
@@ -29,70 +29,70 @@ Word SmallestClassVector(GeneratorState& s, const std::int32_t* values, int lo,
   }
   Word vector = 0;
   if (best < 0) return vector;
-  for (int j = 0; j < s.analysis.code_length; ++j)
-    if (values[j] == best) vector ^= s.analysis.coordinate_bit[j];
+  for (int j = 0; j < s.code_length; ++j)
+    if (values[j] == best) vector ^= s.coordinate_bit[j];
   return vector;
 }
 
-inline bool Contains(const GeneratorState& s, Word x, int column) {
-  return (x & s.analysis.coordinate_bit[column]) != 0;
+inline bool Contains(const AnalysisState& s, Word x, int column) {
+  return (x & s.coordinate_bit[column]) != 0;
 }
 
 }  // namespace
 
-void ColumnCountInvariant(GeneratorState& s) {
-  const int n = s.analysis.code_length;
-  const int m = s.analysis.stored_count;
+void ColumnCountInvariant(AnalysisState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
   for (int j = 0; j < n; ++j) {
-    s.analysis.column_weights[j] = 0;
-    s.analysis.column_xor[j] = 0;
-    s.analysis.column_invariants[j] = 0;
+    s.column_weights[j] = 0;
+    s.column_xor[j] = 0;
+    s.column_invariants[j] = 0;
   }
   for (int i = 0; i < m; ++i) {
-    const Word w = s.analysis.stored_words[i];
+    const Word w = s.stored_words[i];
     for (Word x = w; x != 0; x &= x - 1) {
       const int j = n - 1 - __builtin_ctzll(x);
-      s.analysis.column_invariants[j] += 1;
-      s.analysis.column_xor[j] ^= w;
+      s.column_invariants[j] += 1;
+      s.column_xor[j] ^= w;
     }
   }
   for (int j = 0; j < n; ++j) {
-    s.analysis.column_weights[j] = Weight(s.analysis.column_xor[j]);
-    s.analysis.column_invariants[j] = (s.analysis.column_weights[j] * s.analysis.column_invariants[j]) % 119;
+    s.column_weights[j] = Weight(s.column_xor[j]);
+    s.column_invariants[j] = (s.column_weights[j] * s.column_invariants[j]) % 119;
   }
 }
 
-void ColumnClassVector(GeneratorState& s) {
-  const int n = s.analysis.code_length;
-  for (int v = 0; v < 50; ++v) s.analysis.class_histogram[v] = 0;
-  s.analysis.column_class_vector = 0;
+void ColumnClassVector(AnalysisState& s) {
+  const int n = s.code_length;
+  for (int v = 0; v < 50; ++v) s.class_histogram[v] = 0;
+  s.column_class_vector = 0;
   int lo = 0;
-  if (!s.analysis.vector_found) {
+  if (!s.vector_found) {
     for (int j = 0; j < n; ++j) {
-      const int value = Weight(s.analysis.column_xor[j]);
-      s.analysis.column_weights[j] = value;
-      s.analysis.class_histogram[value] += 1;
+      const int value = Weight(s.column_xor[j]);
+      s.column_weights[j] = value;
+      s.class_histogram[value] += 1;
     }
   } else {
     // Only columns of the special vector can form the class.
     for (int j = 0; j < n; ++j) {
-      const int value = Contains(s, s.analysis.special_vector, j)
-                            ? Weight(s.analysis.column_xor[j]) + 7
+      const int value = Contains(s, s.special_vector, j)
+                            ? Weight(s.column_xor[j]) + 7
                             : 0;
-      s.analysis.column_weights[j] = value;
-      s.analysis.class_histogram[value] += 1;
+      s.column_weights[j] = value;
+      s.class_histogram[value] += 1;
     }
     lo = 1;
   }
-  s.analysis.column_class_vector = SmallestClassVector(s, s.analysis.column_weights, lo, n);
+  s.column_class_vector = SmallestClassVector(s, s.column_weights, lo, n);
 }
 
-void PairDistanceClassVector(GeneratorState& s) {
-  const int n = s.analysis.code_length;
-  const int m = s.analysis.stored_count;
-  const Word* w = s.analysis.stored_words;
-  const std::int32_t* h = s.analysis.half_weights;
-  std::int32_t* inv = s.analysis.word_invariants;
+void PairDistanceClassVector(AnalysisState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
+  const Word* w = s.stored_words;
+  const std::int32_t* h = s.half_weights;
+  std::int32_t* inv = s.word_invariants;
   for (int i = 0; i < m; ++i) inv[i] = 0;
   for (int i = 0; i + 1 < m; ++i)
     for (int j = i + 1; j < m; ++j) {
@@ -100,65 +100,65 @@ void PairDistanceClassVector(GeneratorState& s) {
       inv[i] = (inv[i] + c) % 119;
       inv[j] = (inv[j] + c) % 119;
     }
-  for (int j = 0; j < n; ++j) s.analysis.column_invariants[j] = 0;
+  for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
   for (int i = 0; i < m; ++i)
     for (Word x = w[i]; x != 0; x &= x - 1) {
       const int j = n - 1 - __builtin_ctzll(x);
-      s.analysis.column_invariants[j] = (s.analysis.column_invariants[j] + inv[i]) % 1111;
+      s.column_invariants[j] = (s.column_invariants[j] + inv[i]) % 1111;
     }
-  for (int j = 0; j < n; ++j) s.analysis.column_invariants[j] = s.analysis.column_invariants[j] % n;
-  for (int v = 0; v < 44; ++v) s.analysis.class_histogram[v] = 0;
-  for (int j = 0; j < n; ++j) s.analysis.class_histogram[s.analysis.column_invariants[j]] += 1;
-  s.analysis.pair_class_vector = SmallestClassVector(s, s.analysis.column_invariants, 0, n);
+  for (int j = 0; j < n; ++j) s.column_invariants[j] = s.column_invariants[j] % n;
+  for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
+  for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
+  s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
 }
 
-void PairIntersectionClassVector(GeneratorState& s) {
-  const int n = s.analysis.code_length;
-  const int m = s.analysis.stored_count;
-  const Word* w = s.analysis.stored_words;
-  for (int j = 0; j < n; ++j) s.analysis.column_invariants[j] = 0;
+void PairIntersectionClassVector(AnalysisState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
+  const Word* w = s.stored_words;
+  for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
   for (int i = 0; i + 1 < m; ++i)
     for (int j = i + 1; j < m; ++j) {
       const int d = Weight(w[i] ^ w[j]);
       for (Word x = w[i] & w[j]; x != 0; x &= x - 1) {
         const int c = n - 1 - __builtin_ctzll(x);
-        s.analysis.column_invariants[c] = (s.analysis.column_invariants[c] + d) % 1111;
+        s.column_invariants[c] = (s.column_invariants[c] + d) % 1111;
       }
     }
   // For n = 2 the modulus is -1 and every value becomes 0, as for n = 4.
   for (int j = 0; j < n; ++j)
-    s.analysis.column_invariants[j] = s.analysis.column_invariants[j] % (n - 3);
-  for (int v = 0; v < 44; ++v) s.analysis.class_histogram[v] = 0;
-  for (int j = 0; j < n; ++j) s.analysis.class_histogram[s.analysis.column_invariants[j]] += 1;
-  s.analysis.pair_class_vector = SmallestClassVector(s, s.analysis.column_invariants, 0, n);
+    s.column_invariants[j] = s.column_invariants[j] % (n - 3);
+  for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
+  for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
+  s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
 }
 
-void WordInvariants(GeneratorState& s, Word second_vector) {
-  const int m = s.analysis.stored_count;
-  const Word ref = s.analysis.reference_vector;
+void WordInvariants(AnalysisState& s, Word second_vector) {
+  const int m = s.stored_count;
+  const Word ref = s.reference_vector;
   for (int i = 0; i < m; ++i) {
-    const Word w = s.analysis.stored_words[i];
-    s.analysis.word_invariants[i] = (11 * Weight(w ^ second_vector) +
-                            3 * s.analysis.half_weights[i] + 7 * Weight(w ^ ref)) %
+    const Word w = s.stored_words[i];
+    s.word_invariants[i] = (11 * Weight(w ^ second_vector) +
+                            3 * s.half_weights[i] + 7 * Weight(w ^ ref)) %
                            119;
   }
 }
 
-void RefineVector(GeneratorState& s, Word v, Word& destination) {
-  for (int d = 0; d < 43; ++d) s.analysis.distance_group_xor[d] = 0;
-  const int m = s.analysis.stored_count;
+void RefineVector(AnalysisState& s, Word v, Word& destination) {
+  for (int d = 0; d < 43; ++d) s.distance_group_xor[d] = 0;
+  const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {
-    const Word w = s.analysis.stored_words[i];
+    const Word w = s.stored_words[i];
     const int d = Weight(w ^ v);
-    if (d >= 1) s.analysis.distance_group_xor[d] ^= w;
+    if (d >= 1) s.distance_group_xor[d] ^= w;
   }
   int best = 43;
   Word candidate = 0;
   for (int d = 1; d <= 42; ++d) {
-    if (s.analysis.distance_group_xor[d] == 0) continue;
-    const Word r = s.analysis.distance_group_xor[d] & v;
+    if (s.distance_group_xor[d] == 0) continue;
+    const Word r = s.distance_group_xor[d] & v;
     const int wr = Weight(r);
-    if (s.analysis.min_vector_weight < wr && wr < best) {
+    if (s.min_vector_weight < wr && wr < best) {
       best = wr;
       candidate = r;
     }

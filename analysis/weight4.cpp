@@ -15,20 +15,20 @@ inline bool ContainsWord(Word v, Word u) { return Weight(v & u) == 4; }
 
 // Counts the weight-4 words inside v, keeps v when it is the best so far and
 // returns the count; contained_xor receives the XOR of the contained words.
-std::int64_t CountContained(GeneratorState& s, Word v, Word& contained_xor) {
+std::int64_t CountContained(AnalysisState& s, Word v, Word& contained_xor) {
   std::int64_t c = 0;
   Word x = 0;
-  const int count = s.analysis.weight4_count;
+  const int count = s.weight4_count;
   for (int t = 1; t <= count; ++t) {
-    const Word u = s.analysis.weight4_words[t];
+    const Word u = s.weight4_words[t];
     if (ContainsWord(v, u)) {
       ++c;
       x ^= u;
     }
   }
-  if (c > 0 && c < s.analysis.weight4_best_count) {
-    s.analysis.weight4_vector = v;
-    s.analysis.weight4_best_count = c;
+  if (c > 0 && c < s.weight4_best_count) {
+    s.weight4_vector = v;
+    s.weight4_best_count = c;
   }
   contained_xor = x;
   return c;
@@ -36,19 +36,19 @@ std::int64_t CountContained(GeneratorState& s, Word v, Word& contained_xor) {
 
 }  // namespace
 
-std::int64_t CountContainedWeight4(GeneratorState& s, Word v) {
+std::int64_t CountContainedWeight4(AnalysisState& s, Word v) {
   Word unused = 0;
   return CountContained(s, v, unused);
 }
 
-void FindWeight4Vector(GeneratorState& s) {
-  const int n = s.analysis.code_length;
-  const int m = s.analysis.stored_count;
-  const int count4 = s.analysis.weight4_count;
+void FindWeight4Vector(AnalysisState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
+  const int count4 = s.weight4_count;
   Word all_ones = 0;
-  for (int j = 0; j < n; ++j) all_ones ^= s.analysis.coordinate_bit[j];
-  s.analysis.weight4_vector = all_ones;
-  s.analysis.weight4_best_count = m;
+  for (int j = 0; j < n; ++j) all_ones ^= s.coordinate_bit[j];
+  s.weight4_vector = all_ones;
+  s.weight4_best_count = m;
 
   // For codes with few weight-4 words, a distance score of each of them:
   // seven times its total distance to the recorded words.
@@ -56,9 +56,9 @@ void FindWeight4Vector(GeneratorState& s) {
   const bool few = count4 >= 1 && count4 <= 10;
   if (few)
     for (int i = 0; i < m; ++i) {
-      const Word w = s.analysis.stored_words[i];
+      const Word w = s.stored_words[i];
       for (int t = 1; t <= count4; ++t)
-        score[t] += 7 * Weight(w ^ s.analysis.weight4_words[t]);
+        score[t] += 7 * Weight(w ^ s.weight4_words[t]);
     }
 
   if (few) {
@@ -76,16 +76,16 @@ void FindWeight4Vector(GeneratorState& s) {
       }
     }
     if (chosen != 0) {
-      const std::int64_t r = CountContainedWeight4(s, s.analysis.weight4_words[chosen]);
+      const std::int64_t r = CountContainedWeight4(s, s.weight4_words[chosen]);
       if (r != 1)
-        ReportDiagnostic(s, " EERRORVVV5", 1, " EERRORVVV5");
+        ReportDiagnostic(s.settings.log_file, " EERRORVVV5", 1, " EERRORVVV5");
       else
         return;
     }
   }
 
   // XORs of the weight classes 4, 6 and 8 and their sums.
-  const Word x4 = s.analysis.weight_xor[4], x6 = s.analysis.weight_xor[6], x8 = s.analysis.weight_xor[8];
+  const Word x4 = s.weight_xor[4], x6 = s.weight_xor[6], x8 = s.weight_xor[8];
   Word c6 = 0, c8 = 0, unused = 0;
   if (CountContained(s, x4, unused) == 1) return;
   if (CountContained(s, x6, c6) == 1) return;
@@ -98,23 +98,23 @@ void FindWeight4Vector(GeneratorState& s) {
   // Column scores from the distances of every word to those vectors; a word
   // adds its score to the columns it contains and 11 to the others.
   for (int j = 0; j < 43; ++j) {
-    s.analysis.column_score[j] = 0;
-    s.analysis.column_done[j] = 0;
+    s.column_score[j] = 0;
+    s.column_done[j] = 0;
   }
   const Word x46 = x4 ^ x6, x48 = x4 ^ x8, x468 = x4 ^ x6 ^ x8;
   for (int i = 0; i < m; ++i) {
-    const Word w = s.analysis.stored_words[i];
+    const Word w = s.stored_words[i];
     const std::int64_t sc = 9 * Weight(w ^ x48) + 7 * Weight(w ^ x46) +
                             5 * Weight(w ^ x8) + 3 * Weight(w ^ x6) +
                             2 * Weight(w ^ x4) + Weight(w ^ c6) + Weight(w ^ c8) +
                             Weight(w ^ x468) + Weight(w);
     for (Word x = w; x != 0; x &= x - 1) {
       const int j = n - 1 - __builtin_ctzll(x);
-      s.analysis.column_score[j] += sc - 11;
+      s.column_score[j] += sc - 11;
     }
   }
   // Every column first gets 11 per word, the contained ones sc instead.
-  for (int j = 0; j < n; ++j) s.analysis.column_score[j] += 11 * static_cast<std::int64_t>(m);
+  for (int j = 0; j < n; ++j) s.column_score[j] += 11 * static_cast<std::int64_t>(m);
 
   // Column classes in increasing order of score.
   int done = 0;
@@ -123,15 +123,15 @@ void FindWeight4Vector(GeneratorState& s) {
     std::int64_t low = 0;
     bool have = false;
     for (int j = 0; j < n; ++j)
-      if (!s.analysis.column_done[j] && (!have || s.analysis.column_score[j] < low)) {
-        low = s.analysis.column_score[j];
+      if (!s.column_done[j] && (!have || s.column_score[j] < low)) {
+        low = s.column_score[j];
         have = true;
       }
     Word v = 0;
     for (int j = 0; j < n; ++j)
-      if (!s.analysis.column_done[j] && s.analysis.column_score[j] == low) {
-        v ^= s.analysis.coordinate_bit[j];
-        s.analysis.column_done[j] = 1;
+      if (!s.column_done[j] && s.column_score[j] == low) {
+        v ^= s.coordinate_bit[j];
+        s.column_done[j] = 1;
         ++done;
       }
     r = CountContainedWeight4(s, v);
@@ -139,16 +139,16 @@ void FindWeight4Vector(GeneratorState& s) {
   }
 }
 
-bool MarkWeight4Words(GeneratorState& s) {
-  const Word v = s.analysis.weight4_vector;
-  const int count4 = s.analysis.weight4_count;
+bool MarkWeight4Words(AnalysisState& s) {
+  const Word v = s.weight4_vector;
+  const int count4 = s.weight4_count;
   bool any = false;
   for (int t = 1; t <= count4; ++t)
-    if (ContainsWord(v, s.analysis.weight4_words[t])) {
+    if (ContainsWord(v, s.weight4_words[t])) {
       any = true;
       break;
     }
   for (int t = 1; t <= count4; ++t)
-    if (!ContainsWord(v, s.analysis.weight4_words[t])) s.analysis.weight4_marks[t] = any ? 0 : 1;
+    if (!ContainsWord(v, s.weight4_words[t])) s.weight4_marks[t] = any ? 0 : 1;
   return any;
 }

@@ -22,8 +22,8 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
   std::vector<std::vector<Word>> standard, dual;
   for (const Code& c : codes) {
     Load(s, c);
-    std::int32_t k = c.k, len = c.n, count = 0;
-    AnalyseCode(s, k, len, count, true);
+    const std::int32_t k = c.k, len = c.n;
+    AnalyseRunCode(s, k, len, true).ok;
     standard.emplace_back(s.analysis.standard_rows, s.analysis.standard_rows + 22);
     dual.emplace_back(s.analysis.dual_rows, s.analysis.dual_rows + 22);
   }
@@ -34,8 +34,8 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
       s.analysis.standard_rows[r] = standard[t][r];
       s.analysis.dual_rows[r] = dual[t][r];
     }
-    std::int32_t k = n / 2, len = n, count = 0;
-    benchmark::DoNotOptimize(AnalyseCode(s, k, len, count, false));
+    const std::int32_t k = n / 2, len = n;
+    benchmark::DoNotOptimize(AnalyseRunCode(s, k, len, false).ok);
   }
 }
 BENCHMARK(BM_AnalyseTargetCandidate)

@@ -12,6 +12,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/steps.h"
+#include "search/search.h"
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 
@@ -57,8 +58,8 @@ void BM_AnalyseInputCode(benchmark::State& state) {
   for (auto _ : state) {
     const Code& c = codes[i++ % codes.size()];
     Load(s, c);
-    std::int32_t k = c.k, len = c.n, count = 0;
-    benchmark::DoNotOptimize(AnalyseCode(s, k, len, count, true));
+    const std::int32_t k = c.k, len = c.n;
+    benchmark::DoNotOptimize(AnalyseRunCode(s, k, len, true).ok);
     words += s.analysis.stored_count;
   }
   state.counters["stored_words"] =
@@ -74,8 +75,8 @@ void BM_EnumerateLevel(benchmark::State& state) {
   Settings(s);
   const Code& c = CodesOfLength(n)[0];
   Load(s, c);
-  std::int32_t k = c.k, len = c.n, count = 0;
-  AnalyseCode(s, k, len, count, true);
+  const std::int32_t k = c.k, len = c.n;
+  AnalyseRunCode(s, k, len, true).ok;
   for (auto _ : state) {
     for (int w = 0; w < 43; ++w) s.analysis.weight_counts[w] = 0;
     s.analysis.stored_count = 0;
@@ -83,9 +84,9 @@ void BM_EnumerateLevel(benchmark::State& state) {
     s.analysis.top_weight_xor = 0;
     s.analysis.enumeration_ok = true;
     s.analysis.analysis_level = level;
-    SetLevelLimits(s, level);
-    EnumerateStandard(s, 0, 0, 1);
-    EnumerateDual(s, 0, 0, 1);
+    SetLevelLimits(s.analysis, level);
+    EnumerateStandard(s.analysis, 0, 0, 1);
+    EnumerateDual(s.analysis, 0, 0, 1);
     benchmark::DoNotOptimize(s.analysis.stored_count);
   }
   state.counters["words"] = s.analysis.stored_count;
@@ -98,12 +99,12 @@ void BM_WeightDistribution(benchmark::State& state) {
   Settings(s);
   const Code& c = CodesOfLength(n)[0];
   Load(s, c);
-  std::int32_t k = c.k, len = c.n, count = 0;
-  AnalyseCode(s, k, len, count, true);
+  const std::int32_t k = c.k, len = c.n;
+  AnalyseRunCode(s, k, len, true).ok;
   const int kept = s.analysis.stored_count;
   for (auto _ : state) {
     s.analysis.stored_count = kept;
-    WeightDistribution(s, k, len);
+    WeightDistribution(s.analysis, k, len);
     benchmark::DoNotOptimize(s.analysis.weight_counts[8]);
   }
 }

@@ -37,8 +37,8 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
       s.analysis.standard_rows[r] = standard[t][r];
       s.analysis.dual_rows[r] = dual[t][r];
     }
-    std::int32_t k = n / 2, len = n, count = 0;
-    accepted += AnalyseCode(s, k, len, count, false);
+    const std::int32_t k = n / 2, len = n;
+    accepted += AnalyseRunCode(s, k, len, false).ok;
   }
   state.counters["accepted"] =
       benchmark::Counter(static_cast<double>(accepted) / state.iterations());

@@ -77,16 +77,16 @@ void ClearQuadMarks(GeneratorState& s) {
 
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   const int N = M.n;
-  s.search.word_incidence.count = 0;
   CountAndReportProgress(s, 10000);
 
-  if (!AnalyseCode(s, M.k, M.n, s.search.word_incidence.count, false)) return false;
+  const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
+  if (!analysis.ok) return false;
   BuildIncidenceAccumulate(s, s.search.word_incidence, N);
 
   // The automorphism-invariant vector should have a support larger than the
   // analysis' bound; a smaller one points to an inconsistent analysis.
   const Word all = (N >= 64) ? ~Word{0} : ((Word{1} << N) - 1);
-  if (__builtin_popcountll(s.analysis.special_vector & all) <= s.analysis.min_vector_weight)
+  if (__builtin_popcountll(analysis.special_vector & all) <= s.analysis.min_vector_weight)
     ReportDiagnostic(s, "ERROR tt\n", 2, "ERROR tt \n");
 
   s.search.word_incidence.length = N;

@@ -210,16 +210,16 @@ void CheckReferenceCode(GeneratorState& s) {
 
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   const int n = M.n;
-  s.search.word_incidence.count = 0;
   CountAndReportProgress(s, 100000);
 
-  if (!AnalyseCode(s, M.k, M.n, s.search.word_incidence.count, false)) return false;
+  const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
+  if (!analysis.ok) return false;
   BuildIncidenceAccumulate(s, s.search.word_incidence, n);
 
   int flagged = 0;
   for (int j = 1; j <= n; ++j) {
     s.search.coordinate_values[j] = s.analysis.column_invariants[j - 1];
-    s.search.special_flags[j] = static_cast<std::int32_t>((s.analysis.special_vector >> (n - j)) & 1);
+    s.search.special_flags[j] = static_cast<std::int32_t>((analysis.special_vector >> (n - j)) & 1);
     flagged += s.search.special_flags[j];
   }
   if (flagged <= s.analysis.min_vector_weight) {

@@ -26,9 +26,7 @@ void ProcessInputCode(GeneratorState& s) {
   for (int r = 0; r < k; ++r)
     for (int c = 0; c < n; ++c) s.analysis.code_matrix[r][c] = M.entries[r][c];
 
-  s.search.word_incidence.count = 0;
-  std::int32_t kk = k, nn = n;
-  if (!AnalyseCode(s, kk, nn, s.search.word_incidence.count, true)) return;
+  if (!AnalyseRunCode(s, k, n, true).ok) return;
   s.search.word_incidence.length = n;
   BuildIncidence(s, s.search.word_incidence, n);
   CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
@@ -47,7 +45,7 @@ namespace {
 
 void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
   if constexpr (kDistance4) s.inequivalent_codes += 1;
-  WeightDistribution(s, M.k, M.n);
+  WeightDistribution(s.analysis, M.k, M.n);
   IncrementLarge(s.code_number);
   AccumulateMass(s, s.n_factorial, s.canon.aut_order, s.analysis.weight_counts);
   WriteCodeRecord(s);

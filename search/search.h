@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "analysis/analysis_state.h"
 #include "state/generator_state.h"
 
 // ----- Working tables and group action -------------------------------------
@@ -17,6 +18,12 @@
 // (n-1-j) + (21-k).  The caller sets L.n and L.k.
 void PackLevelRows(GeneratorState& s, LevelCode& L, const GeneratorMatrix& M,
                    int n, int k);
+
+// The analysis of the code in s.analysis under the run's settings and the
+// current candidate class; the analysis' distance-8 levels are added to the
+// run's count and its selected words become the rows of word_incidence.
+AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
+                              bool from_matrix);
 
 // Incidence rows 1..W.count of selected_words over coordinates 1..n.
 void BuildIncidence(GeneratorState& s, WordIncidence& W, int n);

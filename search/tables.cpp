@@ -3,6 +3,8 @@
 // action of the automorphism group on the basis of a code.
 #include "search/search.h"
 
+#include "analysis/analyse.h"
+
 void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M,
                    int n, int k) {
   for (int r = 0; r <= k && r < kRows; ++r) L.rows[r] = 0;
@@ -12,6 +14,16 @@ void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M
   // Centre the code: it then occupies bits 21-k .. 20+k, leaving room for
   // new columns on both sides.
   for (int r = 0; r < k; ++r) L.rows[r] <<= (21 - k);
+}
+
+AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
+                              bool from_matrix) {
+  const AnalysisSettings settings{s.target_dimension, s.penultimate_dimension,
+                                  s.search.current_class, s.log_file};
+  const AnalysisResult r = AnalyseCode(s.analysis, settings, k, n, from_matrix);
+  s.distance8_levels += r.distance8_levels;
+  s.search.word_incidence.count = r.selected_count;
+  return r;
 }
 
 void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {

@@ -32,7 +32,7 @@ Summary Analyse(GeneratorState& s, const Code& c, bool from_matrix,
     EXPECT_TRUE(LoadCandidate(s, c, rng));
   }
   std::int32_t k = c.k, n = c.n, count = -1;
-  out.ok = AnalyseCode(s, k, n, count, from_matrix);
+  out.ok = AnalyseAndCount(s, k, n, count, from_matrix);
   EXPECT_TRUE(ClassTablesClear(s)) << "class tables left dirty";
   if (!out.ok) return out;
   out.count = count;
@@ -343,7 +343,7 @@ TEST(Levels, ZeroDimension) {
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
   std::int32_t k = 0, n = 0, count = -1;
-  EXPECT_TRUE(AnalyseCode(s, k, n, count, true));
+  EXPECT_TRUE(AnalyseAndCount(s, k, n, count, true));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(s.analysis.special_vector, 0u);
 }

@@ -14,6 +14,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/steps.h"
+#include "search/search.h"
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 #include "tests/analysis/code_builders.h"
@@ -23,14 +24,23 @@ namespace analysistest {
 using testsupport::Code;
 using testsupport::Row;
 
+// AnalyseCode under the settings of the run in s, as the search calls it;
+// count receives the number of selected words.
+inline bool AnalyseAndCount(GeneratorState& s, int k, int n, std::int32_t& count,
+                            bool from_matrix) {
+  const AnalysisResult r = AnalyseRunCode(s, k, n, from_matrix);
+  count = r.selected_count;
+  return r.ok;
+}
+
 // The state exactly as AnalyseCode leaves it for the code loaded from
 // code_matrix, but without analysing: both row tables built.
 inline void PrepareRows(GeneratorState& s, const Code& c) {
   LoadMatrix(s, c);
   SetCoordinateBits(s, c.k, c.n);
-  BuildDualForm(s);
-  RowsToWords(s, s.analysis.code_matrix, s.analysis.standard_rows);
-  RowsToWords(s, s.analysis.dual_matrix, s.analysis.dual_rows);
+  BuildDualForm(s.analysis);
+  RowsToWords(s.analysis, s.analysis.code_matrix, s.analysis.standard_rows);
+  RowsToWords(s.analysis, s.analysis.dual_matrix, s.analysis.dual_rows);
 }
 
 // One enumeration level from scratch (the bookkeeping AnalyseCode does).
@@ -48,7 +58,7 @@ inline void ClearLevel(GeneratorState& s, int level) {
   s.analysis.weight4_overflow = false;
   s.analysis.min_weight = 8;
   s.analysis.min_weight_last = -1;
-  SetLevelLimits(s, level);
+  SetLevelLimits(s.analysis, level);
 }
 
 inline std::vector<std::uint64_t> StoredWords(const GeneratorState& s) {
@@ -116,12 +126,13 @@ inline Code PermutedStandard(const Code& c, std::mt19937_64& rng) {
 }
 
 // A captured MPI-style log: while open, diagnostics go to a temporary file
-// and nothing waits.
+// and nothing waits (also for the analysis steps called directly).
 struct CapturedLog {
   GeneratorState& s;
   std::FILE* saved;
   explicit CapturedLog(GeneratorState& st) : s(st), saved(st.log_file) {
     s.log_file = std::tmpfile();
+    s.analysis.settings.log_file = s.log_file;
   }
   std::string Text() {
     std::fflush(s.log_file);
@@ -136,6 +147,7 @@ struct CapturedLog {
   ~CapturedLog() {
     std::fclose(s.log_file);
     s.log_file = saved;
+    s.analysis.settings.log_file = saved;
   }
 };
 
@@ -147,11 +159,14 @@ inline int CountOccurrences(const std::string& text, const std::string& what) {
   return c;
 }
 
-// Whole-analysis settings: target dimension, class of the candidate.
+// Whole-analysis settings: target dimension, class of the candidate; the
+// analysis steps called directly see them as AnalyseCode would set them.
 inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
   s.target_dimension = target;
   s.penultimate_dimension = target - 1;
   s.search.current_class = current_class;
+  s.analysis.settings =
+      AnalysisSettings{target, target - 1, current_class, s.log_file};
 }
 
 inline bool ClassTablesClear(const GeneratorState& s) {

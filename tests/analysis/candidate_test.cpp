@@ -21,7 +21,7 @@ bool RunAnalysis(GeneratorState& s, const Code& c, bool from_matrix, std::int32_
     }
   }
   std::int32_t k = c.k, n = c.n;
-  const bool ok = AnalyseCode(s, k, n, count, from_matrix);
+  const bool ok = AnalyseAndCount(s, k, n, count, from_matrix);
   EXPECT_TRUE(ClassTablesClear(s));
   return ok;
 }
@@ -111,7 +111,7 @@ TEST(CandidateInvariance, FixedCoordinatesDecideAlike) {
     SetCoordinateBits(s, d.k, d.n);
     if (!LoadCandidate(s, d, &rng)) continue;
     std::int32_t k = d.k, n = d.n;
-    bool ok = AnalyseCode(s, k, n, count, false);
+    bool ok = AnalyseAndCount(s, k, n, count, false);
     const CandidateSummary a = Summarise(s, ok, count);
     accepted += a.ok;
     for (int copy = 0; copy < 3; ++copy) {
@@ -119,7 +119,7 @@ TEST(CandidateInvariance, FixedCoordinatesDecideAlike) {
       if (!PermuteMiddle(d, rng, e)) continue;
       SetCoordinateBits(s, e.k, e.n);
       ASSERT_TRUE(LoadCandidate(s, e, &rng));
-      ok = AnalyseCode(s, k, n, count, false);
+      ok = AnalyseAndCount(s, k, n, count, false);
       EXPECT_TRUE(Summarise(s, ok, count) == a) << "trial " << trial;
       EXPECT_TRUE(ClassTablesClear(s));
       ++compared;
@@ -272,7 +272,7 @@ TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {
   s.analysis.weight4_words[1] = NewWord(12);
   for (int w = 0; w < 43; ++w) s.analysis.weight_xor[w] = 0;
   s.analysis.weight_xor[4] = NewWord(12);
-  FindWeight4Vector(s);
+  FindWeight4Vector(s.analysis);
   EXPECT_EQ(s.analysis.weight4_vector, ones);
   EXPECT_EQ(s.analysis.weight4_best_count, 1);
 
@@ -283,11 +283,11 @@ TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {
   s.analysis.weight4_words[3] = 0xF00;
   for (int t = 1; t <= 3; ++t) s.analysis.weight4_marks[t] = 1;
   s.analysis.weight4_vector = 0x777;
-  EXPECT_FALSE(MarkWeight4Words(s));
+  EXPECT_FALSE(MarkWeight4Words(s.analysis));
   for (int t = 1; t <= 3; ++t) { EXPECT_EQ(s.analysis.weight4_marks[t], 1); }
   // Otherwise only the contained words stay eligible.
   s.analysis.weight4_vector = 0xFF;
-  EXPECT_TRUE(MarkWeight4Words(s));
+  EXPECT_TRUE(MarkWeight4Words(s.analysis));
   EXPECT_EQ(s.analysis.weight4_marks[1], 1);
   EXPECT_EQ(s.analysis.weight4_marks[2], 1);
   EXPECT_EQ(s.analysis.weight4_marks[3], 0);
@@ -298,12 +298,12 @@ TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {
 TEST(Weight4Test, ListCapacity) {
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
-  s.penultimate_dimension = -1;
+  s.analysis.settings.penultimate_dimension = -1;
   SetCoordinateBits(s, 20, 40);
   ClearLevel(s, 1);
   CapturedLog log(s);
   for (int i = 1; i <= kWeight4Capacity + 20; ++i) {
-    RecordCodeword(s, Word(i) << 4, 4);
+    RecordCodeword(s.analysis, Word(i) << 4, 4);
     if (i == 2999) { EXPECT_EQ(log.Text(), ""); }
     if (i == 3000) { EXPECT_EQ(log.Text(), "ERROR b_gsh"); }
   }
@@ -313,7 +313,7 @@ TEST(Weight4Test, ListCapacity) {
   EXPECT_EQ(CountOccurrences(log.Text(), "ERROR b_gsh"), 1);
   // Other levels do not collect weight-4 words.
   ClearLevel(s, 2);
-  RecordCodeword(s, 0xF, 4);
+  RecordCodeword(s.analysis, 0xF, 4);
   EXPECT_EQ(s.analysis.weight4_count, 0);
 }
 
@@ -394,7 +394,7 @@ TEST(Distance6Levels, CandidateNeedsBothNewCoordinates) {
       }
       if (!loaded) continue;
       std::int32_t k = d.k, nn = d.n;
-      const bool ok = AnalyseCode(s, k, nn, count, false);
+      const bool ok = AnalyseAndCount(s, k, nn, count, false);
       EXPECT_TRUE(ClassTablesClear(s));
       if (variant == 1) {
         EXPECT_FALSE(ok);

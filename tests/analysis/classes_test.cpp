@@ -22,9 +22,9 @@ void LoadWords(GeneratorState& s, int k, int n, const std::vector<SyntheticWord>
 }
 
 void Partition(GeneratorState& s) {
-  s.analysis.class_count = ClassPartition(s);
-  SortWordsByClass(s);
-  BuildBasis(s);
+  s.analysis.class_count = ClassPartition(s.analysis);
+  SortWordsByClass(s.analysis);
+  BuildBasis(s.analysis);
 }
 
 // Classes sorted by size, then half weight, then invariant; the words of a
@@ -58,7 +58,7 @@ TEST(Classes, OrderBasisAndSelection) {
   // second word is dependent), C's first word completes the rank.
   EXPECT_EQ(s.analysis.basis_rank, 4);
   EXPECT_EQ(s.analysis.class_used[0] + s.analysis.class_used[1] + s.analysis.class_used[2] + s.analysis.class_used[3], 4);
-  const int count = CollectSelectedWords(s);
+  const int count = CollectSelectedWords(s.analysis);
   EXPECT_EQ(count, 8);
   for (int i = 0; i < count; ++i) { EXPECT_EQ(s.analysis.selected_words[i], sorted[i]); }
   EXPECT_EQ(s.analysis.selected_word_classes[0], 3 * 5 + 1);
@@ -70,7 +70,7 @@ TEST(Classes, OrderBasisAndSelection) {
   Partition(s);
   EXPECT_EQ(s.analysis.basis_rank, 3);
   EXPECT_EQ(s.analysis.class_used[3], 0);
-  EXPECT_EQ(CollectSelectedWords(s), 5);
+  EXPECT_EQ(CollectSelectedWords(s.analysis), 5);
   EXPECT_TRUE(ClassTablesClear(s));
 }
 
@@ -99,7 +99,7 @@ TEST(Classes, BasisIsReduced) {
       for (int j = 0; j < 12; ++j)
         if (j != i) { EXPECT_EQ(s.analysis.basis_rows[j] & pivot, 0u); }
     }
-    CollectSelectedWords(s);
+    CollectSelectedWords(s.analysis);
   }
   EXPECT_TRUE(ClassTablesClear(s));
 }
@@ -114,18 +114,18 @@ TEST(Classes, ManyClassesNeverOverrun) {
   for (int i = 0; i < 300; ++i) words.push_back({Word(1000 + i), 3 + i / 119, i % 119});
   LoadWords(s, 20, 40, words);
   CapturedLog log(s);
-  s.analysis.class_count = ClassPartition(s);
+  s.analysis.class_count = ClassPartition(s.analysis);
   EXPECT_EQ(s.analysis.class_count, 411);
   EXPECT_EQ(CountOccurrences(log.Text(), "NNNN:111 "), 6);
   EXPECT_NE(log.Text().find("416 FFFFF: 411 \n"), std::string::npos);
-  SortWordsByClass(s);
+  SortWordsByClass(s.analysis);
   EXPECT_EQ(s.analysis.class_start[s.analysis.class_count], 416);
   for (int c = 1; c < s.analysis.class_count; ++c) {
     EXPECT_LE(s.analysis.class_size[c - 1], s.analysis.class_size[c]);
     EXPECT_EQ(s.analysis.class_start[c], s.analysis.class_start[c - 1] + s.analysis.class_size[c - 1]);
   }
-  BuildBasis(s);
-  if (s.analysis.basis_rank == 20) CollectSelectedWords(s);
+  BuildBasis(s.analysis);
+  if (s.analysis.basis_rank == 20) CollectSelectedWords(s.analysis);
   EXPECT_TRUE(ClassTablesClear(s));
 }
 

@@ -25,7 +25,7 @@ TEST_P(EnumerationExact, MatchesBruteForce) {
   GeneratorState& s = GlobalState();
   std::mt19937_64 rng(1000 + 37 * p.k + p.level + (p.shuffled_rows ? 7 : 0));
   SetRun(s, 21);
-  s.penultimate_dimension = -1;  // keep the minimum-weight list out of it
+  s.analysis.settings.penultimate_dimension = -1;  // keep the minimum-weight list out of it
   for (int trial = 0; trial < 2; ++trial) {
     Code c = testsupport::RandomSelfDual(p.k, rng);
     ASSERT_TRUE(testsupport::IsSelfDual(c));
@@ -52,11 +52,11 @@ TEST_P(EnumerationExact, MatchesBruteForce) {
       if (Weight64(w >> k) <= s.analysis.rows_limit_standard) expect_standard.push_back(w);
     }
 
-    EnumerateStandard(s, 0, 0, 1);
+    EnumerateStandard(s.analysis, 0, 0, 1);
     ASSERT_TRUE(s.analysis.enumeration_ok);
     EXPECT_EQ(Sorted(StoredWords(s)), Sorted(expect_standard)) << "k=" << k;
     const int after_standard = s.analysis.stored_count;
-    EnumerateDual(s, 0, 0, 1);
+    EnumerateDual(s.analysis, 0, 0, 1);
     ASSERT_TRUE(s.analysis.enumeration_ok);
 
     const auto got = Sorted(StoredWords(s));
@@ -97,8 +97,8 @@ TEST(Enumeration, ExtendedHammingLevelOne) {
   SetRun(s, 21);
   PrepareRows(s, testsupport::ExtendedHamming8());
   ClearLevel(s, 1);
-  EnumerateStandard(s, 0, 0, 1);
-  EnumerateDual(s, 0, 0, 1);
+  EnumerateStandard(s.analysis, 0, 0, 1);
+  EnumerateDual(s.analysis, 0, 0, 1);
   EXPECT_EQ(s.analysis.stored_count, 14);
   EXPECT_EQ(s.analysis.weight_counts[4], 14);
   auto words = Sorted(StoredWords(s));
@@ -113,8 +113,8 @@ TEST(Enumeration, NothingBelowTheMinimumDistance) {
   PrepareRows(s, golay);
   for (int level = 0; level <= 2; ++level) {
     ClearLevel(s, level);
-    EnumerateStandard(s, 0, 0, 1);
-    EnumerateDual(s, 0, 0, 1);
+    EnumerateStandard(s.analysis, 0, 0, 1);
+    EnumerateDual(s.analysis, 0, 0, 1);
     EXPECT_EQ(s.analysis.stored_count, 0);
     EXPECT_EQ(s.analysis.stored_xor, 0u);
     EXPECT_EQ(s.analysis.top_weight_xor, 0u);
@@ -130,8 +130,8 @@ TEST(Enumeration, LevelZeroRecordsWeightTwoWordsTwice) {
                                   testsupport::ExtendedHamming8());
   PrepareRows(s, c);
   ClearLevel(s, 0);
-  EnumerateStandard(s, 0, 0, 1);
-  EnumerateDual(s, 0, 0, 1);
+  EnumerateStandard(s.analysis, 0, 0, 1);
+  EnumerateDual(s.analysis, 0, 0, 1);
   EXPECT_EQ(s.analysis.stored_count, 6);
   EXPECT_EQ(s.analysis.weight_counts[2], 6);
 }
@@ -144,8 +144,8 @@ TEST(Enumeration, StoreLimitStopsBothWalks) {
   // with W >= 38, more than the store holds.
   PrepareRows(s, testsupport::RandomSelfDual(19, rng));
   ClearLevel(s, 18);
-  EnumerateStandard(s, 0, 0, 1);
-  if (s.analysis.enumeration_ok) EnumerateDual(s, 0, 0, 1);
+  EnumerateStandard(s.analysis, 0, 0, 1);
+  if (s.analysis.enumeration_ok) EnumerateDual(s.analysis, 0, 0, 1);
   EXPECT_FALSE(s.analysis.enumeration_ok);
   EXPECT_EQ(s.analysis.stored_count, kMaxStoredWords);
 }
@@ -162,9 +162,9 @@ TEST(WeightDistribution, AgreesWithBruteForce) {
     s.target_dimension = 22;  // not a target-dimension analysis
     LoadMatrix(s, c);
     std::int32_t kk = c.k, nn = c.n, count = 0;
-    ASSERT_TRUE(AnalyseCode(s, kk, nn, count, true)) << k;
+    ASSERT_TRUE(AnalyseAndCount(s, kk, nn, count, true)) << k;
     const int before = s.analysis.stored_count;
-    WeightDistribution(s, kk, nn);
+    WeightDistribution(s.analysis, kk, nn);
     auto enumerator = testsupport::WeightEnumerator(c);
     int total = 0;
     for (int w = 0; w <= 8 && w <= c.n; ++w) {
@@ -183,23 +183,23 @@ TEST(MinimumWeightList, LighterWordRestartsTheList) {
   SetRun(s, 12);
   SetCoordinateBits(s, 11, 22);
   ClearLevel(s, 2);
-  RecordCodeword(s, 0xF0, 4);
-  RecordCodeword(s, 0xF00, 4);
-  RecordCodeword(s, 0xF000, 4);
+  RecordCodeword(s.analysis, 0xF0, 4);
+  RecordCodeword(s.analysis, 0xF00, 4);
+  RecordCodeword(s.analysis, 0xF000, 4);
   EXPECT_EQ(s.analysis.min_weight, 4);
   EXPECT_EQ(s.analysis.min_weight_last, 2);
-  RecordCodeword(s, 0x3, 2);
+  RecordCodeword(s.analysis, 0x3, 2);
   EXPECT_EQ(s.analysis.min_weight, 2);
   EXPECT_EQ(s.analysis.min_weight_last, 0);
   EXPECT_EQ(s.analysis.min_weight_words[0], 0x3u);
-  RecordCodeword(s, 0xF0000, 4);
+  RecordCodeword(s.analysis, 0xF0000, 4);
   EXPECT_EQ(s.analysis.min_weight_last, 0);
-  RecordCodeword(s, 0xC, 2);
+  RecordCodeword(s.analysis, 0xC, 2);
   EXPECT_EQ(s.analysis.min_weight_last, 1);
   EXPECT_EQ(s.analysis.min_weight_words[1], 0xCu);
   // Other dimensions leave the list alone.
   s.analysis.code_dimension = 10;
-  RecordCodeword(s, 0x30, 2);
+  RecordCodeword(s.analysis, 0x30, 2);
   EXPECT_EQ(s.analysis.min_weight_last, 1);
 }
 
@@ -213,7 +213,7 @@ TEST(MinimumWeightList, AccumulatesOverLevels) {
     SetRun(s, 10);  // k = 9 is the penultimate dimension
     LoadMatrix(s, c);
     std::int32_t k = c.k, n = c.n, count = 0;
-    ASSERT_TRUE(AnalyseCode(s, k, n, count, true));
+    ASSERT_TRUE(AnalyseAndCount(s, k, n, count, true));
     const int d = MinimumDistance(c);
     std::vector<std::uint64_t> min_words;
     for (std::uint64_t w : testsupport::AllCodewords(c))
@@ -243,7 +243,7 @@ TEST(MinimumWeightList, ReportsAtTheLimitAndNeverOverruns) {
   CapturedLog log(s);
   for (int i = 0; i < kMinWeightCapacity + 10; ++i) {
     if (s.analysis.stored_count > 1000) s.analysis.stored_count = 0;  // keep the store in range
-    RecordCodeword(s, 0xF, 4);
+    RecordCodeword(s.analysis, 0xF, 4);
     if (i == kMinWeightReportIndex) {
       EXPECT_EQ(s.analysis.min_weight_last, kMinWeightReportIndex);
       const std::string expect = kDistance6 ? "Wrong \n" : "Wrong";

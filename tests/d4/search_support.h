@@ -58,9 +58,7 @@ inline bool PrepareInput(GeneratorState& s, const Code& c) {
   s.search.level_codes[c.k].k = c.k;
   for (int r = 0; r < c.k; ++r)
     for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[r][j] = M.entries[r][j];
-  s.search.word_incidence.count = 0;
-  std::int32_t k = c.k, n = c.n;
-  if (!AnalyseCode(s, k, n, s.search.word_incidence.count, true)) return false;
+  if (!AnalyseRunCode(s, c.k, c.n, true).ok) return false;
   s.search.word_incidence.length = c.n;
   BuildIncidence(s, s.search.word_incidence, c.n);
   CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
