@@ -12,6 +12,10 @@
 
 namespace {
 
+// The order of the classes: by size, then half weight, then invariant.  It
+// decides the basis and with it the selected words, the canonical form and
+// so which code of every equivalence class is printed: changing it changes
+// every output file.
 inline bool ClassBefore(const AnalysisState& s, int a, int b) {
   if (s.class_size[a] != s.class_size[b]) return s.class_size[a] < s.class_size[b];
   if (s.class_halfweight[a] != s.class_halfweight[b])
@@ -46,6 +50,11 @@ void ClearClassTables(AnalysisState& s) {
   }
 }
 
+// The class count at which "NNNN" is shown (the tables hold more), and the
+// count above which an MPI process logs the number of classes.
+constexpr int kClassReportCount = 111;
+constexpr int kManyClassesLogged = 55;
+
 // Smallest coordinate number = highest bit of the Word.
 inline Word PivotBit(Word w) { return Word{1} << (63 - __builtin_clzll(w)); }
 
@@ -53,9 +62,9 @@ inline Word PivotBit(Word w) { return Word{1} << (63 - __builtin_clzll(w)); }
 
 std::int32_t ClassPartition(AnalysisState& s) {
   // The arrays hold every possible (half weight, invariant) pair, so the
-  // partition never overruns; entries past the usual 111 are cleared as
-  // their classes open.
-  for (int c = 0; c < 111; ++c) {
+  // partition never overruns; entries past the usual kClassReportCount are
+  // cleared as their classes open.
+  for (int c = 0; c < kClassReportCount; ++c) {
     s.class_halfweight[c] = 0;
     s.class_invariant[c] = 0;
     s.class_size[c] = 0;
@@ -76,7 +85,7 @@ std::int32_t ClassPartition(AnalysisState& s) {
       ++c;
     }
     s.class_count_table[h][v] += 1;
-    if (c == 111) {
+    if (c == kClassReportCount) {
       char text[32];
       std::snprintf(text, sizeof text, "NNNN:%d ", c);
       ReportDiagnostic(s.settings.log_file, text, 1, text);
@@ -92,7 +101,7 @@ std::int32_t ClassPartition(AnalysisState& s) {
   for (int i = 1; i < c; ++i) s.class_start[i] = s.class_start[i - 1] + s.class_size[i - 1];
   for (int i = 0; i < c; ++i)
     s.class_index_table[s.class_halfweight[i]][s.class_invariant[i]] = i;
-  if (c > 55 && s.settings.log_file != nullptr) {
+  if (c > kManyClassesLogged && s.settings.log_file != nullptr) {
     char text[64];
     std::snprintf(text, sizeof text, "%d FFFFF: %d \n", m, c);
     ReportDiagnostic(s.settings.log_file, nullptr, 0, text);

@@ -11,6 +11,12 @@
 
 namespace {
 
+// Weight of a weight-4 word's distance score.
+// This number decides which code of every equivalence class is printed and
+// in which form: changing it changes every output file (the codes
+// found stay the same classes, but other representatives are written).
+constexpr std::int64_t kWeight4ScoreWeight = 7;
+
 inline bool ContainsWord(Word v, Word u) { return Weight(v & u) == 4; }
 
 // Counts the weight-4 words inside v, keeps v when it is the best so far and
@@ -51,14 +57,14 @@ void FindWeight4Vector(AnalysisState& s) {
   s.weight4_best_count = m;
 
   // For codes with few weight-4 words, a distance score of each of them:
-  // seven times its total distance to the recorded words.
+  // kWeight4ScoreWeight times its total distance to the recorded words.
   std::int64_t score[11] = {0};
   const bool few = count4 >= 1 && count4 <= 10;
   if (few)
     for (int i = 0; i < m; ++i) {
       const Word w = s.stored_words[i];
       for (int t = 1; t <= count4; ++t)
-        score[t] += 7 * Weight(w ^ s.weight4_words[t]);
+        score[t] += kWeight4ScoreWeight * Weight(w ^ s.weight4_words[t]);
     }
 
   if (few) {

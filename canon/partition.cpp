@@ -31,6 +31,16 @@
 
 namespace {
 
+// Factors and moduli of the split hash of a row step (rows split by a column
+// cell) and of a column step (columns split by a row cell).
+// These numbers decide which code of every equivalence class is printed and
+// in which form: changing any of them changes every output file (the codes
+// found stay the same classes, but other representatives are written).
+constexpr std::uint32_t kRowSplitFactor = 3;
+constexpr std::uint64_t kRowSplitModulus = 11;
+constexpr std::uint32_t kColumnSplitFactor = 5;
+constexpr std::uint64_t kColumnSplitModulus = 33;
+
 // One step of the split hash: the product factor * z * start is formed in
 // 32-bit two's-complement arithmetic, sign-extended to 64 bits and added
 // modulo 2^64 before the remainder is taken.  (For very large cells the
@@ -223,7 +233,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       hi = std::max(hi, x);
     }
     if (lo == hi) {
-      h = HashStep(h, 3, static_cast<std::uint32_t>(m), 1, 11);
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(m), 1,
+                   kRowSplitModulus);
       kept[kept_count++] = st;
       continue;
     }
@@ -234,8 +245,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     for (int x = lo; x <= hi; ++x) {
       const int z = place[x];
       if (z == 0) continue;
-      h = HashStep(h, 3, static_cast<std::uint32_t>(z),
-                   static_cast<std::uint32_t>(rel), 11);
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(z),
+                   static_cast<std::uint32_t>(rel), kRowSplitModulus);
       const int piece = st + rel - 1;
       len[piece] = z;
       if (z > 1) kept[kept_count++] = piece;
@@ -349,7 +360,8 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       }
       const Word in = row & mask[c];
       if (in == 0 || in == mask[c]) {
-        h = HashStep(h, 5, static_cast<std::uint32_t>(cm), 1, 33);
+        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
+                     kColumnSplitModulus);
         keep(c);
         continue;
       }
@@ -366,9 +378,10 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
         else
           el[a++] = old[i];
       }
-      h = HashStep(h, 5, static_cast<std::uint32_t>(zeros), 1, 33);
-      h = HashStep(h, 5, static_cast<std::uint32_t>(ones),
-                   static_cast<std::uint32_t>(zeros + 1), 33);
+      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(zeros), 1,
+                   kColumnSplitModulus);
+      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(ones),
+                   static_cast<std::uint32_t>(zeros + 1), kColumnSplitModulus);
       ++new_cc;
       new_start[new_cc] = cst;
       new_size[new_cc] = zeros;
@@ -417,7 +430,8 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
         uniform = (bitsof == 0 || bitsof == cell);
       }
       if (uniform) {
-        h = HashStep(h, 5, static_cast<std::uint32_t>(cm), 1, 33);
+        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
+                     kColumnSplitModulus);
         keep(c);
         continue;
       }
@@ -449,8 +463,8 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
           piece |= Word{1} << el[i + z];
           ++z;
         }
-        h = HashStep(h, 5, static_cast<std::uint32_t>(z),
-                     static_cast<std::uint32_t>(i + 1), 33);
+        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(z),
+                     static_cast<std::uint32_t>(i + 1), kColumnSplitModulus);
         ++new_cc;
         new_start[new_cc] = cst + i;
         new_size[new_cc] = z;

@@ -11,6 +11,12 @@
 
 namespace {
 
+// Modulus of the level invariant of a search-tree node.
+// These numbers decide which code of every equivalence class is printed and
+// in which form: changing any of them changes every output file (the codes
+// found stay the same classes, but other representatives are written).
+constexpr std::int64_t kLevelInvariantModulus = 11111;
+
 // Rewrites a row mask (bit j for coordinate j) in leaf order: bit 63 - p for
 // the coordinate at leaf position p.
 inline Word Relabel(Word w, const Word* position_bit) {
@@ -113,8 +119,8 @@ void IndividualizeElement(CanonState& s, const ColumnPartition& source,
 
 // Sum, over the incidences of every row with the coordinates individualised
 // so far, of the product of the coordinate's cell and the row's cell at the
-// node of level d, modulo 11111.  All terms are non-negative, so the sum may
-// be formed in any order and reduced once.
+// node of level d, modulo kLevelInvariantModulus.  All terms are
+// non-negative, so the sum may be formed in any order and reduced once.
 int LevelInvariant(CanonState& s, int d, const std::int32_t* path) {
   const ColumnPartition& p = ColumnLevel(s, d);
   const RowPartition& r = RowLevel(s, d);
@@ -144,7 +150,7 @@ int LevelInvariant(CanonState& s, int d, const std::int32_t* path) {
     }
     total += cell_sum * c;
   }
-  return static_cast<int>(total % 11111);
+  return static_cast<int>(total % kLevelInvariantModulus);
 }
 
 int NodeTest(CanonState& s, int k, const std::int32_t* path) {
