@@ -126,7 +126,10 @@ bool AnalyseDistance4(AnalysisState& s, int k, int n, std::int32_t& count,
                       bool from_matrix) {
   StartAnalysis(s, k, n, from_matrix);
   s.reference_vector = 0;
-  if (k == s.settings.target_dimension) s.min_vector_weight = (s.settings.current_class == 2) ? 2 : 1;
+  // Distance 4 has no candidate classes (every candidate carries class 8),
+  // so a code of the target dimension always asks for a vector heavier
+  // than 1.
+  if (k == s.settings.target_dimension) s.min_vector_weight = 1;
   s.basis_rank = 0;
   s.class_count = 0;
   int first_level = 1;

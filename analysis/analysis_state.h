@@ -10,7 +10,7 @@
 
 // What the analysis of a code is told besides the code: the run's target
 // and penultimate dimensions, the class of the candidate that made the code
-// (distance 6: 2, 4 or 6; the distance-4 candidates all carry 8), and where
+// (read by the distance-6 analysis only: 2, 4, 6 or 8), and where
 // diagnostics go (the MPI process log; null: the console).
 struct AnalysisSettings {
   std::int32_t target_dimension;
