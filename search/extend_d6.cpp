@@ -19,32 +19,33 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   Word* S = s.analysis.standard_rows;
   const Word* bit_of = s.bit_of;
 
-  // Glue columns: one just below the code (bit 20-k), one just above it
-  // (bit 21+k), both carrying y_r in old row r.
-  const Word v = bit_of[20 - k] | bit_of[21 + k];
+  // Glue columns: one just below the code, one just above it, both carrying
+  // y_r in old row r.  They become the last and the first column of the
+  // extension, whose layout is that of dimension k+1.
+  const Word v = bit_of[BitBelow(k)] | bit_of[BitAbove(k)];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
   // New row: identity bits of the selected rows plus the lower glue column,
   // then reduced so that it has no bit in the old identity columns.
-  rows[k] = (y << 21) | bit_of[20 - k];
+  rows[k] = IdentityBits(y) | bit_of[BitBelow(k)];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[k] ^= rows[r];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] ^= rows[k];
 
-  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> (20 - k);
+  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LowestColumnBit(k + 1);
   DualRowsFromStandard(s, k + 1);
 
   if (k < s.target_dimension) {
     for (int c = 0; c < kColumns; ++c) M.entries[0][c] = 0;
     for (int r = 0; r <= k + 1; ++r) M.entries[r][0] = 0;
-    // Column c is bit k+22-c: column 1 the new identity column, columns
-    // 2 .. n+1 the parent's columns, column n+2 the glue column.
+    // Column 1 is the new identity column, columns 2 .. n+1 are the
+    // parent's columns, column n+2 the glue column.
     for (int r = 1; r <= k + 1; ++r) {
       const Word row = rows[k + 1 - r];
       for (int c = 1; c <= n + 2; ++c)
-        M.entries[r][c] = static_cast<std::int32_t>((row >> (k + 22 - c)) & 1);
+        M.entries[r][c] = static_cast<std::int32_t>((row >> ColumnBit(k + 1, c)) & 1);
     }
   }
 

@@ -11,9 +11,8 @@ void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < n; ++j)
       if (M.entries[i][j] != 0) L.rows[k - 1 - i] |= Word{1} << (n - 1 - j);
-  // Centre the code: it then occupies bits 21-k .. 20+k, leaving room for
-  // new columns on both sides.
-  for (int r = 0; r < k; ++r) L.rows[r] <<= (21 - k);
+  // Centre the code, leaving room for new columns on both sides.
+  for (int r = 0; r < k; ++r) L.rows[r] <<= LowestColumnBit(k);
 }
 
 AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
