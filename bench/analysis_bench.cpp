@@ -14,8 +14,7 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GeneratorState& s = GlobalState();
   Settings(s);
-  s.target_dimension = n / 2;
-  s.penultimate_dimension = n / 2 - 1;
+  SetTargetDimension(s, n / 2);
   s.search.current_class = static_cast<int>(state.range(1));
   const auto& codes = CodesOfLength(n);
   // Prepare the row tables of every code once; they are read only.

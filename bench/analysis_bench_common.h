@@ -39,8 +39,7 @@ void Load(GeneratorState& s, const Code& c) {
 }
 
 void Settings(GeneratorState& s) {
-  s.target_dimension = 21;
-  s.penultimate_dimension = 20;
+  SetTargetDimension(s, kMaxDimension);
   s.search.current_class = 8;
   // Diagnostics to a null log: nothing printed, nothing awaited.
   static std::FILE* null_log = std::fopen("/dev/null", "w");

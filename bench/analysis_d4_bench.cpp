@@ -16,8 +16,7 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GeneratorState& s = GlobalState();
   Settings(s);
-  s.target_dimension = n / 2;
-  s.penultimate_dimension = n / 2 - 1;
+  SetTargetDimension(s, n / 2);
   std::mt19937_64 rng(77 + n);
   std::vector<std::vector<Word>> standard, dual;
   while (standard.size() < kCodesPerLength) {

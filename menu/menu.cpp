@@ -80,8 +80,7 @@ bool Display(GeneratorState& s, MenuState& m) {
     std::printf("\t    The codes has parameters [%d, %d] (Total number = %d)\n",
                 2 * m.file_dimension, m.file_dimension, m.count);
     if constexpr (kDistance4) {
-      s.target_dimension = m.file_dimension + 2;
-      s.penultimate_dimension = m.file_dimension + 1;
+      SetTargetDimension(s, m.file_dimension + kStepDimension);
       std::printf("\t    The dimension for augumentaion k = %d \n", m.file_dimension + 2);
       std::printf("\n\t   <Output files are: %dM_d4.txt, %dS_d4.txt, %dR_d4.txt, "
                   "%dMas_d4.txt>\n\n",
@@ -235,8 +234,7 @@ void ChangeTargetDimension(GeneratorState& s, const MenuState& m) {
     std::fputs("\nERROR: ENTER CORRECT VALUE!", stdout);
     Pause();
   } else {
-    s.target_dimension = t;
-    s.penultimate_dimension = t - 1;
+    SetTargetDimension(s, t);
   }
   Separator();
 }

@@ -25,9 +25,9 @@ bool AllZero(const RunParameters& r) {
 // The parameters a worker received describe a run this build can do: the
 // master only sends such values, this guards the fixed tables all the same.
 bool Plausible(const RunParameters& r) {
-  const int max_k = kDistance6 ? 20 : 19;
-  return r.dimension >= 2 && r.dimension <= max_k && r.length == 2 * r.dimension &&
-         r.target_dimension > r.dimension && r.target_dimension <= 21 &&
+  return r.dimension >= 2 && r.dimension <= kMaxInputDimension &&
+         r.length == 2 * r.dimension && r.target_dimension > r.dimension &&
+         r.target_dimension <= kMaxDimension &&
          r.interval_number >= 1;
 }
 
@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
     p.n = parameters.length;
     s.current_matrix.k = p.k;
     s.current_matrix.n = p.n;
-    s.target_dimension = parameters.target_dimension;
-    s.penultimate_dimension = parameters.target_dimension - 1;
+    SetTargetDimension(s, parameters.target_dimension);
     s.print_matrices = parameters.print_matrices == 1;
     s.interval_number = parameters.interval_number;
     if (!Plausible(parameters)) {

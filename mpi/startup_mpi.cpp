@@ -149,7 +149,6 @@ bool CheckInputFile(GeneratorState& s, MpiProcess& p) {
     Say("Process0: INPUT FILE IS NOT FOUND\n\n");
     return false;
   }
-  constexpr int kMaxDimension = kDistance6 ? 20 : 19;
   int stored_dimension = 0;
   bool any_record = false;
   int c;
@@ -162,7 +161,7 @@ bool CheckInputFile(GeneratorState& s, MpiProcess& p) {
     bool good = false;
     if (ReadInteger(in, k) == 1) {
       stored_dimension = k;
-      good = ReadInteger(in, n) == 1 && k >= 2 && k <= kMaxDimension && n == 2 * k;
+      good = ReadInteger(in, n) == 1 && k >= 2 && k <= kMaxInputDimension && n == 2 * k;
     }
     if (!good) {
       Log(s, "\t   ERROR: INCORRECT FORMAT IN FILE\n\n");
@@ -183,9 +182,8 @@ bool CheckInputFile(GeneratorState& s, MpiProcess& p) {
         p.dimension_accepted = false;
       }
     } else {
-      s.target_dimension = k + 2;
-      s.penultimate_dimension = k + 1;
-      Log(s, "Dimension for augmentaion k = %d \n\n", k + 2);
+      SetTargetDimension(s, k + kStepDimension);
+      Log(s, "Dimension for augmentaion k = %d \n\n", k + kStepDimension);
       p.ok = true;
       p.dimension_accepted = true;
     }
@@ -313,7 +311,7 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p) {
 
   ReadConfiguration(s, p, config);
   std::fclose(config);
-  s.penultimate_dimension = s.target_dimension - 1;
+  SetTargetDimension(s, s.target_dimension);
 
   const bool go_on = p.ok && CheckInputFile(s, p);
   if (!go_on) CloseLog(s);

@@ -12,8 +12,7 @@
 void* (*g_partition_stack_allocator)(std::size_t) = std::malloc;
 
 void InitSettings(GeneratorState& s) {
-  s.target_dimension = 21;
-  s.penultimate_dimension = 20;
+  SetTargetDimension(s, kMaxDimension);
   s.interval_number = 1;
   s.interval_size = 1000;
   s.print_matrices = true;

@@ -67,5 +67,13 @@ struct GeneratorState {
   SearchState search;      // search/
 };
 
+// The dimension of the codes a run constructs, and with it the dimension of
+// the last step's parents (where the distance-6 candidate classes and the
+// minimum-weight list are kept).
+inline void SetTargetDimension(GeneratorState& s, int target) {
+  s.target_dimension = target;
+  s.penultimate_dimension = target - 1;
+}
+
 // The process's one GeneratorState (zero-initialised static storage).
 GeneratorState& GlobalState();

@@ -162,8 +162,7 @@ inline int CountOccurrences(const std::string& text, const std::string& what) {
 // Whole-analysis settings: target dimension, class of the candidate; the
 // analysis steps called directly see them as AnalyseCode would set them.
 inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
-  s.target_dimension = target;
-  s.penultimate_dimension = target - 1;
+  SetTargetDimension(s, target);
   s.search.current_class = current_class;
   s.analysis.settings =
       AnalysisSettings{target, target - 1, current_class, s.log_file};

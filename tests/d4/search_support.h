@@ -36,8 +36,7 @@ using testsupport::Row;
 inline GeneratorState& FreshRun(int target) {
   GeneratorState& s = GlobalState();
   InitSettings(s);
-  s.target_dimension = target;
-  s.penultimate_dimension = target - 1;
+  SetTargetDimension(s, target);
   EXPECT_TRUE(PrepareRun(s));
   s.search.current_class = 2;
   return s;

@@ -266,8 +266,7 @@ TEST(ClassSelectionD6, OnlyClassSixAtTargetTwenty) {
       {16, 10, 8, true, 2},
   };
   for (const Case& c : cases) {
-    s.target_dimension = c.target;
-    s.penultimate_dimension = c.target - 1;
+    SetTargetDimension(s, c.target);
     s.search.candidate_lists[0][1] = c.cls;
     s.search.current_class = 77;
     EXPECT_EQ(SelectCandidateClass(s, c.a, 1), c.tried) << c.target << " " << c.a << " " << c.cls;

@@ -124,8 +124,7 @@ struct EmptyRun {
 };
 
 EmptyRun RunWithoutCodes(GeneratorState& s, int target_dimension, const std::string& input) {
-  s.target_dimension = target_dimension;
-  s.penultimate_dimension = target_dimension - 1;
+  SetTargetDimension(s, target_dimension);
   s.interval_size = 1;
   s.interval_number = 5;  // past every record of the input
   foundation::WriteFile("in", input);

@@ -194,8 +194,7 @@ inline void RunConsoleReference(const std::string& dir, const std::string& input
   if (std::freopen("/dev/null", "r", stdin) == nullptr) FAIL() << "no /dev/null";
   GeneratorState& s = GlobalState();
   InitSettings(s);
-  s.target_dimension = target_dimension;
-  s.penultimate_dimension = target_dimension - 1;
+  SetTargetDimension(s, target_dimension);
   s.interval_size = interval_size;
   s.interval_number = interval_number;
   s.print_matrices = print_matrices;
