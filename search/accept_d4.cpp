@@ -14,6 +14,7 @@
 #include "canon/canon.h"
 #include "run/console.h"
 #include "search/search.h"
+#include "search/tuple_orbit.h"
 
 void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
   s.generated_codes += 1;
@@ -65,16 +66,6 @@ void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M) {
     if ((best >> (n - p)) & 1) s.search.parent_quad[t++] = s.canon.canonical_labelling[p];
 }
 
-namespace {
-
-void ClearQuadMarks(GeneratorState& s) {
-  for (std::int32_t q = 1; q <= s.search.quad_queue_size; ++q)
-    s.search.quad_marks[QuadIndex(s.search.quad_queue[0][q], s.search.quad_queue[1][q], s.search.quad_queue[2][q],
-                           s.search.quad_queue[3][q])] = 0;
-}
-
-}  // namespace
-
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   const int N = M.n;
   CountAndReportProgress(s, 10000);
@@ -111,53 +102,24 @@ bool QuadOrbitReachesParent(GeneratorState& s, int N) {
            ((a == S1 && b == S2) || (a == S2 && b == S1));
   };
 
-  s.search.quad_queue[0][1] = static_cast<std::uint8_t>(N - 1);
-  s.search.quad_queue[1][1] = static_cast<std::uint8_t>(N);
-  s.search.quad_queue[2][1] = 1;
-  s.search.quad_queue[3][1] = 2;
-  s.search.quad_queue_size = 1;
-
   // The new word is itself the canonical one, glue pair first.
-  if (onto_parent(N - 1, N, 1, 2)) {
-    ClearQuadMarks(s);
-    return true;
-  }
+  if (onto_parent(N - 1, N, 1, 2)) return true;
 
   // Otherwise look for an automorphism image of the ordered tuple
   // (N-1, N, 1, 2) that puts the glue pair onto {S1, S2} and the identity
   // pair onto {S3, S4}.
-  bool accepted = false;
-  const int gens = s.canon.aut_generator_count;
-  for (std::int32_t q = 1; q <= s.search.quad_queue_size && !accepted; ++q) {
-    const int a = s.search.quad_queue[0][q], b = s.search.quad_queue[1][q];
-    const int c = s.search.quad_queue[2][q], d = s.search.quad_queue[3][q];
-    s.search.quad_marks[QuadIndex(a, b, c, d)] = 1;
-    for (int g = 1; g <= gens; ++g) {
-      const std::int32_t* perm = s.canon.aut_generators[g];
-      const int ga = perm[a], gb = perm[b], gc = perm[c], gd = perm[d];
-      std::int32_t& mark = s.search.quad_marks[QuadIndex(ga, gb, gc, gd)];
-      if (mark != 0) continue;
-      if (s.search.quad_queue_size >= kQuadQueue) {
-        // Cannot happen: the queue holds every ordered 4-tuple of distinct
-        // coordinates.  Refuse the code rather than write past the table.
-        std::printf("\nERROR: quadruple orbit larger than its table\n");
-        ClearQuadMarks(s);
-        return false;
-      }
-      mark = -1;
-      const std::int32_t t = ++s.search.quad_queue_size;
-      s.search.quad_queue[0][t] = static_cast<std::uint8_t>(ga);
-      s.search.quad_queue[1][t] = static_cast<std::uint8_t>(gb);
-      s.search.quad_queue[2][t] = static_cast<std::uint8_t>(gc);
-      s.search.quad_queue[3][t] = static_cast<std::uint8_t>(gd);
-      if (onto_parent(ga, gb, gc, gd)) {
-        accepted = true;
-        break;
-      }
-    }
+  const int start[4] = {N - 1, N, 1, 2};
+  const OrbitWalk walk = WalkTupleOrbit(
+      s.canon.aut_generators, s.canon.aut_generator_count, start,
+      s.search.quad_queue, s.search.quad_queue_size, s.search.quad_marks,
+      [&](const int (&q)[4]) { return onto_parent(q[0], q[1], q[2], q[3]); });
+  if (walk == OrbitWalk::kOverflow) {
+    // Cannot happen: the queue holds every ordered 4-tuple of distinct
+    // coordinates.  Refuse the code rather than write past the table.
+    std::printf("\nERROR: quadruple orbit larger than its table\n");
+    return false;
   }
-  ClearQuadMarks(s);
-  return accepted;
+  return walk == OrbitWalk::kReached;
 }
 
 bool AcceptAugmentation(GeneratorState& s, GeneratorMatrix& M) {

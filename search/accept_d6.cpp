@@ -15,6 +15,7 @@
 #include "large/large.h"
 #include "run/console.h"
 #include "search/search.h"
+#include "search/tuple_orbit.h"
 
 void RaiseSupportValues(GeneratorState& s, int n) {
   std::int32_t m = 0;
@@ -244,34 +245,20 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
 
   if (!accepted) {
     // Orbit of the ordered canonical pair under the automorphism group.
-    std::memset(s.search.pair_marks, 0, sizeof s.search.pair_marks);
-    s.search.pair_queue[0][1] = static_cast<std::uint8_t>(p1);
-    s.search.pair_queue[1][1] = static_cast<std::uint8_t>(p2);
-    s.search.pair_queue_size = 1;
-    const int gens = s.canon.aut_generator_count;
-    for (std::int32_t q = 1; q <= s.search.pair_queue_size && !accepted; ++q) {
-      const int a = s.search.pair_queue[0][q], b = s.search.pair_queue[1][q];
-      s.search.pair_marks[a * 44 + b] = 1;
-      for (int g = 1; g <= gens; ++g) {
-        const int ga = s.canon.aut_generators[g][a], gb = s.canon.aut_generators[g][b];
-        std::int32_t& mark = s.search.pair_marks[ga * 44 + gb];
-        if (mark != 0) continue;
-        if (s.search.pair_queue_size >= kPairQueue) {
-          // Cannot happen: an orbit of ordered pairs has at most 42 x 41
-          // members.
-          std::printf("\nERROR: pair orbit larger than its table\n");
-          return false;
-        }
-        mark = -1;
-        const std::int32_t t = ++s.search.pair_queue_size;
-        s.search.pair_queue[0][t] = static_cast<std::uint8_t>(ga);
-        s.search.pair_queue[1][t] = static_cast<std::uint8_t>(gb);
-        if ((ga == 1 && gb == n) || (ga == n && gb == 1)) {
-          accepted = true;
-          break;
-        }
-      }
+    const int start[2] = {p1, p2};
+    const OrbitWalk walk = WalkTupleOrbit(
+        s.canon.aut_generators, s.canon.aut_generator_count, start,
+        s.search.pair_queue, s.search.pair_queue_size, s.search.pair_marks,
+        [n](const int (&p)[2]) {
+          return (p[0] == 1 && p[1] == n) || (p[0] == n && p[1] == 1);
+        });
+    if (walk == OrbitWalk::kOverflow) {
+      // Cannot happen: an orbit of ordered pairs has at most 42 x 41
+      // members.
+      std::printf("\nERROR: pair orbit larger than its table\n");
+      return false;
     }
+    accepted = walk == OrbitWalk::kReached;
   }
   if (!accepted) return false;
 

@@ -149,9 +149,6 @@ void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M);
 // identity pair onto the last two coordinates of parent_quad.  Clears every
 // mark it set.
 bool QuadOrbitReachesParent(GeneratorState& s, int N);
-inline std::int64_t QuadIndex(int a, int b, int c, int d) {
-  return ((static_cast<std::int64_t>(a) * 44 + b) * 44 + c) * 44 + d;
-}
 
 // Distance 6.
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M);

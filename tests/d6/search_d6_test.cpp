@@ -3,7 +3,10 @@
 // canonical pair.
 #include <cstring>
 #include <random>
+#include <set>
+#include <utility>
 
+#include "search/tuple_orbit.h"
 #include "tests/d4/search_support.h"
 
 namespace {
@@ -22,6 +25,62 @@ std::vector<Code> InputCodes() {
                              DirectSum(ExtendedHamming8(), ExtendedHamming8())};
   for (int k : {4, 6, 7, 9}) codes.push_back(RandomSelfDual(k, rng));
   return codes;
+}
+
+// The orbit walk of both acceptance tests on ordered pairs of 6 coordinates
+// under the symmetric group ((1 2) and the 6-cycle): the orbit is all 30
+// ordered pairs of distinct coordinates, each met once; a goal stops the
+// walk at its first image, a short queue reports the overflow, and every
+// mark is cleared whatever the outcome.
+TEST(TupleOrbit, WalksThePairOrbitOnceAndClearsItsMarks) {
+  const int n = 6;
+  std::int32_t generators[3][44] = {};
+  for (int c = 1; c <= n; ++c) {
+    generators[1][c] = c;
+    generators[2][c] = c % n + 1;
+  }
+  generators[1][1] = 2;
+  generators[1][2] = 1;
+  static std::int32_t marks[44 * 44];
+  auto marks_clear = [] {
+    for (const std::int32_t m : marks)
+      if (m != 0) return false;
+    return true;
+  };
+  const int start[2] = {1, 2};
+  std::uint8_t queue[2][31];
+  std::int32_t size = 0;
+  auto never = [](const int (&)[2]) { return false; };
+  EXPECT_EQ(WalkTupleOrbit(generators, 2, start, queue, size, marks, never),
+            OrbitWalk::kExhausted);
+  ASSERT_EQ(size, n * (n - 1));
+  std::set<std::pair<int, int>> met;
+  for (int q = 1; q <= size; ++q) {
+    EXPECT_NE(queue[0][q], queue[1][q]);
+    met.insert({queue[0][q], queue[1][q]});
+  }
+  EXPECT_EQ(static_cast<int>(met.size()), size);
+  EXPECT_TRUE(marks_clear());
+
+  auto goal = [](const int (&p)[2]) { return p[0] == 4 && p[1] == 2; };
+  EXPECT_EQ(WalkTupleOrbit(generators, 2, start, queue, size, marks, goal),
+            OrbitWalk::kReached);
+  EXPECT_EQ(queue[0][size], 4);
+  EXPECT_EQ(queue[1][size], 2);
+  EXPECT_LT(size, n * (n - 1));
+  EXPECT_TRUE(marks_clear());
+
+  std::uint8_t short_queue[2][10];
+  EXPECT_EQ(WalkTupleOrbit(generators, 2, start, short_queue, size, marks, never),
+            OrbitWalk::kOverflow);
+  EXPECT_EQ(size, 9);
+  EXPECT_TRUE(marks_clear());
+
+  // Without generators the orbit is the start alone.
+  EXPECT_EQ(WalkTupleOrbit(generators, 0, start, queue, size, marks, never),
+            OrbitWalk::kExhausted);
+  EXPECT_EQ(size, 1);
+  EXPECT_TRUE(marks_clear());
 }
 
 TEST(CandidatesD6, OddSmallestRepresentativesCoverEveryOrbit) {
