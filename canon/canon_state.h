@@ -7,29 +7,26 @@
 
 #include "state/types.h"
 
-// Ordered partitions, stored as flat integer arrays (1-based indices).
-// ColumnPartition: 1..43 elements, 44+c cell_start, 88+c cell_size,
-// 132 target_cell, 133 element_count, 134 cell_count.
+// Ordered partitions of the coordinates (columns) and of the words (rows),
+// all indices 1-based: elements[1 .. element_count] lists the elements cell
+// after cell, cell c (1 .. cell_count) being elements[cell_start[c] ..
+// cell_start[c] + cell_size[c] - 1].  Only the used part is ever copied.
 struct ColumnPartition {
-  std::int32_t v[135];
+  std::int32_t elements[kColumns + 1];
+  std::int32_t cell_start[kColumns + 1];
+  std::int32_t cell_size[kColumns + 1];
+  std::int32_t target_cell;  // the cell the search individualises from
+  std::int32_t element_count;
+  std::int32_t cell_count;
 };
-inline constexpr int kColElements = 0;
-inline constexpr int kColCellStart = 44;
-inline constexpr int kColCellSize = 88;
-inline constexpr int kColTargetCell = 132;
-inline constexpr int kColElementCount = 133;
-inline constexpr int kColCellCount = 134;
 
-// RowPartition: 1..330003 elements, 330003+c cell_start, 660006+c
-// cell_size, 990010 element_count, 990011 cell_count.
 struct RowPartition {
-  std::int32_t v[990012];
+  std::int32_t elements[kRowCapacity];
+  std::int32_t cell_start[kRowCapacity];
+  std::int32_t cell_size[kRowCapacity + 1];
+  std::int32_t element_count;
+  std::int32_t cell_count;
 };
-inline constexpr int kRowElements = 0;
-inline constexpr int kRowCellStart = 330003;
-inline constexpr int kRowCellSize = 660006;
-inline constexpr int kRowElementCount = 990010;
-inline constexpr int kRowCellCount = 990011;
 
 // Incidence of the selected words (rows 1..count) with the coordinates
 // (columns 1..length); the input of the canonical search.

@@ -88,5 +88,5 @@ CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
                                       int generator_limit);
 
 inline bool IsDiscrete(const ColumnPartition& p) {
-  return p.v[kColCellCount] == p.v[kColElementCount];
+  return p.cell_count == p.element_count;
 }

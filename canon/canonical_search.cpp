@@ -50,9 +50,9 @@ void CopyRecord(const PathRecord& from, PathRecord& to) {
 }
 
 void UpdateLabelling(CanonState& s) {
-  const int n = s.best_leaf_columns.v[kColElementCount];
+  const int n = s.best_leaf_columns.element_count;
   for (int p = 1; p <= n; ++p)
-    s.canonical_labelling[p] = s.best_leaf_columns.v[kColElements + p];
+    s.canonical_labelling[p] = s.best_leaf_columns.elements[p];
 }
 
 // Stores leaf_map as the next generator; a full table is reported and the
@@ -169,16 +169,16 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
 
   // Orbits start discrete.
   {
-    std::int32_t* v = s.orbit_partition.v;
+    ColumnPartition& v = s.orbit_partition;
     for (int c = 1; c <= n; ++c) {
-      v[kColElements + c] = c;
-      v[kColCellStart + c] = c;
-      v[kColCellSize + c] = 1;
+      v.elements[c] = c;
+      v.cell_start[c] = c;
+      v.cell_size[c] = 1;
       s.orbit_of[c] = c;
       s.orbit_rep[c] = 1;
     }
-    v[kColElementCount] = n;
-    v[kColCellCount] = n;
+    v.element_count = n;
+    v.cell_count = n;
   }
   // Cleared before the first path, so that a search that fails there does
   // not leave the previous code's generators behind.

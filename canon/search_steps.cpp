@@ -29,81 +29,78 @@ inline Word Relabel(Word w, const Word* position_bit) {
 }
 
 inline void PositionBits(const ColumnPartition& columns, Word* position_bit) {
-  const int n = columns.v[kColElementCount];
+  const int n = columns.element_count;
   for (int j = 0; j <= kColumns; ++j) position_bit[j] = 0;
   for (int p = 1; p <= n; ++p)
-    position_bit[columns.v[kColElements + p]] = Word{1} << (63 - p);
+    position_bit[columns.elements[p]] = Word{1} << (63 - p);
 }
 
 // Splits the target cell t of source into the singleton (a) and the rest;
 // a must lie in the target cell (a = 0: its first element).
 int Individualize(CanonState& s, const ColumnPartition& source,
                   ColumnPartition& destination, int a) {
-  const std::int32_t* sv = source.v;
-  std::int32_t* dv = destination.v;
-  const int t = sv[kColTargetCell];
-  const int ec = sv[kColElementCount];
-  const int cc = sv[kColCellCount];
-  std::memcpy(dv + kColElements + 1, sv + kColElements + 1, sizeof(int) * ec);
-  dv[kColElementCount] = ec;
+  const int t = source.target_cell;
+  const int ec = source.element_count;
+  const int cc = source.cell_count;
+  std::memcpy(destination.elements + 1, source.elements + 1, sizeof(int) * ec);
+  destination.element_count = ec;
   if (t < 1 || t > cc) {  // no target cell (reported by SelectTargetCell)
     CopyColumnPartition(source, destination);
     s.active_column_count = 0;
     return 0;
   }
   for (int c = 1; c < t; ++c) {
-    dv[kColCellStart + c] = sv[kColCellStart + c];
-    dv[kColCellSize + c] = sv[kColCellSize + c];
+    destination.cell_start[c] = source.cell_start[c];
+    destination.cell_size[c] = source.cell_size[c];
   }
   for (int c = cc; c > t; --c) {
-    dv[kColCellStart + c + 1] = sv[kColCellStart + c];
-    dv[kColCellSize + c + 1] = sv[kColCellSize + c];
+    destination.cell_start[c + 1] = source.cell_start[c];
+    destination.cell_size[c + 1] = source.cell_size[c];
   }
-  const int st = sv[kColCellStart + t];
-  const int sz = sv[kColCellSize + t];
-  dv[kColCellStart + t] = st;
-  dv[kColCellSize + t] = 1;
-  dv[kColCellStart + t + 1] = st + 1;
-  dv[kColCellSize + t + 1] = sz - 1;
-  dv[kColCellCount] = cc + 1;
+  const int st = source.cell_start[t];
+  const int sz = source.cell_size[t];
+  destination.cell_start[t] = st;
+  destination.cell_size[t] = 1;
+  destination.cell_start[t + 1] = st + 1;
+  destination.cell_size[t + 1] = sz - 1;
+  destination.cell_count = cc + 1;
   if (a != 0) {
     for (int i = st; i < st + sz; ++i) {
-      if (dv[kColElements + i] == a) {
-        dv[kColElements + i] = dv[kColElements + st];
-        dv[kColElements + st] = a;
+      if (destination.elements[i] == a) {
+        destination.elements[i] = destination.elements[st];
+        destination.elements[st] = a;
         break;
       }
     }
   }
   s.active_column_cells[0] = t;
   s.active_column_count = 1;
-  return dv[kColElements + st];
+  return destination.elements[st];
 }
 
 }  // namespace
 
 void SelectTargetCell(CanonState& s, ColumnPartition& p) {
-  std::int32_t* v = p.v;
-  const int cc = v[kColCellCount];
+  const int cc = p.cell_count;
   int target = 0;
   int best = 0;
   for (int c = 1; c <= cc; ++c) {
-    if (v[kColCellSize + c] > best) {
-      best = v[kColCellSize + c];
+    if (p.cell_size[c] > best) {
+      best = p.cell_size[c];
       target = c;
     }
   }
-  v[kColTargetCell] = target;
+  p.target_cell = target;
   if (target == 0)
     ReportDiagnostic(s.log_file, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
 }
 
 void ListTargetCell(CanonState& s, ColumnPartition& p, int d) {
   SelectTargetCell(s, p);
-  const int t = p.v[kColTargetCell];
-  const int st = p.v[kColCellStart + t];
-  const int sz = t > 0 ? p.v[kColCellSize + t] : 0;
-  for (int i = 0; i < sz; ++i) s.target_lists[d][i] = p.v[kColElements + st + i];
+  const int t = p.target_cell;
+  const int st = p.cell_start[t];
+  const int sz = t > 0 ? p.cell_size[t] : 0;
+  for (int i = 0; i < sz; ++i) s.target_lists[d][i] = p.elements[st + i];
   s.target_counts[d] = sz;
 }
 
@@ -133,16 +130,15 @@ int LevelInvariant(CanonState& s, int d, const std::int32_t* path) {
     path_mask |= Word{1} << y;
     weight[y] = s.column_cell[y];
   }
-  const std::int32_t* v = r.v;
-  const int cc = v[kRowCellCount];
+  const int cc = r.cell_count;
   const Word* bits = s.incidence_bits;
   std::int64_t total = 0;
   for (int c = 1; c <= cc; ++c) {
-    const int st = v[kRowCellStart + c];
-    const int m = v[kRowCellSize + c];
+    const int st = r.cell_start[c];
+    const int m = r.cell_size[c];
     std::int64_t cell_sum = 0;
     for (int i = 0; i < m; ++i) {
-      Word w = bits[v[kRowElements + st + i]] & path_mask;
+      Word w = bits[r.elements[st + i]] & path_mask;
       while (w) {
         cell_sum += weight[__builtin_ctzll(w)];
         w &= w - 1;
@@ -233,10 +229,10 @@ void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words) {
   Word position_bit[kColumns + 1];
   PositionBits(columns, position_bit);
-  const int count = rows.v[kRowElementCount];
+  const int count = rows.element_count;
   const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i)
-    words[i] = Relabel(bits[rows.v[kRowElements + i]], position_bit);
+    words[i] = Relabel(bits[rows.elements[i]], position_bit);
 }
 
 int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
@@ -245,16 +241,16 @@ int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& reference_columns) {
   Word position_bit[kColumns + 1];
   PositionBits(current_columns, position_bit);
-  const int count = current_rows.v[kRowElementCount];
+  const int count = current_rows.element_count;
   const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i) {
-    const Word w = Relabel(bits[current_rows.v[kRowElements + i]], position_bit);
+    const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
     if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
   }
-  const int n = current_columns.v[kColElementCount];
+  const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
-    s.leaf_map[current_columns.v[kColElements + j]] =
-        reference_columns.v[kColElements + j];
+    s.leaf_map[current_columns.elements[j]] =
+        reference_columns.elements[j];
   return 0;
 }
 
@@ -266,27 +262,27 @@ int CompareLeaves(CanonState& s, const RowPartition& current_rows,
   Word ref_bit[kColumns + 1];
   PositionBits(current_columns, cur_bit);
   PositionBits(reference_columns, ref_bit);
-  const int count = current_rows.v[kRowElementCount];
+  const int count = current_rows.element_count;
   const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i) {
-    const Word a = Relabel(bits[current_rows.v[kRowElements + i]], cur_bit);
-    const Word b = Relabel(bits[reference_rows.v[kRowElements + i]], ref_bit);
+    const Word a = Relabel(bits[current_rows.elements[i]], cur_bit);
+    const Word b = Relabel(bits[reference_rows.elements[i]], ref_bit);
     if (a != b) return a > b ? 1 : 2;
   }
-  const int n = current_columns.v[kColElementCount];
+  const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
-    s.leaf_map[current_columns.v[kColElements + j]] =
-        reference_columns.v[kColElements + j];
+    s.leaf_map[current_columns.elements[j]] =
+        reference_columns.elements[j];
   return 0;
 }
 
 void OrbitCellIndex(CanonState& s) {
-  const std::int32_t* v = s.orbit_partition.v;
-  const int cc = v[kColCellCount];
+  const ColumnPartition& v = s.orbit_partition;
+  const int cc = v.cell_count;
   for (int c = 1; c <= cc; ++c) {
-    const int st = v[kColCellStart + c];
-    const int m = v[kColCellSize + c];
-    for (int i = 0; i < m; ++i) s.orbit_of[v[kColElements + st + i]] = c;
+    const int st = v.cell_start[c];
+    const int m = v.cell_size[c];
+    for (int i = 0; i < m; ++i) s.orbit_of[v.elements[st + i]] = c;
   }
 }
 
@@ -295,21 +291,20 @@ void OrbitCellIndex(CanonState& s) {
 // the order of its smallest element.
 int MergeOrbits(CanonState& s) {
   OrbitCellIndex(s);
-  const std::int32_t* ov = s.orbit_partition.v;
-  const int n = ov[kColElementCount];
+  const ColumnPartition& ov = s.orbit_partition;
+  const int n = ov.element_count;
   std::uint8_t visited[kColumns + 2] = {};
   ColumnPartition fresh;
-  std::int32_t* nv = fresh.v;
   int free_pos = 1;
   int cells = 0;
   for (int i = 1; i <= n; ++i) s.orbit_rep[i] = 0;
   auto append_cell = [&](int e) {
     const int c = s.orbit_of[e];
-    const int st = ov[kColCellStart + c];
-    const int m = ov[kColCellSize + c];
+    const int st = ov.cell_start[c];
+    const int m = ov.cell_size[c];
     for (int u = 0; u < m; ++u) {
-      const int x = ov[kColElements + st + u];
-      nv[kColElements + free_pos++] = x;
+      const int x = ov.elements[st + u];
+      fresh.elements[free_pos++] = x;
       visited[x] = 1;
     }
   };
@@ -320,15 +315,15 @@ int MergeOrbits(CanonState& s) {
     s.orbit_rep[i] = 1;
     append_cell(i);
     for (int w = cell_first; w < free_pos; ++w) {
-      const int image = s.leaf_map[nv[kColElements + w]];
+      const int image = s.leaf_map[fresh.elements[w]];
       if (image >= 1 && image <= n && !visited[image]) append_cell(image);
     }
-    nv[kColCellStart + cells] = cell_first;
-    nv[kColCellSize + cells] = free_pos - cell_first;
+    fresh.cell_start[cells] = cell_first;
+    fresh.cell_size[cells] = free_pos - cell_first;
   }
-  if (cells < ov[kColCellCount]) {
-    nv[kColElementCount] = n;
-    nv[kColCellCount] = cells;
+  if (cells < ov.cell_count) {
+    fresh.element_count = n;
+    fresh.cell_count = cells;
     CopyColumnPartition(fresh, s.orbit_partition);
     OrbitCellIndex(s);
     return 1;
@@ -342,7 +337,7 @@ int MergeOrbits(CanonState& s) {
 // a time, which reaches the same elements as following whole cycles.
 void StabilizerOrbitReps(CanonState& s, const std::int32_t* path) {
   // The orbit partition always holds every coordinate 1..n.
-  const int n = s.orbit_partition.v[kColElementCount];
+  const int n = s.orbit_partition.element_count;
   const int m = path[51];
   int fixing[kMaxGenerators + 1];
   int count = 0;

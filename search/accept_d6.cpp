@@ -143,13 +143,13 @@ bool ChooseCanonicalPair(GeneratorState& s, int n) {
 }
 
 int CompareCanonicalIncidence(GeneratorState& s) {
-  const int rows = s.search.reference_rows.v[kRowElementCount];
-  const int columns = s.search.reference_columns.v[kColElementCount];
+  const int rows = s.search.reference_rows.element_count;
+  const int columns = s.search.reference_columns.element_count;
   for (int i = 1; i <= rows; ++i) {
-    const int ref_row = s.search.reference_rows.v[kRowElements + i];
-    const int cur_row = s.canon.best_leaf_rows.v[kRowElements + i];
+    const int ref_row = s.search.reference_rows.elements[i];
+    const int cur_row = s.canon.best_leaf_rows.elements[i];
     for (int c = 1; c <= columns; ++c) {
-      const std::uint8_t ref = s.search.reference_incidence.rows[ref_row][s.search.reference_columns.v[kColElements + c]];
+      const std::uint8_t ref = s.search.reference_incidence.rows[ref_row][s.search.reference_columns.elements[c]];
       const std::uint8_t cur = s.search.word_incidence.rows[cur_row][s.canon.canonical_labelling[c]];
       if (ref != cur) return ref > cur ? 1 : 2;
     }

@@ -208,10 +208,10 @@ inline std::string GeneratedOrder(const GeneratorState& s, int n) {
 // canonical_labelling order.
 inline std::vector<std::uint64_t> CanonicalMatrix(const GeneratorState& s) {
   const int n = s.search.word_incidence.length;
-  const int count = s.canon.best_leaf_rows.v[kRowElementCount];
+  const int count = s.canon.best_leaf_rows.element_count;
   std::vector<std::uint64_t> out;
   for (int i = 1; i <= count; ++i) {
-    const int row = s.canon.best_leaf_rows.v[kRowElements + i];
+    const int row = s.canon.best_leaf_rows.elements[i];
     std::uint64_t w = 0;
     for (int p = 1; p <= n; ++p)
       w = (w << 1) | s.search.word_incidence.rows[row][s.canon.canonical_labelling[p]];

@@ -70,9 +70,9 @@ TEST(ReferenceModel, SameResultsAsThePlainAlgorithm) {
         ASSERT_EQ(s.canon.aut_generators[g][c], m.generators[g - 1][c]) << "generator " << g;
     for (int p = 1; p <= st.n; ++p) ASSERT_EQ(s.canon.canonical_labelling[p], m.labelling[p]);
     const int rows = static_cast<int>(st.words.size());
-    ASSERT_EQ(s.canon.best_leaf_rows.v[kRowElementCount], rows);
+    ASSERT_EQ(s.canon.best_leaf_rows.element_count, rows);
     for (int i = 1; i <= rows; ++i)
-      ASSERT_EQ(s.canon.best_leaf_rows.v[kRowElements + i], m.best_rows[i]) << "row " << i;
+      ASSERT_EQ(s.canon.best_leaf_rows.elements[i], m.best_rows[i]) << "row " << i;
     for (const auto& [mine, theirs] :
          {std::pair{&s.canon.first_record, &m.first}, std::pair{&s.canon.best_record, &m.best}}) {
       ASSERT_EQ(mine->depth, theirs->depth);

@@ -85,9 +85,9 @@ TEST_P(KnownGroups, OrderGeneratorsAndLabelling) {
   EXPECT_LE(s.canon.aut_generator_count, k.n - 1);
   EXPECT_EQ(GeneratedOrder(s, k.n), k.order);
   for (int p = 1; p <= k.n; ++p)
-    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.elements[p]);
   // One orbit exactly when the group is transitive on the coordinates.
-  EXPECT_EQ(s.canon.orbit_partition.v[kColCellCount] == 1, k.transitive);
+  EXPECT_EQ(s.canon.orbit_partition.cell_count == 1, k.transitive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Structures, KnownGroups, ::testing::Range(0, 10));
@@ -118,6 +118,21 @@ TEST(CanonicalSearch, CountsEveryCall) {
   EXPECT_EQ(LargeText(s.canon.aut_order), "8");  // (1 2), (3 4), swap of the pairs
 }
 
+// Every entry of a partition set to -7, and the check that it still is.
+void Poison(ColumnPartition& p) {
+  for (std::int32_t& e : p.elements) e = -7;
+  for (std::int32_t& e : p.cell_start) e = -7;
+  for (std::int32_t& e : p.cell_size) e = -7;
+  p.target_cell = p.element_count = p.cell_count = -7;
+}
+
+bool Poisoned(const ColumnPartition& p) {
+  for (const std::int32_t* a : {p.elements, p.cell_start, p.cell_size})
+    for (int i = 0; i <= kColumns; ++i)
+      if (a[i] != -7) return false;
+  return p.target_cell == -7 && p.element_count == -7 && p.cell_count == -7;
+}
+
 // The level and generator limits cannot be reached at length 42, so the
 // failure paths run with smaller limits.  Nothing beyond the limit level is
 // written and aut_order keeps the previous value.
@@ -129,14 +144,14 @@ TEST(CanonicalSearchFailure, FirstPathAtLevelLimit) {
   LoadWords(s, 8, WeightWords(e8, 4));
   const int limit = 2;
   ColumnPartition& beyond = s.canon.column_partition_stack[limit + 1];
-  for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
+  Poison(beyond);
   CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 0);
   EXPECT_EQ(LargeText(s.canon.aut_order), "8");
-  for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
+  ASSERT_TRUE(Poisoned(beyond));
   for (int p = 1; p <= 8; ++p)
-    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.elements[p]);
   // The next search starts from scratch.
   EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
   EXPECT_EQ(s.canon.search_ok, 1);
@@ -158,16 +173,16 @@ TEST(CanonicalSearchFailure, DescentToLevelLimit) {
   LoadWords(s, 16, words);
   ColumnPartition& beyond = s.canon.column_partition_stack[limit];
   RowPartition& beyond_rows = s.canon.row_partition_stack[limit];
-  for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
-  for (int i = 0; i < 64; ++i) beyond_rows.v[i] = -7;
+  Poison(beyond);
+  for (int i = 0; i < 64; ++i) beyond_rows.elements[i] = -7;
   CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 3);
   EXPECT_EQ(LargeText(s.canon.aut_order), "192");  // the previous search's order
-  for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(beyond_rows.v[i], -7);
+  ASSERT_TRUE(Poisoned(beyond));
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(beyond_rows.elements[i], -7);
   for (int p = 1; p <= 16; ++p)
-    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.elements[p]);
   EXPECT_EQ(Search(s, 16, words), "192");
   EXPECT_EQ(s.canon.search_ok, 1);
 }

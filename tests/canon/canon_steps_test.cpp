@@ -13,20 +13,20 @@ void SetColumnCells(ColumnPartition& p, const std::vector<std::vector<int>>& cel
   int c = 0;
   for (const auto& cell : cells) {
     ++c;
-    p.v[kColCellStart + c] = pos;
-    p.v[kColCellSize + c] = static_cast<int>(cell.size());
-    for (int e : cell) p.v[kColElements + pos++] = e;
+    p.cell_start[c] = pos;
+    p.cell_size[c] = static_cast<int>(cell.size());
+    for (int e : cell) p.elements[pos++] = e;
   }
-  p.v[kColElementCount] = pos - 1;
-  p.v[kColCellCount] = c;
+  p.element_count = pos - 1;
+  p.cell_count = c;
 }
 
 std::vector<std::vector<int>> ColumnCells(const ColumnPartition& p) {
   std::vector<std::vector<int>> out;
-  for (int c = 1; c <= p.v[kColCellCount]; ++c) {
+  for (int c = 1; c <= p.cell_count; ++c) {
     std::vector<int> cell;
-    for (int i = 0; i < p.v[kColCellSize + c]; ++i)
-      cell.push_back(p.v[kColElements + p.v[kColCellStart + c] + i]);
+    for (int i = 0; i < p.cell_size[c]; ++i)
+      cell.push_back(p.elements[p.cell_start[c] + i]);
     out.push_back(cell);
   }
   return out;
@@ -34,10 +34,10 @@ std::vector<std::vector<int>> ColumnCells(const ColumnPartition& p) {
 
 std::vector<std::vector<int>> RowCells(const RowPartition& r) {
   std::vector<std::vector<int>> out;
-  for (int c = 1; c <= r.v[kRowCellCount]; ++c) {
+  for (int c = 1; c <= r.cell_count; ++c) {
     std::vector<int> cell;
-    for (int i = 0; i < r.v[kRowCellSize + c]; ++i)
-      cell.push_back(r.v[kRowElements + r.v[kRowCellStart + c] + i]);
+    for (int i = 0; i < r.cell_size[c]; ++i)
+      cell.push_back(r.elements[r.cell_start[c] + i]);
     out.push_back(cell);
   }
   return out;
@@ -146,10 +146,10 @@ TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
   ColumnPartition& q = s.canon.column_partition_stack[2];
   SetColumnCells(p, {{1, 2}, {3, 4, 6}, {5, 7, 8}});
   SelectTargetCell(s.canon, p);
-  EXPECT_EQ(p.v[kColTargetCell], 2);
+  EXPECT_EQ(p.target_cell, 2);
 
   SetColumnCells(p, {{1}, {5, 7, 9}, {2, 3}});
-  p.v[kColTargetCell] = 2;
+  p.target_cell = 2;
   IndividualizeElement(s.canon, p, q, 9);
   EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {9}, {7, 5}, {2, 3}}));
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{2});
@@ -214,14 +214,14 @@ TEST(SearchSteps, CompareLeavesOrderAndMap) {
   SetColumnCells(p1, {{1}, {2}, {3}});
   SetColumnCells(p2, {{3}, {2}, {1}});
   // rows (1, 2) against rows (2, 1) with reversed columns: the same matrix.
-  r2.v[kRowElements + 1] = 2;
-  r2.v[kRowElements + 2] = 1;
+  r2.elements[1] = 2;
+  r2.elements[2] = 1;
   EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 0);
   EXPECT_EQ(std::vector<int>(s.canon.leaf_map + 1, s.canon.leaf_map + 4), (std::vector<int>{3, 2, 1}));
   // Columns (2, 1, 3): first row reads 110 against 110, second 101 vs 011.
   SetColumnCells(p2, {{2}, {1}, {3}});
-  r2.v[kRowElements + 1] = 1;
-  r2.v[kRowElements + 2] = 2;
+  r2.elements[1] = 1;
+  r2.elements[2] = 2;
   EXPECT_EQ(CompareLeaves(s.canon, r2, p2, r1, p1), 1);
   EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 2);
 }
@@ -253,10 +253,10 @@ TEST(CellIndex, ReportsElementsOutsideEveryCell) {
   GeneratorState& s = State();
   ColumnPartition& p = s.canon.column_partition_stack[1];
   SetColumnCells(p, {{2}, {1, 4}});
-  p.v[kColElementCount] = 4;  // coordinate 3 is in no cell
+  p.element_count = 4;  // coordinate 3 is in no cell
   RowPartition& r = s.canon.row_partition_stack[1];
   InitUnitPartitions(s.canon.column_partition_stack[2], r, 3, 1);
-  r.v[kRowCellSize + 1] = 2;  // row 3 is left out
+  r.cell_size[1] = 2;  // row 3 is left out
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   s.canon.log_file = log;

@@ -56,8 +56,8 @@ TEST_F(RunFixture, PrepareRunBuildsTheTables) {
   ASSERT_NE(s.canon.column_partition_stack, nullptr);
   ASSERT_NE(s.canon.row_partition_stack, nullptr);
   // The whole of both blocks is usable (the sanitizer build checks bounds).
-  s.canon.column_partition_stack[50].v[134] = 1;
-  s.canon.row_partition_stack[50].v[990011] = 1;
+  s.canon.column_partition_stack[50].cell_count = 1;
+  s.canon.row_partition_stack[50].cell_count = 1;
 
   // A second run in the same process starts again from clean sums.
   StrToNum(s.canon.aut_order, "48");
