@@ -28,6 +28,15 @@ struct RowPartition {
   std::int32_t cell_count;
 };
 
+// A path of the search tree: the coordinates individualised at levels
+// 1..depth (coordinate[d] at level d).
+struct SearchPath {
+  std::int32_t coordinate[kLevels];
+  std::int32_t depth;
+  std::int32_t& operator[](int d) { return coordinate[d]; }
+  std::int32_t operator[](int d) const { return coordinate[d]; }
+};
+
 // Incidence of the selected words (rows 1..count) with the coordinates
 // (columns 1..length); the input of the canonical search.
 struct WordIncidence {
@@ -90,7 +99,7 @@ struct CanonState {
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];
   std::int32_t target_counts[kLevels];
-  std::int32_t search_path[52];  // entry 51 = depth
+  SearchPath search_path;
   PathRecord current_record, first_record, best_record;
   std::int32_t equal_first[kLevels], equal_best[kLevels], compare_best[kLevels];
   std::int32_t equal_first_now, equal_best_now, compare_best_now;
@@ -105,7 +114,7 @@ struct CanonState {
   std::uint8_t search_ok;
   std::int32_t search_failure;
   Large aut_order;
-  std::int32_t first_path[52], best_path[52];
+  SearchPath first_path, best_path;
   RowPartition first_leaf_rows, best_leaf_rows;
   ColumnPartition first_leaf_columns, best_leaf_columns;
   std::int32_t tried_count[kLevels];

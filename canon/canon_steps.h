@@ -47,8 +47,8 @@ int IndividualizeFirst(CanonState& s, const ColumnPartition& source,
                        ColumnPartition& destination);
 void IndividualizeElement(CanonState& s, const ColumnPartition& source,
                           ColumnPartition& destination, int a);
-int LevelInvariant(CanonState& s, int d, const std::int32_t* path);
-int NodeTest(CanonState& s, int k, const std::int32_t* path);
+int LevelInvariant(CanonState& s, int d, const SearchPath& path);
+int NodeTest(CanonState& s, int k, const SearchPath& path);
 int RefinementTest(CanonState& s);
 void ResetBestFlags(CanonState& s);
 
@@ -70,13 +70,13 @@ int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
 
 void OrbitCellIndex(CanonState& s);
 int MergeOrbits(CanonState& s);
-void StabilizerOrbitReps(CanonState& s, const std::int32_t* path);
-void KeepOrbitReps(CanonState& s, const std::int32_t* path, int level);
-int FirstDifference(CanonState& s, const std::int32_t* a, int m,
-                    const std::int32_t* b);
+void StabilizerOrbitReps(CanonState& s, const SearchPath& path);
+void KeepOrbitReps(CanonState& s, const SearchPath& path, int level);
+int FirstDifference(CanonState& s, const SearchPath& a, int m,
+                    const SearchPath& b);
 // Returns false when the first path reaches level_limit (search_ok = 0,
 // search_failure = 0).
-bool FirstPath(CanonState& s, std::int32_t* path, int& level,
+bool FirstPath(CanonState& s, SearchPath& path, int& level,
                int level_limit);
 
 // CanonicalSearch with other limits for the level and the generator table

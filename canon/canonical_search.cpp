@@ -76,8 +76,8 @@ void NewBestLeaf(CanonState& s, int level) {
   CopyRowPartition(RowLevel(s, level), s.best_leaf_rows);
   LeafWords(s, s.best_leaf_rows, s.best_leaf_columns, s.best_leaf_words);
   UpdateLabelling(s);
-  s.search_path[51] = level - 1;
-  std::memcpy(s.best_path, s.search_path, sizeof s.best_path);
+  s.search_path.depth = level - 1;
+  s.best_path = s.search_path;
   CopyRecord(s.current_record, s.best_record);
   ResetBestFlags(s);
 }
@@ -85,7 +85,7 @@ void NewBestLeaf(CanonState& s, int level) {
 // Leaf at level k: comparison with the best and with the first leaf.
 // Returns the level the search goes on from.
 int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
-  std::int32_t* path = s.search_path;
+  SearchPath& path = s.search_path;
   const int leaf = k;
   ColumnPartition& columns = ColumnLevel(s, leaf);
   RowPartition& rows = RowLevel(s, leaf);
@@ -184,7 +184,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
   // not leave the previous code's generators behind.
   s.aut_generator_count = 0;
 
-  std::int32_t* path = s.search_path;
+  SearchPath& path = s.search_path;
   int level = 1;
   const bool first_ok = FirstPath(s, path, level, level_limit);
   // The leaf reached is the first and best leaf so far.  After a failure the
@@ -206,8 +206,8 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     s.equal_first[i] = 1;
     s.compare_best[i] = 0;
   }
-  std::memcpy(s.first_path, path, sizeof s.first_path);
-  std::memcpy(s.best_path, path, sizeof s.best_path);
+  s.first_path = path;
+  s.best_path = path;
   CopyColumnPartition(ColumnLevel(s, depth + 1), s.first_leaf_columns);
   CopyRowPartition(RowLevel(s, depth + 1), s.first_leaf_rows);
   LeafWords(s, s.first_leaf_rows, s.first_leaf_columns, s.first_leaf_words);
@@ -239,7 +239,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
       continue;
     }
     path[k] = next;
-    path[51] = k;
+    path.depth = k;
     if (k == g) {
       if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
         IncrementLarge(s.orbit_length);

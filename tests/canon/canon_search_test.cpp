@@ -97,7 +97,7 @@ TEST(CanonicalSearch, SpecialCases) {
   // Every coordinate in a different number of words: refinement alone is
   // discrete, the first path is empty and the labelling is the refined order.
   EXPECT_EQ(Search(s, 5, Words({"10000", "11000", "11100", "11110"})), "1");
-  EXPECT_EQ(s.canon.search_path[51], 0);
+  EXPECT_EQ(s.canon.search_path.depth, 0);
   EXPECT_EQ(s.canon.aut_generator_count, 0);
   EXPECT_EQ(std::vector<int>(s.canon.canonical_labelling + 1, s.canon.canonical_labelling + 6),
             (std::vector<int>{5, 4, 3, 2, 1}));

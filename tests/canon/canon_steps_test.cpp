@@ -156,8 +156,8 @@ TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
   EXPECT_EQ(IndividualizeFirst(s.canon, p, q), 5);
   EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {5}, {7, 9}, {2, 3}}));
 
-  std::int32_t a[52] = {0, 3, 5, 8};
-  std::int32_t b[52] = {0, 3, 6, 8};
+  const SearchPath a = {{0, 3, 5, 8}, 3};
+  const SearchPath b = {{0, 3, 6, 8}, 3};
   EXPECT_EQ(FirstDifference(s.canon, a, 3, b), 2);
 }
 
@@ -180,9 +180,9 @@ TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
     s.canon.aut_generators[1][c] = g1[c];
     s.canon.aut_generators[2][c] = g2[c];
   }
-  std::int32_t path[52] = {};
+  SearchPath path = {};
   path[1] = 3;
-  path[51] = 1;
+  path.depth = 1;
   StabilizerOrbitReps(s.canon, path);
   EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 1}));
@@ -194,7 +194,7 @@ TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
   ASSERT_EQ(s.canon.target_counts[2], 2);
   EXPECT_EQ(s.canon.target_lists[2][0], 1);
   EXPECT_EQ(s.canon.target_lists[2][1], 4);
-  path[51] = 0;
+  path.depth = 0;
   StabilizerOrbitReps(s.canon, path);
   EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 0}));
@@ -236,7 +236,7 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
   LoadIncidenceBits(s.canon, s.search.word_incidence);
   InitUnitPartitions(s.canon.column_partition_stack[3], s.canon.row_partition_stack[3],
                      static_cast<int>(words.size()), 40);
-  std::int32_t path[52] = {0, 1, 2, 3};
+  SearchPath path = {{0, 1, 2, 3}, 0};
   const int v = LevelInvariant(s.canon, 3, path);
   EXPECT_GE(v, 0);
   EXPECT_LE(v, 11110);
