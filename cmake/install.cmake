@@ -21,10 +21,20 @@ foreach(P ${SDCODES_PROGRAMS})
   endif()
 endforeach()
 
-# Every program answers --version with the project's version.
+# Every program answers --version with the project's version (sdcodes sets
+# its own).
 foreach(P ${SDCODES_INSTALLED_PROGRAMS})
-  target_compile_definitions(${P} PRIVATE SDCODES_VERSION="${PROJECT_VERSION}")
+  if(NOT P STREQUAL "sdcodes")
+    target_compile_definitions(${P} PRIVATE SDCODES_VERSION="${PROJECT_VERSION}")
+  endif()
 endforeach()
+
+# sdcodes run starts the other programs: next to itself when installed, in
+# this build tree otherwise.
+if(TARGET sdcodes)
+  target_compile_definitions(sdcodes PRIVATE
+    SDCODES_PROGRAM_DIRS="${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/mpi")
+endif()
 
 install(TARGETS ${SDCODES_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -454,3 +454,28 @@ bool LargeEqual(const Large& a, const Large& b) {
   }
   return true;
 }
+
+int CompareLarge(const Large& a, const Large& b) {
+  return CompareRuns(a.digits, a.length, b.digits, b.length);
+}
+
+bool SubtractLarge(Large& a, const Large& b) {
+  if (!HasDigits(a) || !HasDigits(b) || CompareLarge(a, b) < 0) return false;
+  const std::int32_t la = a.length;
+  const std::int32_t lb = b.length;
+  std::uint8_t* buffer = NewDigits(la);
+  int borrow = 0;
+  for (std::int32_t off = 1; off <= la; ++off) {
+    int d = a.digits[la - off] - borrow - (off <= lb ? b.digits[lb - off] : 0);
+    borrow = d < 0 ? 1 : 0;
+    if (d < 0) d += 10;
+    buffer[la - off] = static_cast<std::uint8_t>(d);
+  }
+  // The difference may have lost any number of leading digits.
+  std::int32_t lead = 0;
+  while (lead < la - 1 && buffer[lead] == 0) ++lead;
+  ReleaseDigits(a);
+  AssignRun(a, buffer + lead, la - lead);
+  std::free(buffer);
+  return true;
+}

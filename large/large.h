@@ -26,3 +26,11 @@ void LargeDivide(const Large& dividend, const Large& divisor, Large& quotient,
 // Convenience for the rest of the system (not a Large operation proper):
 // true when both hold the same digits (lengths and every digit agree).
 bool LargeEqual(const Large& a, const Large& b);
+
+// Magnitude comparison: -1, 0 or 1 as |a| < |b|, |a| = |b|, |a| > |b|.
+// Both must hold digits.
+int CompareLarge(const Large& a, const Large& b);
+// a = |a| - |b| when |a| >= |b| (true); otherwise a is left unchanged and
+// the answer is false.  The mass formulas with alternating signs sum their
+// positive and negative terms apart and subtract once.
+bool SubtractLarge(Large& a, const Large& b);

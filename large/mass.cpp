@@ -93,3 +93,151 @@ void AccumulateMass(GeneratorState& s, const Large& n_factorial,
   FreeLarge(remainder);
   FreeLarge(codes_in_class);
 }
+
+// Codes without words of weight 2.
+//
+// Two distinct words of weight 2 of a self-dual code are disjoint (words
+// sharing one coordinate are not orthogonal), so the weight-2 words of a
+// code form a set of disjoint coordinate pairs.  A self-dual code of length
+// n that contains j given disjoint pairs is the direct sum of those pairs'
+// repetition codes and a self-dual code on the other n - 2j coordinates, so
+// there are N(n - 2j) of them.  Inclusion-exclusion over the sets of pairs
+// forced into the code counts the codes that contain none:
+//   N>=4(n) = sum_{j=0}^{n/2} (-1)^j m(n, j) N(n - 2j),   N(0) = 1.
+//
+// Pairs (C, v) with v of weight 4 in C and no weight-2 word in C: choose the
+// support of v (C(n, 4) ways; the symmetric group makes every choice
+// alike), then exclude by inclusion-exclusion the pairs that C could hold.
+// A pair meeting supp v in one coordinate is not orthogonal to v.  The j
+// chosen pairs outside supp v and v span an even self-orthogonal subspace of
+// dimension s = j + 1.  A pair p inside supp v brings its complement v + p
+// along and raises the dimension to s = j + 2; the 6 single pairs (sign -1)
+// and the 3 splittings of supp v into two pairs (sign +1) all force such a
+// subspace, 3 different ones, net sign -1 each.  (Intersecting pairs are
+// never in one code.)  The number of self-dual codes of length n containing an
+// even self-orthogonal subspace of dimension s is
+//   N(n - 2s)      = prod_{i=1}^{n/2-s-1} (2^i + 1)   in general, and
+//   N(n - 2s + 2)  = prod_{i=1}^{n/2-s}   (2^i + 1)   when the subspace holds
+// the all-one word, which happens exactly when v and the j pairs cover all
+// coordinates, 2j + 4 = n.  With X_j and Y_j these counts for s = j + 1 and
+// s = j + 2:
+//   M4(n) = C(n, 4) sum_{j=0}^{(n-4)/2} (-1)^j m(n - 4, j) (X_j - 3 Y_j).
+// (X_j >= 3 Y_j for every j, so every term has the sign (-1)^j.)
+
+namespace {
+
+void SetSmall(Large& a, std::uint32_t value) {
+  FreeLarge(a);
+  if (value == 0) {
+    StrToNum(a, "0");
+  } else {
+    Convert_Int32_To_Large(value, a);
+  }
+}
+
+void MultiplySmall(Large& a, std::uint32_t factor) {
+  Large f{};
+  SetSmall(f, factor);
+  MultiplyLarge(a, f);
+  FreeLarge(f);
+}
+
+// a = a / divisor, exact.
+void DivideSmall(Large& a, std::uint32_t divisor) {
+  Large d{};
+  SetSmall(d, divisor);
+  Large q{};
+  Large r{};
+  LargeDivide(a, d, q, r);
+  SetLarge(a, q);
+  FreeLarge(r);
+  FreeLarge(q);
+  FreeLarge(d);
+}
+
+// Number of self-dual codes of length n containing a given even
+// self-orthogonal subspace of dimension s (with or without the all-one
+// word).
+void CodesThroughSubspace(std::uint32_t n, std::uint32_t s, bool holds_all_one,
+                          Large& result) {
+  const std::uint32_t reduced = n - 2 * s + (holds_all_one ? 2 : 0);
+  MassWithoutBinomial(reduced, result);
+}
+
+// Adds term to positive or negative by the sign (-1)^j.
+void AddSigned(Large& positive, Large& negative, std::uint32_t j, const Large& term) {
+  AddLarge(j % 2 == 0 ? positive : negative, term);
+}
+
+void Difference(Large& result, Large& positive, const Large& negative) {
+  SubtractLarge(positive, negative);  // the counts are never negative
+  SetLarge(result, positive);
+}
+
+}  // namespace
+
+void DisjointPairChoices(std::uint32_t count, std::uint32_t j, Large& result) {
+  if (2 * j > count) {
+    SetSmall(result, 0);
+    return;
+  }
+  // m(count, i) i = m(count, i - 1) C(count - 2i + 2, 2): choose i pairs and
+  // mark one of them, or choose i - 1 pairs and then the marked one.
+  SetSmall(result, 1);
+  for (std::uint32_t i = 1; i <= j; ++i) {
+    const std::uint32_t left = count - 2 * i + 2;
+    MultiplySmall(result, left * (left - 1) / 2);
+    DivideSmall(result, i);
+  }
+}
+
+void MassNoWeight2(std::uint32_t n, Large& result) {
+  Large positive{};
+  Large negative{};
+  StrToNum(positive, "0");
+  StrToNum(negative, "0");
+  Large term{};
+  Large codes{};
+  for (std::uint32_t j = 0; 2 * j <= n; ++j) {
+    DisjointPairChoices(n, j, term);
+    MassWithoutBinomial(n - 2 * j, codes);  // N(0) = N(2) = 1
+    MultiplyLarge(term, codes);
+    AddSigned(positive, negative, j, term);
+  }
+  Difference(result, positive, negative);
+  FreeLarge(codes);
+  FreeLarge(term);
+  FreeLarge(negative);
+  FreeLarge(positive);
+}
+
+void MassWeight4Pairs(std::uint32_t n, Large& result) {
+  if (n < 4) {
+    SetSmall(result, 0);
+    return;
+  }
+  Large positive{};
+  Large negative{};
+  StrToNum(positive, "0");
+  StrToNum(negative, "0");
+  Large term{};
+  Large x{};
+  Large y{};
+  for (std::uint32_t j = 0; 2 * j + 4 <= n; ++j) {
+    const bool covers = 2 * j + 4 == n;
+    CodesThroughSubspace(n, j + 1, covers, x);
+    CodesThroughSubspace(n, j + 2, covers, y);
+    MultiplySmall(y, 3);
+    SubtractLarge(x, y);  // X_j >= 3 Y_j
+    DisjointPairChoices(n - 4, j, term);
+    MultiplyLarge(term, x);
+    AddSigned(positive, negative, j, term);
+  }
+  Difference(result, positive, negative);
+  MultiplySmall(result, n * (n - 1) * (n - 2) * (n - 3) / 24);
+  FreeLarge(y);
+  FreeLarge(x);
+  FreeLarge(term);
+  FreeLarge(negative);
+  FreeLarge(positive);
+}

@@ -1,8 +1,11 @@
-// Entry point of sdcodes-interactive-d4 / sdcodes-interactive-d6.
+// Entry point of sdcodes-interactive-d4 / sdcodes-interactive-d6: the menu,
+// or one interval as the command-line flags say.
+#include "menu/flags.h"
 #include "menu/menu.h"
 #include "run/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
   InitSettings(GlobalState());
+  if (argc > 1) return RunFromFlags(argc, argv);
   RunMenu();
 }

@@ -9,20 +9,24 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "run/console.h"
+#include "run/exit_status.h"
 #include "run/input_file.h"
+#include "run/input_open.h"
+#include "run/numbers.h"
 #include "run/output_files.h"
 #include "run/startup.h"
 
 namespace {
 
 constexpr int kNameLimit = 30;
-constexpr int kFileDimensionMin = 2;
-constexpr int kFileDimensionMax = kDistance4 ? 19 : 20;
 
 struct MenuState {
   char file_name[kNameLimit + 1];
@@ -44,14 +48,15 @@ void DropLine() {
   }
 }
 
-// Reads a number with "%d" and drops the rest of the line.  False when no
-// number was read; ends the program at end of input.
-bool ReadNumber(int& value) {
+// Reads a number (run/numbers.h) in [low, high] and drops the rest of the
+// line; ends the program at end of input.
+NumberStatus ReadMenuNumber(int& value, std::int64_t low = INT_MIN,
+                            std::int64_t high = INT_MAX) {
   std::fflush(stdout);
-  const int got = std::scanf("%d", &value);
-  if (got == EOF) EndOfInput();
+  const NumberStatus got = ReadNumber(stdin, low, high, value);
+  if (got == NumberStatus::kEnd) EndOfInput();
   DropLine();
-  return got == 1;
+  return got;
 }
 
 void Pause() {
@@ -93,16 +98,28 @@ bool Display(GeneratorState& s, MenuState& m) {
     }
     m.intervals = IntervalCount(m.count, s.interval_size);
   } else {
-    std::FILE* in = std::fopen(m.file_name, "r");
-    if (in != nullptr) {
+    std::FILE* in = nullptr;
+    int error = 0;
+    const InputOpen opened = OpenInputFile(m.file_name, in, error);
+    if (opened == InputOpen::kOpened) {
       std::fputs("\nPlease wait a moment while count the matrices! \n\n", stdout);
-      int count = 0;
-      int dimension = 0;
-      if (CountMatrices(in, kFileDimensionMin, kFileDimensionMax, count, dimension)) {
+      const InputSurvey survey = CountMatrices(in, kProgramRecordRules);
+      if (survey.accepted) {
         m.valid = true;
-        m.count = count;
-        m.file_dimension = dimension;
+        m.count = survey.records;
+        m.file_dimension = survey.first_dimension;
+        if (survey.refused > 0 || survey.converted > 0) {
+          std::fflush(stdout);
+          std::fprintf(stderr,
+                       "Note: of the %d records of \"%s\", the run will refuse %d "
+                       "and bring %d to the form [I | B] (it names each).\n",
+                       survey.records, m.file_name, survey.refused, survey.converted);
+        }
       } else {
+        // Why: every record that the run would refuse, on standard error.
+        std::fflush(stdout);
+        std::rewind(in);
+        ReportRecordsOf(s, in, kProgramRecordRules);
         m.valid = false;
         m.count = 0;
         m.file_name[0] = '\0';
@@ -110,7 +127,13 @@ bool Display(GeneratorState& s, MenuState& m) {
       std::fclose(in);
       return false;
     }
-    std::fputs("\t   ERROR: FILE NOT FOUND\n\n", stdout);
+    if (opened == InputOpen::kNotFound) {
+      std::fputs("\t   ERROR: FILE NOT FOUND\n\n", stdout);
+    } else {
+      char text[160];
+      DescribeInputOpen(opened, error, m.file_name, text, sizeof text);
+      std::printf("\t   ERROR: %s\n\n", text);
+    }
     m.intervals = 0;
   }
   int item = 3;
@@ -152,22 +175,24 @@ void ChangeFile(GeneratorState& s, MenuState& m) {
   std::fputs("\n", stdout);
   std::fputs("Enter input file name:", stdout);
   std::fflush(stdout);
-  // The word is read with a bounded width; a character right after the
-  // 30th that is not white space means the name was longer.
+  // The name is the whole line, without the white space around it (blank
+  // lines before it are skipped, as a word read would skip them): a name
+  // with a blank in it is kept whole, never cut at the blank.
   char word[kNameLimit + 1];
-  const int got = std::scanf("%30s", word);
-  if (got == EOF) EndOfInput();
-  if (got != 1) word[0] = '\0';
-  bool too_long = false;
-  if (got == 1 && std::strlen(word) == kNameLimit) {
-    const int c = std::getchar();
-    if (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' &&
-        c != '\f') {
-      too_long = true;
-    }
-    if (c != EOF) std::ungetc(c, stdin);
+  int c;
+  do {
+    c = std::getchar();
+  } while (c != EOF && std::isspace(c));
+  if (c == EOF) EndOfInput();
+  int length = 0;
+  int kept = 0;  // length without the trailing white space
+  for (; c != EOF && c != '\n'; c = std::getchar()) {
+    if (length < kNameLimit) word[length] = static_cast<char>(c);
+    ++length;
+    if (!std::isspace(c)) kept = length;
   }
-  DropLine();
+  const bool too_long = kept > kNameLimit;
+  word[kept < kNameLimit ? kept : kNameLimit] = '\0';
   if (word[0] == '\0') {
     std::fputs("\nERROR: Empty string!!\n", stdout);
     Separator();
@@ -178,9 +203,17 @@ void ChangeFile(GeneratorState& s, MenuState& m) {
     Separator();
     return;
   }
-  std::FILE* in = std::fopen(word, "r");
-  if (in == nullptr) {
-    std::fputs("\nERROR: FILE NOT FOUND\n", stdout);
+  std::FILE* in = nullptr;
+  int error = 0;
+  const InputOpen opened = OpenInputFile(word, in, error);
+  if (opened != InputOpen::kOpened) {
+    if (opened == InputOpen::kNotFound) {
+      std::fputs("\nERROR: FILE NOT FOUND\n", stdout);
+    } else {
+      char text[160];
+      DescribeInputOpen(opened, error, word, text, sizeof text);
+      std::printf("\nERROR: %s\n", text);
+    }
     Pause();
     Separator();
     return;
@@ -197,10 +230,11 @@ void ChangeFile(GeneratorState& s, MenuState& m) {
 void ChangeSize(GeneratorState& s, const MenuState& m) {
   std::fputs("\nEnter the size of one interval:", stdout);
   int size = 0;
-  if (!ReadNumber(size)) {
+  const NumberStatus got = ReadMenuNumber(size, 1, m.count);
+  if (got == NumberStatus::kNotANumber) {
     std::fputs("\nERROR: ENTER CORRECT VALUE!\n", stdout);
     Pause();
-  } else if (size < 1 || size > m.count) {
+  } else if (got == NumberStatus::kOutOfRange) {
     std::fputs("\nERROR: ENTER CORRECT VALUE!", stdout);
     std::printf("\nThe size must be between 1 and %d\n", m.count);
     Pause();
@@ -214,7 +248,7 @@ void ChangeSize(GeneratorState& s, const MenuState& m) {
 void ChangeInterval(GeneratorState& s, const MenuState& m) {
   std::printf("\nEnter number [1..%d] for interval: ", m.intervals);
   int number = 0;
-  if (ReadNumber(number) && number >= 1 && number <= m.intervals) {
+  if (ReadMenuNumber(number, 1, m.intervals) == NumberStatus::kRead) {
     s.interval_number = number;
   } else {
     std::fputs("\nERROR: ENTER CORRECT VALUE!\n", stdout);
@@ -227,10 +261,11 @@ void ChangeTargetDimension(GeneratorState& s, const MenuState& m) {
   const int lowest = m.file_dimension + 1;
   std::printf("\nEnter the Main Dimension [%d..21]:", lowest);
   int t = 0;
-  if (!ReadNumber(t)) {
+  const NumberStatus got = ReadMenuNumber(t, lowest, 21);
+  if (got == NumberStatus::kNotANumber) {
     std::fputs("\nERROR: ENTER CORRECT VALUE!\n", stdout);
     Pause();
-  } else if (t < lowest || t > 21) {
+  } else if (got == NumberStatus::kOutOfRange) {
     std::fputs("\nERROR: ENTER CORRECT VALUE!", stdout);
     Pause();
   } else {
@@ -255,7 +290,7 @@ void Start(GeneratorState& s, const MenuState& m) {
     Separator();
     return;
   }
-  RunGeneration(m.file_name);
+  RunGeneration(m.file_name, m.file_dimension);
 }
 
 }  // namespace
@@ -270,7 +305,7 @@ void RunMenu() {
       continue;
     }
     int choice = 0;
-    if (!ReadNumber(choice)) {
+    if (ReadMenuNumber(choice) != NumberStatus::kRead) {
       Separator();
       continue;
     }
@@ -308,26 +343,25 @@ void RunMenu() {
   }
 }
 
-void RunGeneration(const char* file_name) {
+void RunGeneration(const char* file_name, int file_dimension) {
   GeneratorState& s = GlobalState();
   std::fputs("Go\n", stdout);
   std::fflush(stdout);
   if (!PrepareRun(s)) {
-    std::exit(1);  // the run never goes on without its working storage
+    std::exit(kExitAllocation);  // never into the run without its storage
   }
-  if (!OpenRunFiles(s, "", -1)) {
-    std::exit(1);
-  }
-  const bool read = RunInputLoop(s, file_name);
+  const ExitStatus opened = OpenRunFiles(s, "", -1, file_name);
+  if (opened != kExitSuccess) std::exit(opened);
+  const bool read = RunInputLoop(s, file_name, file_dimension);
   WriteRunReport(s);
   ReleaseRun(s);
-  if (!read) {
-    std::fflush(stdout);
-    std::exit(1);
-  }
+  std::fflush(stdout);
+  if (!read) std::exit(kExitInputUnreadable);
+  // A run whose files are incomplete does not end like a complete one.
+  if (s.run_files.write_failed) std::exit(kExitOutputWrite);
   std::fputs("it=find(6)\n", stdout);
   WaitKey();
   WaitKey();
   std::fflush(stdout);
-  std::exit(0);
+  std::exit(kExitSuccess);
 }

@@ -4,10 +4,15 @@
 // in the broadcast of the run parameters (five zeros abandon the run), then
 // every process prepares its working storage, opens its files and takes part
 // in the distribution of the matrices, the reduction of the counts and the
-// gathering of the sums.  Every process ends with exit status 0.
+// gathering of the sums.  A run that reaches its end exits 0 on every rank;
+// an abandoned run ends every rank with the master's cause, and a process
+// that could not do its part (storage, files, a write error) ends with its
+// own status of run/exit_status.h, so mpirun reports the failure.
 #include <mpi.h>
 
+#include "mpi/flags.h"
 #include "mpi/mpi_process.h"
+#include "run/exit_status.h"
 #include "run/output_files.h"
 #include "run/startup.h"
 #include "state/config.h"
@@ -38,6 +43,12 @@ int main(int argc, char** argv) {
   MpiProcess& p = g_process;
   MPI_Comm_size(MPI_COMM_WORLD, &p.size);
   MPI_Comm_rank(MPI_COMM_WORLD, &p.rank);
+  MpiFlags flags;
+  const int flag_status = ParseMpiFlags(argc, argv, p.rank, flags);
+  if (flag_status >= 0) {  // --help, --version or a bad flag
+    MPI_Finalize();
+    return flag_status;
+  }
   Say("Hello from processor %d of %d\n", p.rank, p.size);
 
   GeneratorState& s = GlobalState();
@@ -47,6 +58,7 @@ int main(int argc, char** argv) {
   p.dimension_accepted = false;
   p.k = 0;
   p.n = 0;
+  p.cause = kExitSuccess;
 
   // The master does no processing itself: alone it would wait for the
   // request of a worker that does not exist.
@@ -55,13 +67,14 @@ int main(int argc, char** argv) {
         "workers; start it with mpirun -np 2 (or more).\n",
         p.rank, kDistance6 ? "sdcodes-mpi-d6" : "sdcodes-mpi-d4");
     MPI_Finalize();
-    return 0;
+    return kExitMpiSingleProcess;
   }
 
   RunParameters parameters{0, 0, 0, 0, 0};
   bool usable = true;  // this process can process matrices and write its files
   if (p.rank == 0) {
-    const bool go_on = MasterStartUp(s, p);
+    std::FILE* flag_items = flags.given ? OpenFlagItems(flags, p) : nullptr;
+    const bool go_on = (!flags.given || flag_items != nullptr) && MasterStartUp(s, p, flag_items);
     if (go_on) {
       parameters = RunParameters{p.k, p.n, s.target_dimension,
                                  s.print_matrices ? 1 : 0, s.interval_number};
@@ -69,15 +82,16 @@ int main(int argc, char** argv) {
     BroadcastParameters(p, parameters);
     if (!go_on) {
       MPI_Finalize();
-      return 0;
+      return p.cause;
     }
   } else {
     BroadcastParameters(p, parameters);
     if (AllZero(parameters)) {
       MPI_Finalize();
-      return 0;
+      return p.cause != kExitSuccess ? p.cause : kExitMpiAbandoned;
     }
     usable = OpenProcessLog(s, p);
+    if (!usable) p.cause = kExitMpiLogCreate;
     Log(s, "Hello from process %d:\n", p.rank);
     p.k = parameters.dimension;
     p.n = parameters.length;
@@ -91,6 +105,7 @@ int main(int argc, char** argv) {
           "valid; no matrix is processed here\n",
           p.rank, p.k, p.n, parameters.target_dimension);
       usable = false;
+      p.cause = kExitMpiAbandoned;
       // Nothing is processed here: every matrix message is then refused by
       // its size and only the stop message counts.
       p.k = 0;
@@ -102,7 +117,15 @@ int main(int argc, char** argv) {
   // The storage and the files.  A process without them still takes part in
   // every message of the run, since the others wait for it.
   p.storage_ok = PrepareRun(s);
-  p.files_ok = usable && OpenRunFiles(s, p.directory, p.rank);
+  if (!p.storage_ok && p.cause == kExitSuccess) p.cause = kExitAllocation;
+  if (usable) {
+    // The master compared the input with every process's files already.
+    const ExitStatus opened = OpenRunFiles(s, p.directory, p.rank);
+    p.files_ok = opened == kExitSuccess;
+    if (!p.files_ok && p.cause == kExitSuccess) p.cause = opened;
+  } else {
+    p.files_ok = false;
+  }
 
   MPI_Barrier(MPI_COMM_WORLD);
   if (p.rank == 0) {
@@ -131,10 +154,11 @@ int main(int argc, char** argv) {
 
   if (p.files_ok) {
     WriteRunReportMpi(s, p.rank, total);
+    if (s.run_files.write_failed && p.cause == kExitSuccess) p.cause = kExitOutputWrite;
   } else if (s.log_file != nullptr) {
     std::fclose(s.log_file);
   }
   s.log_file = nullptr;
   MPI_Finalize();
-  return 0;
+  return p.cause;
 }

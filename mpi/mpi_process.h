@@ -56,16 +56,26 @@ struct MpiProcess {
   // it otherwise) but processes nothing and writes no report.
   bool storage_ok;
   bool files_ok;
+  // The exit status of this process (run/exit_status.h): the master's cause
+  // of an abandoned run is broadcast, so every rank ends with it.
+  int cause;
+  // Number of the record the master's check found first usable; the records
+  // up to it were reported by the check already.
+  int first_usable_record;
 };
 
 // ---- Start-up (mpi/startup_mpi.cpp) --------------------------------------
 
 // Master, steps up to the input check.  Returns true when the run goes on;
-// false means abandon (the messages are written; the log, if it was opened,
-// is closed again).  Fills p.k, p.n and the settings of s.
-bool MasterStartUp(GeneratorState& s, MpiProcess& p);
+// false means abandon (the messages are written, p.cause holds the exit
+// status; the log, if it was opened, is closed again).  Fills p.k, p.n and
+// the settings of s.  flag_items: the run's settings from the command line
+// (mpi/flags.cpp), the integer items as configuration text, with p.directory
+// and p.input_path set; null: the configuration file.
+bool MasterStartUp(GeneratorState& s, MpiProcess& p, std::FILE* flag_items = nullptr);
 
-// Every rank: two barriers and the two broadcasts, in the fixed order.
+// Every rank: two barriers and the two broadcasts, in the fixed order, then
+// the broadcast of the master's p.cause.
 void BroadcastParameters(MpiProcess& p, RunParameters& parameters);
 
 // Opens the process log (directory text "cpu" rank "_my_console.txt") into

@@ -19,7 +19,10 @@
 
 #include "large/large.h"
 #include "mpi/mpi_process.h"
+#include "run/exit_status.h"
 #include "run/input_file.h"
+#include "run/input_open.h"
+#include "run/output_files.h"
 #include "search/process.h"
 #include "state/config.h"
 
@@ -62,21 +65,27 @@ std::int32_t g_block[kMaxMessageEntries];
 
 void ServeMatrices(GeneratorState& s, MpiProcess& p) {
   const int entries = p.k * p.n;
-  std::FILE* in = std::fopen(p.input_path, "r");
-  if (in == nullptr) {
-    Say("Process0: THE INPUT FILE %s CANNOT BE OPENED AGAIN; NO MATRIX IS SENT\n",
-        p.input_path);
-    Log(s, "\nProcess0: THE INPUT FILE %s CANNOT BE OPENED AGAIN; NO MATRIX IS SENT\n",
-        p.input_path);
+  std::FILE* in = nullptr;
+  int error = 0;
+  const InputOpen opened = OpenInputFile(p.input_path, in, error);
+  if (opened != InputOpen::kOpened) {
+    char why[kMaxPath + 100];
+    DescribeInputOpen(opened, error, p.input_path, why, sizeof why);
+    Say("Process0: THE INPUT FILE %s WHEN IT IS OPENED AGAIN; NO MATRIX IS SENT\n", why);
+    Log(s, "\nProcess0: THE INPUT FILE %s WHEN IT IS OPENED AGAIN; NO MATRIX IS SENT\n",
+        why);
+    p.cause = kExitInputUnreadable;
   } else {
-    int c;
-    while ((c = std::getc(in)) != EOF) {
-      if (c != '?') continue;
-      ++s.matrix_number;
-      // A record of another dimension or length, or one cut short by the end
-      // of the file, is refused by the reader (with a message in the log)
-      // and never sent: every matrix message has exactly k x n entries.
-      if (ReadMatrixRecord(s, in, p.k, p.n) != RecordStatus::kComplete) continue;
+    // Records of another dimension, or refused for any other reason, are
+    // never sent: every matrix message has exactly k x n entries of a
+    // self-dual code in the form [I | B].  The ones up to the first usable
+    // record were reported by the start-up check.
+    RecordScan scan = StartScan(in, kProgramRecordRules, p.k);
+    RecordStatus status;
+    while (NextRecord(scan, s.current_matrix, status)) {
+      s.matrix_number = scan.records;
+      if (scan.records > p.first_usable_record) ReportRecord(s, scan, status);
+      if (!RecordUsable(status)) continue;
       if (!InInterval(s.matrix_number, s.interval_size, s.interval_number)) continue;
       for (int i = 0; i < p.k; ++i) {
         std::memcpy(&g_block[i * p.n], s.current_matrix.entries[i],
@@ -89,6 +98,9 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
           worker);
       FlushLog(s);
     }
+    s.run_files.records_refused = scan.refused;
+    s.run_files.records_converted = scan.converted;
+    ReportScanSummary(s, scan);
     std::fclose(in);
   }
 
@@ -160,12 +172,14 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
       std::memcpy(s.current_matrix.entries[i], &g_block[i * p.n],
                   sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
     }
-    if (!p.storage_ok || !p.files_ok) {
-      ++not_processed;
-      Say("Proces%d: a matrix was received but not processed: this process has "
-          "no working storage or no output files\n",
-          p.rank);
-      Log(s, "\nProces%d: this matrix is not processed: no working storage or no "
+    if (!p.storage_ok || !p.files_ok || s.run_files.write_failed) {
+      // Named for the first few; the count at the stop message says the rest.
+      if (++not_processed <= kListedRecords) {
+        Say("Proces%d: a matrix was received but not processed: this process has "
+            "no working storage or no writable output files\n",
+            p.rank);
+      }
+      Log(s, "\nProces%d: this matrix is not processed: no working storage or no writable "
              "output files\n",
           p.rank);
       continue;
@@ -175,6 +189,9 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     ProcessInputCode(s);
     Log(s, "\nEnd ext_mat\n");
     FlushLog(s);
+    // After a write error the files cannot hold further results: the
+    // matrices still handed to this worker are counted as not processed.
+    RunFilesWritable(s);
   }
 }
 

@@ -56,3 +56,18 @@ void ReportDiagnostic(std::FILE* log_file, const char* console_text,
     if (!WaitKey()) break;
   }
 }
+
+void ReportNote(GeneratorState& s, const char* text) {
+  std::fflush(stdout);
+  std::fputs(text, stderr);
+  if (s.log_file != nullptr) std::fputs(text, s.log_file);
+}
+
+void ReportFailure(GeneratorState& s, const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+  if (s.log_file != nullptr) {
+    std::fputs(text, s.log_file);
+    std::fflush(s.log_file);
+  }
+}

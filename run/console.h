@@ -33,3 +33,12 @@ void ReportDiagnostic(GeneratorState& s, const char* console_text,
 // (null: the console).
 void ReportDiagnostic(std::FILE* log_file, const char* console_text,
                       int key_presses, const char* log_text);
+
+// A note about the run that is not part of its specified output (refused
+// input records and the like): on standard error, and in the log as well
+// when the process has one (MPI).  Never waits.
+void ReportNote(GeneratorState& s, const char* text);
+
+// A failure that ends or spoils the run: on standard output (the user's
+// console, also under mpirun), and in the log as well when there is one.
+void ReportFailure(GeneratorState& s, const char* text);

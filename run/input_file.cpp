@@ -4,12 +4,23 @@
 // header line is ignored; the M file puts a serial number and a group order
 // there), then k row lines of n entry characters each.  The M file of one
 // run therefore reads back as the input of the next.
+//
+// Every record is checked before it is used: n = 2k with k in the range of
+// the program, rows of exactly the characters 0 and 1, linearly independent
+// and self-orthogonal rows (run/self_dual.h).  A refused record never
+// reaches the search, and it cannot take a following record with it: it
+// ends where its fault is found, and the scan for the next '?' goes on from
+// there (row lines of 0s and 1s hold no '?', so nothing is lost).
 #include "run/input_file.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "run/console.h"
+#include "run/input_open.h"
+#include "run/numbers.h"
 #include "run/output_files.h"
+#include "run/self_dual.h"
 #include "search/process.h"
 
 namespace {
@@ -24,142 +35,226 @@ bool SkipLine(std::FILE* in) {
   return false;
 }
 
-// Consumes one row line the way a stored row would be read: n character
-// positions (a line feed among them counts as a position), then the rest of
-// the line.  Stores '0'/'1' into row when it is not null.  False when the
-// file ends before the n positions are read.
-bool ReadRow(std::FILE* in, int n, std::int32_t* row) {
+// Reads one row line of n entries into row (column j is bit n-1-j).  On a
+// fault the scan records where it was; a '?' is left unread, since it
+// begins the next record.  A last line without its line feed is complete.
+RecordStatus ReadRow(RecordScan& scan, int index, int n, Word& row) {
+  row = 0;
   for (int j = 0; j < n; ++j) {
-    const int c = std::getc(in);
-    if (c == EOF) return false;
-    if (row != nullptr) {
-      if (c == '1') row[j] = 1;
-      else if (c == '0') row[j] = 0;
+    const int c = std::getc(scan.in);
+    if (c == '0' || c == '1') {
+      if (c == '1') row |= Word{1} << (n - 1 - j);
+      continue;
     }
+    if (c == EOF) return RecordStatus::kTruncated;
+    if (c == '?') std::ungetc(c, scan.in);
+    scan.bad_row = index + 1;
+    scan.bad_column = j + 1;
+    scan.bad_char = c == '\n' ? EOF : c;
+    return RecordStatus::kBadRow;
   }
-  SkipLine(in);  // a last line without its line feed is still complete
-  return true;
-}
-
-// Reads one "%d"; 1 when read, 0 when the text is not a number, EOF at end.
-int ReadInt(std::FILE* in, int& value) {
-  return std::fscanf(in, "%d", &value);
-}
-
-constexpr int kMaxRecordRows = 21;
-constexpr int kMaxRecordColumns = 42;
-
-}  // namespace
-
-namespace {
-
-RecordStatus ReadRecord(GeneratorState& s, std::FILE* in, int expected_k,
-                        int expected_n, int& k, int& n) {
-  const int rk = ReadInt(in, k);
-  if (rk == EOF) return RecordStatus::kTruncated;
-  const int rn = rk == 1 ? ReadInt(in, n) : 0;
-  if (rn == EOF) return RecordStatus::kTruncated;
-  if (rk != 1 || rn != 1) {
-    // Nothing tells how many rows follow.  The text after the '?' is left
-    // to the caller's scan, so that a following record (the "%d" may have
-    // skipped line feeds up to it) is still found.
-    return RecordStatus::kBadHeader;
-  }
-  if (!SkipLine(in)) return k > 0 ? RecordStatus::kTruncated : RecordStatus::kOutOfRange;
-
-  const bool fits = k >= 1 && k <= kMaxRecordRows && n >= 1 && n <= kMaxRecordColumns;
-  const bool matches = (expected_k <= 0 || k == expected_k) &&
-                       (expected_n <= 0 || n == expected_n);
-  if (!fits || !matches) {
-    // Consume the record's rows without storing them.
-    for (int i = 0; i < k; ++i) {
-      if (std::feof(in) || !ReadRow(in, n > 0 ? n : 0, nullptr)) {
-        return fits ? RecordStatus::kTruncated : RecordStatus::kOutOfRange;
-      }
-    }
-    return fits ? RecordStatus::kMismatch : RecordStatus::kOutOfRange;
-  }
-
-  // Read into a copy so that a record cut short leaves current_matrix as it
-  // was; entries a record does not set keep their old values.
-  GeneratorMatrix work;
-  std::memcpy(work.entries, s.current_matrix.entries, sizeof work.entries);
-  for (int i = 0; i < k; ++i) {
-    if (!ReadRow(in, n, work.entries[i])) return RecordStatus::kTruncated;
-  }
-  std::memcpy(s.current_matrix.entries, work.entries, sizeof work.entries);
-  s.current_matrix.k = k;
-  s.current_matrix.n = n;
+  SkipLine(scan.in);
   return RecordStatus::kComplete;
 }
 
-}  // namespace
-
-RecordStatus ReadMatrixRecord(GeneratorState& s, std::FILE* in, int expected_k,
-                              int expected_n) {
-  int k = 0;
-  int n = 0;
-  const RecordStatus status = ReadRecord(s, in, expected_k, expected_n, k, n);
-  if (status != RecordStatus::kComplete) {
-    ReportRecordProblem(s, status, k, n, expected_k, expected_n);
+// One header number; kRead, or the status of the record when it is not one.
+// The range check follows, with the value as written for the message.
+RecordStatus ReadHeaderNumber(std::FILE* in, std::int64_t& value) {
+  switch (ReadWideNumber(in, value)) {
+    case NumberStatus::kRead:
+    case NumberStatus::kOutOfRange:
+      return RecordStatus::kComplete;
+    case NumberStatus::kNotANumber:
+      return RecordStatus::kBadHeader;
+    case NumberStatus::kEnd:
+      break;
   }
+  return RecordStatus::kTruncated;
+}
+
+RecordStatus ReadRecord(RecordScan& scan, GeneratorMatrix& m) {
+  scan.k = scan.n = -1;
+  RecordStatus status = ReadHeaderNumber(scan.in, scan.k);
+  if (status == RecordStatus::kComplete) status = ReadHeaderNumber(scan.in, scan.n);
+  if (status != RecordStatus::kComplete) return status;
+  const bool at_end = !SkipLine(scan.in);
+
+  const std::int64_t k = scan.k;
+  const std::int64_t n = scan.n;
+  if (k < scan.rules.min_k || k > scan.rules.max_k || n != 2 * k) {
+    return RecordStatus::kOutOfRange;
+  }
+  if (scan.expected_k > 0 && k != scan.expected_k) return RecordStatus::kMismatch;
+  if (at_end) return RecordStatus::kTruncated;
+
+  Word rows[kRows];
+  for (int i = 0; i < k; ++i) {
+    status = ReadRow(scan, i, static_cast<int>(n), rows[i]);
+    if (status != RecordStatus::kComplete) return status;
+  }
+  switch (BringToStandardForm(rows, static_cast<int>(k), static_cast<int>(n))) {
+    case CodeCheck::kStandardForm:
+      break;
+    case CodeCheck::kConverted:
+      status = RecordStatus::kConverted;
+      break;
+    case CodeCheck::kDependent:
+      return RecordStatus::kDependent;
+    case CodeCheck::kNotSelfOrthogonal:
+      return RecordStatus::kNotSelfOrthogonal;
+  }
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < n; ++j) {
+      m.entries[i][j] = static_cast<std::int32_t>((rows[i] >> (n - 1 - j)) & 1);
+    }
+  }
+  m.k = static_cast<std::int32_t>(k);
+  m.n = static_cast<std::int32_t>(n);
+  if (scan.expected_k == 0) scan.expected_k = static_cast<int>(k);
   return status;
 }
 
-void ReportRecordProblem(GeneratorState& s, RecordStatus status, int k, int n,
-                         int expected_k, int expected_n) {
-  char text[256];
+}  // namespace
+
+RecordScan StartScan(std::FILE* in, RecordRules rules, int expected_k) {
+  RecordScan scan{};
+  scan.in = in;
+  scan.rules = rules;
+  scan.expected_k = expected_k;
+  return scan;
+}
+
+bool NextRecord(RecordScan& scan, GeneratorMatrix& m, RecordStatus& status) {
+  int c;
+  do {
+    c = std::getc(scan.in);
+    if (c == EOF) return false;
+  } while (c != '?');
+  ++scan.records;
+  status = ReadRecord(scan, m);
+  if (status == RecordStatus::kConverted) ++scan.converted;
+  if (!RecordUsable(status)) ++scan.refused;
+  return true;
+}
+
+void ReportRecord(GeneratorState& s, RecordScan& scan, RecordStatus status) {
+  if (status == RecordStatus::kComplete) return;
+  if (scan.listed >= kListedRecords) {
+    ++scan.unlisted;
+    return;
+  }
+  ++scan.listed;
+  char text[320];
+  const int r = scan.records;
+  const long long k = static_cast<long long>(scan.k);
+  const long long n = static_cast<long long>(scan.n);
   switch (status) {
     case RecordStatus::kComplete:
       return;
+    case RecordStatus::kConverted:
+      std::snprintf(text, sizeof text,
+                    "Record %d is not in the form [I | B]; the equivalent code "
+                    "given by row reduction and a column permutation is used.\n",
+                    r);
+      break;
     case RecordStatus::kTruncated:
       std::snprintf(text, sizeof text,
-                    "\nRecord %d is cut short by the end of the file; it is "
-                    "dropped.\n",
-                    s.matrix_number);
-      break;
-    case RecordStatus::kOutOfRange:
-      std::snprintf(text, sizeof text,
-                    "\nRecord %d is refused: dimension %d and length %d do "
-                    "not fit (1 <= k <= 21, 1 <= n <= 42).\n",
-                    s.matrix_number, k, n);
+                    "Record %d is cut short by the end of the file; it is dropped.\n", r);
       break;
     case RecordStatus::kBadHeader:
       std::snprintf(text, sizeof text,
-                    "\nRecord %d is refused: its header does not give the "
-                    "dimension and the length.\n",
-                    s.matrix_number);
+                    "Record %d is refused: its header does not give the dimension "
+                    "and the length as two whole numbers.\n",
+                    r);
+      break;
+    case RecordStatus::kOutOfRange:
+      std::snprintf(text, sizeof text,
+                    "Record %d is refused: [%lld, %lld] is not a self-dual code "
+                    "this program handles ([2k, k] with %d <= k <= %d).\n",
+                    r, n, k, scan.rules.min_k, scan.rules.max_k);
       break;
     case RecordStatus::kMismatch:
       std::snprintf(text, sizeof text,
-                    "\nRecord %d is refused: its parameters [%d, %d] differ "
-                    "from those of the first record [%d, %d].\n",
-                    s.matrix_number, n, k, expected_n, expected_k);
+                    "Record %d is refused: its parameters [%lld, %lld] differ from "
+                    "those of the first record used [%d, %d].\n",
+                    r, n, k, 2 * scan.expected_k, scan.expected_k);
+      break;
+    case RecordStatus::kBadRow:
+      if (scan.bad_char == EOF) {
+        std::snprintf(text, sizeof text,
+                      "Record %d is refused: row %d ends after %d of its %lld "
+                      "entries.\n",
+                      r, scan.bad_row, scan.bad_column - 1, n);
+      } else {
+        const bool printable = scan.bad_char >= 0x21 && scan.bad_char < 0x7f;
+        std::snprintf(text, sizeof text,
+                      "Record %d is refused: row %d holds %s%c%s (byte %d) in column "
+                      "%d; entries are 0 or 1.\n",
+                      r, scan.bad_row, printable ? "'" : "", printable ? scan.bad_char : '?',
+                      printable ? "'" : "", scan.bad_char, scan.bad_column);
+      }
+      break;
+    case RecordStatus::kDependent:
+      std::snprintf(text, sizeof text,
+                    "Record %d is refused: its %lld rows are linearly dependent.\n", r, k);
+      break;
+    case RecordStatus::kNotSelfOrthogonal:
+      std::snprintf(text, sizeof text,
+                    "Record %d is refused: its rows do not generate a self-dual code "
+                    "(a row of odd weight or two rows that are not orthogonal).\n",
+                    r);
       break;
   }
-  ReportDiagnostic(s, text, 0, text);
+  ReportNote(s, text);
 }
 
-bool CountMatrices(std::FILE* in, int min_k, int max_k, int& count,
-                   int& first_dimension) {
-  count = 0;
-  bool known = false;
-  int c;
-  while ((c = std::getc(in)) != EOF) {
-    if (c != '?') continue;
-    ++count;
-    if (known) continue;
-    int k = 0;
-    if (std::fscanf(in, "%d", &k) != 1 || k < min_k || k > max_k) {
-      std::fputs("\t   ERROR: INCORRECT FORMAT IN FILE\n\n", stdout);
-      count = 0;
-      return false;
+void ReportScanSummary(GeneratorState& s, const RecordScan& scan) {
+  if (scan.refused == 0 && scan.converted == 0) return;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Input: %d records, %d refused, %d brought to the form [I | B]%s.\n",
+                scan.records, scan.refused, scan.converted,
+                scan.unlisted > 0 ? " (only the first messages are shown)" : "");
+  ReportNote(s, text);
+}
+
+InputSurvey CountMatrices(std::FILE* in, RecordRules rules) {
+  InputSurvey survey{};
+  RecordScan scan = StartScan(in, rules);
+  GeneratorMatrix record;
+  RecordStatus status;
+  bool first_header_ok = false;
+  while (NextRecord(scan, record, status)) {
+    if (scan.records == 1) {
+      // The first record's dimension decides whether the file is taken at
+      // all, whatever the rest of that record holds.
+      first_header_ok = status != RecordStatus::kBadHeader &&
+                        status != RecordStatus::kTruncated && scan.k >= rules.min_k &&
+                        scan.k <= rules.max_k;
     }
-    first_dimension = k;
-    known = true;
+    if (RecordUsable(status) && survey.first_dimension == 0) {
+      survey.first_dimension = record.k;
+    }
   }
-  if (!known) first_dimension = 0;
-  return true;
+  survey.records = scan.records;
+  survey.refused = scan.refused;
+  survey.converted = scan.converted;
+  survey.accepted =
+      scan.records == 0 || (first_header_ok && survey.first_dimension != 0);
+  if (!survey.accepted) {
+    std::fputs("\t   ERROR: INCORRECT FORMAT IN FILE\n\n", stdout);
+    survey.records = 0;
+    survey.first_dimension = 0;
+  }
+  return survey;
+}
+
+void ReportRecordsOf(GeneratorState& s, std::FILE* in, RecordRules rules) {
+  RecordScan scan = StartScan(in, rules);
+  GeneratorMatrix record;
+  RecordStatus status;
+  while (NextRecord(scan, record, status)) ReportRecord(s, scan, status);
+  ReportScanSummary(s, scan);
 }
 
 bool InInterval(long long m, long long size, long long number) {
@@ -170,36 +265,40 @@ int IntervalCount(int count, int size) {
   return count / size + (count % size != 0 ? 1 : 0);
 }
 
-bool RunInputLoop(GeneratorState& s, const char* file_name) {
-  std::FILE* in = std::fopen(file_name, "r");
-  if (in == nullptr) {
-    std::printf("\nERROR: the input file \"%s\" cannot be opened again for the "
-                "run; no matrix is read.\n",
-                file_name);
-    std::fflush(stdout);
+bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k) {
+  std::FILE* in = nullptr;
+  int error = 0;
+  const InputOpen opened = OpenInputFile(file_name, in, error);
+  if (opened != InputOpen::kOpened) {
+    char why[400];
+    DescribeInputOpen(opened, error, file_name, why, sizeof why);
+    char text[480];
+    std::snprintf(text, sizeof text,
+                  "\nERROR: the input file %s at the start of the run; no matrix "
+                  "is read.\n",
+                  why);
+    ReportFailure(s, text);
     return false;
   }
-  int first_k = 0;
-  int first_n = 0;
-  bool have_first = false;
-  int c;
-  while ((c = std::getc(in)) != EOF) {
-    if (c != '?') continue;
-    ++s.matrix_number;
+  RecordScan scan = StartScan(in, kProgramRecordRules, expected_k);
+  RecordStatus status;
+  while (NextRecord(scan, s.current_matrix, status)) {
+    s.matrix_number = scan.records;
     if constexpr (kDistance4) WriteTraceLine(s);
-    const RecordStatus status = ReadMatrixRecord(s, in, first_k, first_n);
-    if (status != RecordStatus::kComplete) continue;  // reported by the reader
-    if (!have_first) {
-      have_first = true;
-      first_k = s.current_matrix.k;
-      first_n = s.current_matrix.n;
-    }
+    ReportRecord(s, scan, status);
+    if (!RecordUsable(status)) continue;
     if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) {
       std::printf(" %d RRRreadmat \n  ", s.matrix_number);
       std::fflush(stdout);
       ProcessInputCode(s);
+      // A full disk: hours of work into files that cannot hold them would
+      // be lost anyway; the run ends here and says so.
+      if (!RunFilesWritable(s)) break;
     }
   }
+  s.run_files.records_refused = scan.refused;
+  s.run_files.records_converted = scan.converted;
+  ReportScanSummary(s, scan);
   std::fclose(in);
   return true;
 }

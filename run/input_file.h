@@ -1,49 +1,106 @@
 // The input matrix file: records start at every '?'.
+//
+// One scanner reads the file for every purpose (the menu's count, the
+// console run, the MPI master's check and its distribution), so what the
+// menu counts and shows is exactly what a run uses.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "state/generator_state.h"
 
-// Result of reading one record into current_matrix.
+// What became of one record.
 enum class RecordStatus {
-  kComplete,    // header and all k rows read; current_matrix holds the record
-  kTruncated,   // end of file inside the record: nothing of it is used
-  kOutOfRange,  // k or n do not fit the working record (k 1..21, n 1..42)
-  kBadHeader,   // the dimension or the length is not a number
-  kMismatch,    // k or n differ from the expected (first record's) values
+  kComplete,           // self-dual [I | B]; used as read
+  kConverted,          // self-dual, not [I | B]; used in an equivalent [I | B]
+  kTruncated,          // end of file inside the record
+  kBadHeader,          // the dimension or the length is not a number
+  kOutOfRange,         // not n = 2k with k in the program's range
+  kMismatch,           // k differs from that of the first usable record
+  kBadRow,             // a row with fewer than n entries, or not 0/1 in them
+  kDependent,          // the rows are linearly dependent
+  kNotSelfOrthogonal,  // the rows do not span a self-orthogonal code
 };
 
-// Reads the record that follows a '?' (the stream stands just after it) into
-// s.current_matrix.  Entry characters '1'/'0' store 1/0, any other character
-// takes its column position and keeps the old entry.  current_matrix is
-// changed only for a complete record; a refused record is still consumed
-// line by line as a complete one would be, so that the reader stays in step.
-// expected_k / expected_n > 0 refuse a record of another dimension / length
-// (kMismatch).  Never writes outside the working record.  A record that is
-// not used is reported (ReportRecordProblem) before the call returns.
-RecordStatus ReadMatrixRecord(GeneratorState& s, std::FILE* in,
-                              int expected_k = 0, int expected_n = 0);
+inline bool RecordUsable(RecordStatus status) {
+  return status == RecordStatus::kComplete || status == RecordStatus::kConverted;
+}
 
-// Message for a record that was not used (status != kComplete), naming
-// s.matrix_number; on standard output, or in the log of an MPI process.
-void ReportRecordProblem(GeneratorState& s, RecordStatus status, int k, int n,
-                         int expected_k, int expected_n);
+// The dimensions a program handles: the distance-4 programs extend to
+// k + 2 <= 21, the distance-6 programs to at most 21 > k.
+struct RecordRules {
+  int min_k;
+  int max_k;
+};
+inline constexpr RecordRules kProgramRecordRules{2, kMaxInputDimension};
+// The first this many refused or converted records are named one by one;
+// the rest only in the count that ends the scan.
+inline constexpr int kListedRecords = 10;
 
-// Counting pass of the console programs over an open file.  Returns false
-// (after printing the format message) when the first record's dimension
-// cannot be read or lies outside [min_k, max_k]; count is then 0.  A file
-// without records is accepted with count 0 and first_dimension 0.
-bool CountMatrices(std::FILE* in, int min_k, int max_k, int& count,
-                   int& first_dimension);
+// One pass over an input file.
+struct RecordScan {
+  std::FILE* in;
+  RecordRules rules;
+  int expected_k;  // 0 until the first usable record sets it (or preset)
+  int records;     // records begun so far (every '?' the scan meets)
+  int refused;
+  int converted;
+  int listed;      // messages written so far
+  int unlisted;    // messages left out after the first kListedRecords
+  // What the last record's message needs.
+  std::int64_t k;
+  std::int64_t n;
+  int bad_row;     // kBadRow: 1-based row and column of the fault and the
+  int bad_column;  // character found there (EOF for a line end)
+  int bad_char;
+};
+
+RecordScan StartScan(std::FILE* in, RecordRules rules, int expected_k = 0);
+
+// Moves to the next '?' and reads the record after it.  False at the end of
+// the file.  A usable record is stored in m (rows 0..k-1, columns 0..n-1,
+// k, n); m is not touched otherwise.  A header is a dimension and a length
+// (numbers as run/numbers.h reads them) and the ignored rest of its line;
+// each row line holds n characters 0 or 1, then an ignored rest.  A record
+// that is refused ends where its fault is found: a short row does not take
+// the next line as its continuation, and a '?' where an entry should be
+// begins the next record.
+bool NextRecord(RecordScan& scan, GeneratorMatrix& m, RecordStatus& status);
+
+// The message for the record just read (nothing for kComplete), naming its
+// number: on standard error, and in the log of an MPI process.  Only the
+// first kListedRecords are written.
+void ReportRecord(GeneratorState& s, RecordScan& scan, RecordStatus status);
+
+// After a scan: one line with the numbers of refused and converted records,
+// when there were any.
+void ReportScanSummary(GeneratorState& s, const RecordScan& scan);
+
+// The counting pass of the console programs.  Every record is read by the
+// scanner; the file is accepted when it holds no record at all, or when its
+// first record's dimension is a number in [rules.min_k, rules.max_k] and at
+// least one record is usable.  Otherwise the format message is printed.
+struct InputSurvey {
+  bool accepted;
+  int records;          // the count shown by the menu
+  int first_dimension;  // k of the first usable record (0: none)
+  int refused;
+  int converted;
+};
+InputSurvey CountMatrices(std::FILE* in, RecordRules rules);
+
+// Reads in from where it stands and reports every refused or converted
+// record (ReportRecord, ReportScanSummary): why a rejected file was refused.
+void ReportRecordsOf(GeneratorState& s, std::FILE* in, RecordRules rules);
 
 // s*(i-1) < m <= s*i
 bool InInterval(long long m, long long size, long long number);
 // c / s rounded up.
 int IntervalCount(int count, int size);
 
-// The console run loop: reads every record of the file, hands each complete
-// record of interval s.interval_number to ProcessInputCode.  Records whose
-// dimension or length differ from the first record's are refused with a
-// message.  Returns false (after a message) when the file cannot be opened.
-bool RunInputLoop(GeneratorState& s, const char* file_name);
+// The console run loop: reads every record of the file, hands each usable
+// record of interval s.interval_number to ProcessInputCode.  expected_k > 0
+// (the dimension the menu checked) refuses records of another dimension.
+// Returns false (after a message) when the file cannot be opened.
+bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k = 0);

@@ -6,7 +6,14 @@
 // single line feed.
 #include "run/output_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 #include "large/large.h"
 #include "large/mass.h"
@@ -16,15 +23,34 @@ namespace {
 
 const char* FileSuffix() { return kDistance4 ? "_d4.txt" : ".txt"; }
 
+std::FILE** RunFile(GeneratorState& s, int index) {
+  std::FILE** const files[kOutputFiles] = {&s.m_file, &s.s_file, &s.r_file,
+                                           &s.mas_file, &s.rr_file};
+  return files[index];
+}
+
+void NoteWriteFailure(GeneratorState& s, int index, int error) {
+  if (s.run_files.write_failed) return;
+  s.run_files.write_failed = true;
+  s.run_files.failed_file = index;
+  char text[kOutputNameSize + 200];
+  std::snprintf(text, sizeof text,
+                "\nERROR: the output file \"%s\" could not be written completely "
+                "(%s); the results of this run are incomplete.\n",
+                s.run_files.names[index], error != 0 ? std::strerror(error) : "write error");
+  ReportFailure(s, text);
+}
+
 // Closes a file of the run; a write that failed on the way (a full disk)
-// is reported once the file is closed.
-void CloseFile(std::FILE*& f) {
+// is reported with the file's name.
+void CloseFile(GeneratorState& s, int index) {
+  std::FILE*& f = *RunFile(s, index);
   if (f == nullptr) return;
   const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) {
-    std::fputs("\nERROR: an output file of the run could not be written completely.\n",
-               stdout);
-  }
+  errno = 0;
+  const bool flushed = std::fflush(f) == 0;
+  const int error = errno;
+  if (std::fclose(f) != 0 || failed || !flushed) NoteWriteFailure(s, index, error);
   f = nullptr;
 }
 
@@ -41,51 +67,119 @@ const char* const kMasRightLabels[4] = {
     "\n mass product right 2 = ", "\n mass product right 4 = ",
     "\n mass product right 6 = ", "\n mass product right 8 = "};
 
+// An output file opened for writing but not yet truncated.
+struct PendingFile {
+  int fd;
+  bool created;  // it did not exist before this run
+};
+
+void AbandonPending(PendingFile* pending, int count, const RunFileState& files) {
+  for (int i = 0; i < count; ++i) {
+    close(pending[i].fd);
+    if (pending[i].created) unlink(files.names[i]);
+  }
+}
+
 }  // namespace
 
-bool OpenRunFiles(GeneratorState& s, const char* prefix, int rank) {
+bool RunFileName(char* out, std::size_t size, const char* prefix, int rank,
+                 int interval, int kind) {
   const char* const kinds[4] = {"M", "S", "R", "Mas"};
-  std::FILE** const files[4] = {&s.m_file, &s.s_file, &s.r_file, &s.mas_file};
-  for (int f = 0; f < 4; ++f) {
-    char name[512];
-    int len;
-    if (rank < 0) {
-      len = std::snprintf(name, sizeof name, "%s%d%s%s", prefix, s.interval_number,
-                          kinds[f], FileSuffix());
-    } else {
-      len = std::snprintf(name, sizeof name, "%scpu%d_i%d%s%s", prefix, rank,
-                          s.interval_number, kinds[f], FileSuffix());
-    }
-    std::FILE* file = nullptr;
-    if (len > 0 && static_cast<std::size_t>(len) < sizeof name) {
-      file = std::fopen(name, "w");
-    }
-    if (file == nullptr) {
-      char text[640];
+  const int len =
+      rank < 0 ? std::snprintf(out, size, "%s%d%s%s", prefix, interval, kinds[kind],
+                               FileSuffix())
+               : std::snprintf(out, size, "%scpu%d_i%d%s%s", prefix, rank, interval,
+                               kinds[kind], FileSuffix());
+  return len > 0 && static_cast<std::size_t>(len) < size;
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat sa {};
+  struct stat sb {};
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+ExitStatus OpenRunFiles(GeneratorState& s, const char* prefix, int rank,
+                        const char* input_path) {
+  RunFileState& files = s.run_files;
+  files.write_failed = false;
+  files.failed_file = -1;
+  const int count = rank < 0 ? kOutputFiles : 4;
+  char text[2 * kOutputNameSize + 200];
+  for (int f = 0; f < count; ++f) {
+    const bool fits = f < 4 ? RunFileName(files.names[f], kOutputNameSize, prefix, rank,
+                                          s.interval_number, f)
+                            : std::snprintf(files.names[f], kOutputNameSize, "rr.2") > 0;
+    if (!fits) {
       std::snprintf(text, sizeof text,
-                    "\nERROR: the output file \"%s\" cannot be created; the run "
-                    "does not start.\n",
-                    name);
-      ReportDiagnostic(s, text, 0, text);
-      for (int g = 0; g < f; ++g) CloseFile(*files[g]);
-      return false;
+                    "\nERROR: the name of output file %d of the run is longer than %d "
+                    "characters; the run does not start.\n",
+                    f + 1, kOutputNameSize - 1);
+      ReportFailure(s, text);
+      return kExitOutputCreate;
     }
-    *files[f] = file;
-  }
-  if (rank < 0) {
-    s.rr_file = std::fopen("rr.2", "w");
-    if (s.rr_file == nullptr) {
-      ReportDiagnostic(s,
-                       "\nERROR: the output file \"rr.2\" cannot be created; "
-                       "the run does not start.\n",
-                       0, nullptr);
-      for (int g = 0; g < 4; ++g) CloseFile(*files[g]);
-      return false;
+    if (input_path != nullptr && SameFile(input_path, files.names[f])) {
+      std::snprintf(text, sizeof text,
+                    "\nERROR: the input file \"%s\" is the output file \"%s\" of this "
+                    "run, which would overwrite it before it is read; the run does not "
+                    "start (copy the input or choose another interval).\n",
+                    input_path, files.names[f]);
+      ReportFailure(s, text);
+      return kExitInputIsOutput;
     }
-    std::fputs("\n", s.rr_file);
   }
-  std::fputs("\n", s.mas_file);
-  return true;
+  for (int f = count; f < kOutputFiles; ++f) files.names[f][0] = '\0';
+
+  // Open every file first, without truncating anything.
+  PendingFile pending[kOutputFiles];
+  for (int f = 0; f < count; ++f) {
+    // O_NONBLOCK: a FIFO in the way must refuse, not hang the run.
+    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    bool created = true;
+    int fd = open(files.names[f], kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = open(files.names[f], kFlags);
+    }
+    if (fd < 0) {
+      const int error = errno;
+      AbandonPending(pending, f, files);
+      std::snprintf(text, sizeof text,
+                    "\nERROR: the output file \"%s\" cannot be created (%s); the run "
+                    "does not start and no file of it is changed.\n",
+                    files.names[f], std::strerror(error));
+      ReportFailure(s, text);
+      return kExitOutputCreate;
+    }
+    pending[f] = PendingFile{fd, created};
+  }
+  for (int f = 0; f < count; ++f) {
+    const int fd = pending[f].fd;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+      NoteWriteFailure(s, f, errno);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "w");
+    if (file == nullptr) {
+      close(fd);
+      NoteWriteFailure(s, f, errno);
+    }
+    *RunFile(s, f) = file;
+  }
+  if (s.rr_file != nullptr) std::fputs("\n", s.rr_file);
+  if (s.mas_file != nullptr) std::fputs("\n", s.mas_file);
+  return kExitSuccess;
+}
+
+bool RunFilesWritable(GeneratorState& s) {
+  for (int f = 0; f < kOutputFiles; ++f) {
+    std::FILE* file = *RunFile(s, f);
+    if (file != nullptr && std::ferror(file)) NoteWriteFailure(s, f, 0);
+  }
+  return !s.run_files.write_failed;
 }
 
 void WriteTraceLine(GeneratorState& s) {
@@ -210,12 +304,8 @@ void WriteRunReport(GeneratorState& s) {
   Put(s.r_file, "END \n");
   Put(s.m_file, "END \n");
   Put(s.s_file, "END \n");
-  CloseFile(s.rr_file);
-  CloseFile(s.m_file);
-  CloseFile(s.s_file);
-  CloseFile(s.r_file);
-  CloseFile(s.mas_file);
   std::fflush(stdout);
+  for (int f : {4, 0, 1, 2, 3}) CloseFile(s, f);  // "rr.2", M, S, R, Mas
 }
 
 void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent) {
@@ -241,9 +331,7 @@ void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent) {
   Put(s.m_file, "END \n");
   Put(s.s_file, "END \n");
   Put(s.log_file, "it=find(6) \n");
-  CloseFile(s.m_file);
-  CloseFile(s.s_file);
-  CloseFile(s.r_file);
-  CloseFile(s.mas_file);
-  CloseFile(s.log_file);
+  for (int f = 0; f < 4; ++f) CloseFile(s, f);
+  if (s.log_file != nullptr) std::fclose(s.log_file);
+  s.log_file = nullptr;
 }

@@ -11,8 +11,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
+# mpich, libmpich-dev and pkg-config: a second build of the distance-6 MPI
+# program against MPICH, so the tests check mpirun's exit status under both
+# implementations (the MPICH test is skipped without them).
 PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev nauty libnauty2-dev libcli11-dev
-          libopenmpi-dev openmpi-bin)
+          libopenmpi-dev openmpi-bin mpich libmpich-dev pkg-config
+          slurmctld slurmd slurm-client munge)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

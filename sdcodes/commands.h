@@ -10,3 +10,4 @@
 void AddCheckCommand(CLI::App& app);
 void AddMergeCommand(CLI::App& app);
 void AddExportCommand(CLI::App& app);
+void AddRunCommand(CLI::App& app);

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   AddCheckCommand(app);
   AddMergeCommand(app);
   AddExportCommand(app);
+  AddRunCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& e) {

@@ -128,14 +128,14 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   const Word* index_bit = s.index_bit;
 
   // Two glue columns just below the code, carrying y_r in old row r.
-  const Word v = bit_of[BitBelow(k)] | bit_of[BitBelow(k) - 1];
+  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitBelow(k) - 1];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
   // Old rows, 1-based for the moment: bits 0, 1 are the glue columns, bits
   // 2 .. 2k+1 the columns of C, row i has its identity bit at k+1+i.
   S[0] = 0;
-  for (int i = 1; i <= k; ++i) S[i] = rows[i - 1] >> (BitBelow(k) - 1);
+  for (int i = 1; i <= k; ++i) S[i] = rows[i - 1] >> (LayoutBitBelow(k) - 1);
 
   // Dual basis of the old rows.
   for (int e = 1; e <= k + 2; ++e) D[e] = index_bit[e];

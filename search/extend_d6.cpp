@@ -22,19 +22,19 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   // Glue columns: one just below the code, one just above it, both carrying
   // y_r in old row r.  They become the last and the first column of the
   // extension, whose layout is that of dimension k+1.
-  const Word v = bit_of[BitBelow(k)] | bit_of[BitAbove(k)];
+  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitAbove(k)];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
   // New row: identity bits of the selected rows plus the lower glue column,
   // then reduced so that it has no bit in the old identity columns.
-  rows[k] = IdentityBits(y) | bit_of[BitBelow(k)];
+  rows[k] = LayoutIdentityBits(y) | bit_of[LayoutBitBelow(k)];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[k] ^= rows[r];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] ^= rows[k];
 
-  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LowestColumnBit(k + 1);
+  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LayoutLowestBit(k + 1);
   DualRowsFromStandard(s, k + 1);
 
   if (k < s.target_dimension) {
@@ -45,7 +45,7 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
     for (int r = 1; r <= k + 1; ++r) {
       const Word row = rows[k + 1 - r];
       for (int c = 1; c <= n + 2; ++c)
-        M.entries[r][c] = static_cast<std::int32_t>((row >> ColumnBit(k + 1, c)) & 1);
+        M.entries[r][c] = static_cast<std::int32_t>((row >> LayoutColumnBit(k + 1, c)) & 1);
     }
   }
 

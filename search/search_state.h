@@ -10,21 +10,21 @@
 
 // The centred Word layout of the augmentation search.  A code of dimension
 // k (length 2k) occupies bits kLayoutCentre - k .. kLayoutCentre + k - 1 of
-// every row, its column c (1-based) at bit ColumnBit(k, c), so column 1 is
-// the highest.  Row r of the layout has its identity bit at
+// every row, its column c (1-based) at bit LayoutColumnBit(k, c), so column
+// 1 is the highest.  Row r of the layout has its identity bit at
 // kLayoutCentre + r.  Up to dimension 20 this leaves room for the new
 // columns of a step on both sides of the code within 42 bits.
 inline constexpr int kLayoutCentre = 21;
 // Bit of column c (1..2k) of a code of dimension k.
-constexpr int ColumnBit(int k, int c) { return kLayoutCentre + k - c; }
+constexpr int LayoutColumnBit(int k, int c) { return kLayoutCentre + k - c; }
 // Lowest bit of a code of dimension k (its last column).
-constexpr int LowestColumnBit(int k) { return kLayoutCentre - k; }
+constexpr int LayoutLowestBit(int k) { return kLayoutCentre - k; }
 // The free bits next to a code of dimension k: just below its last column
 // and just above its first.
-constexpr int BitBelow(int k) { return LowestColumnBit(k) - 1; }
-constexpr int BitAbove(int k) { return ColumnBit(k, 0); }
+constexpr int LayoutBitBelow(int k) { return LayoutLowestBit(k) - 1; }
+constexpr int LayoutBitAbove(int k) { return LayoutColumnBit(k, 0); }
 // The identity bits of the layout rows r with bit r of y set.
-constexpr Word IdentityBits(Word y) { return y << kLayoutCentre; }
+constexpr Word LayoutIdentityBits(Word y) { return y << kLayoutCentre; }
 
 // A code in the centred Word layout.
 struct LevelCode {

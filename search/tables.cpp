@@ -12,7 +12,7 @@ void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M
     for (int j = 0; j < n; ++j)
       if (M.entries[i][j] != 0) L.rows[k - 1 - i] |= Word{1} << (n - 1 - j);
   // Centre the code, leaving room for new columns on both sides.
-  for (int r = 0; r < k; ++r) L.rows[r] <<= LowestColumnBit(k);
+  for (int r = 0; r < k; ++r) L.rows[r] <<= LayoutLowestBit(k);
 }
 
 AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,

@@ -25,6 +25,19 @@
 #include "state/config.h"
 #include "state/types.h"
 
+// The files of a run as the drivers see them (run/): the names of the
+// output files (for messages), whether writing one of them failed, and what
+// the input scan refused or converted.
+inline constexpr int kOutputFiles = 5;        // M, S, R, Mas, "rr.2"
+inline constexpr int kOutputNameSize = 256;
+struct RunFileState {
+  char names[kOutputFiles][kOutputNameSize];
+  bool write_failed;
+  std::int32_t failed_file;  // index into names of the first failure
+  std::int32_t records_refused;
+  std::int32_t records_converted;
+};
+
 // The run's settings, files and counters, and one record for each part of
 // the generator, owned by the folder that writes it.
 struct GeneratorState {
@@ -53,6 +66,7 @@ struct GeneratorState {
   std::FILE* rr_file;
   std::FILE* log_file;
   bool mpi_program;  // true in the MPI programs (progress lines are off)
+  RunFileState run_files;
 
   // ===== Start-up tables (run/startup) ======================================
   Word bit_of[64];

@@ -262,6 +262,39 @@ TEST(LargeArithmetic, DivideRefusesUninitializedOperands) {
   FreeLarge(r);
 }
 
+// Subtraction of magnitudes: borrows through runs of zeros, results that
+// lose many leading digits, and the refusal when the subtrahend is larger.
+TEST(LargeArithmetic, SubtractAndCompare) {
+  const std::vector<BinaryCase> differences = {
+      {"1000", "1", "999", 0},       {"5", "5", "0", 0},
+      {"123", "0", "123", 0},        {"100000", "99999", "1", 0},
+      {"-9", "4", "5", 0},           {"1111111110111111111011111111100",
+                                      "987654321098765432109876543210",
+                                      "123456789012345678901234567890", 0},
+      {"4000000000000000000000", "1", "3999999999999999999999", 0},
+  };
+  for (const auto& c : differences) {
+    Large a = Num(c.a), b = Num(c.b);
+    EXPECT_TRUE(SubtractLarge(a, b)) << c.a << " - " << c.b;
+    EXPECT_EQ(Digits(a), c.result) << c.a << " - " << c.b;
+    EXPECT_EQ(a.negative, c.negative);
+    FreeLarge(a);
+    FreeLarge(b);
+  }
+  Large small = Num("99"), big = Num("100");
+  EXPECT_FALSE(SubtractLarge(small, big));
+  EXPECT_EQ(Digits(small), "99");
+  EXPECT_EQ(CompareLarge(small, big), -1);
+  EXPECT_EQ(CompareLarge(big, small), 1);
+  EXPECT_EQ(CompareLarge(big, big), 0);
+  Large same = Num("100"), other = Num("101");
+  EXPECT_EQ(CompareLarge(big, same), 0);
+  EXPECT_EQ(CompareLarge(other, big), 1);
+  SubtractLarge(big, big);  // a number minus itself
+  EXPECT_EQ(Digits(big), "0");
+  for (Large* p : {&small, &big, &same, &other}) FreeLarge(*p);
+}
+
 // Products and quotients against 128-bit arithmetic over a spread of
 // operand lengths (the carries of every digit position get exercised).
 TEST(LargeArithmetic, AgreesWithMachineIntegers) {
@@ -290,6 +323,10 @@ TEST(LargeArithmetic, AgreesWithMachineIntegers) {
       EXPECT_EQ(Digits(la), str(static_cast<unsigned __int128>(a) * b));
       AddLarge(la, lb);
       EXPECT_EQ(Digits(la), str(static_cast<unsigned __int128>(a) * b + b));
+      Large product = Num(str(static_cast<unsigned __int128>(a) * b).c_str());
+      EXPECT_TRUE(SubtractLarge(la, product));
+      EXPECT_EQ(Digits(la), str(b));
+      FreeLarge(product);
       for (Large* p : {&la, &lb, &q, &r}) FreeLarge(*p);
     }
   }

@@ -64,6 +64,55 @@ TEST(Mass, RightHandSides) {
   }
 }
 
+// The right-hand sides of the lists without weight-2 words.  Independent
+// values: e8 alone at length 8 (40320/1344 = 30, 14 weight-4 words), no such
+// code at length 10, d12 alone at length 12 (|Aut| = 2^5 6! = 23040, 15
+// weight-4 words); M4(24) as counted over a complete independent list.
+// (The lists made by the distance-6 program check every length to 28.)
+TEST(Mass, RightHandSidesWithoutWeight2Words) {
+  struct Case {
+    unsigned n;
+    const char* no_weight2;
+    const char* weight4_pairs;
+  };
+  const std::vector<Case> cases = {
+      {2, "0", "0"},  {4, "0", "0"},          {6, "0", "0"},
+      {8, "30", "420"}, {10, "0", "0"},       {12, "20790", "311850"},
+      {24, nullptr, "762813381235669463700"},
+  };
+  for (const Case& c : cases) {
+    Large r{};
+    if (c.no_weight2 != nullptr) {
+      MassNoWeight2(c.n, r);
+      EXPECT_EQ(Digits(r), c.no_weight2) << c.n;
+    }
+    MassWeight4Pairs(c.n, r);
+    EXPECT_EQ(Digits(r), c.weight4_pairs) << c.n;
+    EXPECT_EQ(r.negative, 0);
+    FreeLarge(r);
+  }
+}
+
+// m(n, j) = n! / (j! 2^j (n - 2j)!): C(n, 2) for one pair, (n-1)!! for a
+// perfect matching, 0 when the pairs do not fit.
+TEST(Mass, DisjointPairChoices) {
+  struct Case {
+    unsigned count, j;
+    const char* value;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, "1"},   {7, 0, "1"},    {8, 1, "28"},  {8, 2, "210"}, {8, 3, "420"},
+      {8, 4, "105"}, {5, 3, "0"},    {42, 1, "861"},
+      {42, 21, "13113070457687988603440625"},  // 41!!
+  };
+  for (const Case& c : cases) {
+    Large r{};
+    DisjointPairChoices(c.count, c.j, r);
+    EXPECT_EQ(Digits(r), c.value) << c.count << " " << c.j;
+    FreeLarge(r);
+  }
+}
+
 struct MassFixture : testing::Test {
   GeneratorState& s = GlobalState();
   void SetUp() override {

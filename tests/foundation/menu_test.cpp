@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "tests/foundation/util.h"
+#include "tests/support/codes.h"
 
 using foundation::ReadFile;
 using foundation::WriteFile;
 
 namespace {
+
+// The record of i2^k, a self-dual [2k, k] code in the form [I | I].
+std::string RepetitionPower(int k) {
+  return testsupport::MatrixRecord(testsupport::Power(testsupport::RepetitionI2(), k));
+}
 
 struct Result {
   std::string out;
@@ -116,7 +122,7 @@ TEST_F(MenuTest, RefusedInputsWithoutAFile) {
 
 TEST_F(MenuTest, SettingsOfTheDistance6Menu) {
   WriteFile("4_2", "? 2 4\n1010\n0101\n? 2 4 2 1 8\n1001\n0110\n");
-  WriteFile("16dim", "? 16 32\n");
+  WriteFile("16dim", RepetitionPower(16));
   const Result r = RunProgram(SDCODES_D6_EXE,
                        "3\n2\nk3\n22\nk3\nx\nk3\n8\n4\n3\nk4\n1\n5\n2\n5\n3\nk6\n7\nk"
                        "2\n16dim\n3\n16\nk3\n17\n");
@@ -212,10 +218,11 @@ TEST_F(MenuTest, EmptyRunThroughTheMenu) {
 }
 
 // Start refuses what cannot run: a target not above the file's dimension
-// (distance 6), output files that cannot be created (exit status 1).
+// (distance 6), output files that cannot be created (exit status 4, and the
+// files opened before the one that failed are removed again).
 TEST_F(MenuTest, StartRefusals) {
   WriteFile("4_2", "? 2 4\n1010\n0101\n");
-  WriteFile("5dim", "? 5 10\n");
+  WriteFile("5dim", RepetitionPower(5));
   const Result r = RunProgram(SDCODES_D6_EXE, "3\n3\n2\n5dim\n1\nk8\n");
   EXPECT_NE(r.out.find(ValidMenu6("5dim", 5, 1, 3, 1000, 1, true,
                                   "\t   <There is 1 interval>\n\n") +
@@ -233,7 +240,9 @@ TEST_F(MenuTest, StartRefusals) {
   EXPECT_NE(f.out.find("Go\n\nERROR: the output file \"1Mas.txt\" cannot be created"),
             std::string::npos)
       << f.out;
-  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.status, 4);
+  for (const char* name : {"1M.txt", "1S.txt", "1R.txt", "rr.2"})
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ EmptyRun RunWithoutCodes(GeneratorState& s, int target_dimension, const std::str
   EmptyRun out;
   testing::internal::CaptureStdout();
   EXPECT_TRUE(PrepareRun(s));
-  EXPECT_TRUE(OpenRunFiles(s, "", -1));
+  EXPECT_EQ(OpenRunFiles(s, "", -1), kExitSuccess);
   EXPECT_TRUE(RunInputLoop(s, "in"));
   WriteRunReport(s);
   out.console = testing::internal::GetCapturedStdout();
@@ -193,7 +193,7 @@ TEST_F(RunFixture, EmptyRunOfLength8PrintsNone) {
 TEST_F(RunFixture, CodeRecordsAndTheirRowOrder) {
   s.target_dimension = 3;
   ASSERT_TRUE(PrepareRun(s));
-  ASSERT_TRUE(OpenRunFiles(s, "", -1));
+  ASSERT_EQ(OpenRunFiles(s, "", -1), kExitSuccess);
   const char* rows[3] = {"100111", "010101", "001110"};
   s.current_matrix.k = 3;
   s.current_matrix.n = 6;
@@ -226,7 +226,7 @@ TEST_F(RunFixture, MpiNamesAndReport) {
   s.interval_number = 3;
   ASSERT_TRUE(PrepareRun(s));
   ASSERT_EQ(mkdir("d", 0700), 0);
-  ASSERT_TRUE(OpenRunFiles(s, "d/", 2));
+  ASSERT_EQ(OpenRunFiles(s, "d/", 2), kExitSuccess);
   s.log_file = std::fopen("d/cpu2_my_console.txt", "w");
   s.inequivalent_codes = 4;
   WriteRunReportMpi(s, 2, 9);
@@ -248,7 +248,7 @@ TEST_F(RunFixture, MpiNamesAndReport) {
   EXPECT_FALSE(std::ifstream("rr.2").good());
 
   ASSERT_TRUE(PrepareRun(s));
-  ASSERT_TRUE(OpenRunFiles(s, "d/", 0));
+  ASSERT_EQ(OpenRunFiles(s, "d/", 0), kExitSuccess);
   WriteRunReportMpi(s, 0, 9);
   EXPECT_EQ(ReadFile("d/cpu0_i3R" + std::string(kDistance4 ? "_d4.txt" : ".txt")),
             "0\n0 \n0 \n9 \n0 \nEND \n");  // the master's total
@@ -258,7 +258,7 @@ TEST_F(RunFixture, OutputFileThatCannotBeCreated) {
   ASSERT_TRUE(PrepareRun(s));
   ASSERT_EQ(mkdir(kDistance4 ? "1S_d4.txt" : "1S.txt", 0700), 0);  // a directory in the way
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(OpenRunFiles(s, "", -1));
+  EXPECT_EQ(OpenRunFiles(s, "", -1), kExitOutputCreate);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find(kDistance4 ? "\"1S_d4.txt\" cannot be created" : "\"1S.txt\" cannot be created"),
             std::string::npos)

@@ -52,6 +52,15 @@ inline std::string EnterTempDir() {
   return dir;
 }
 
+inline int CountOf(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
 inline std::string Digits(const Large& a) {
   std::string s;
   for (int i = 0; i < a.length; ++i) s += static_cast<char>('0' + a.digits[i]);

@@ -1,8 +1,10 @@
 // Start-up of the MPI programs: the configuration file, the check of the
-// input file and the abandon path.  Every run must end with status 0 on
-// every rank; an abandoned run leaves no worker log and no output file.
+// input file and the abandon path.  An abandoned run ends every rank with
+// the cause's exit status (so mpirun returns it) and leaves no worker log
+// and no output file.
 #include <gtest/gtest.h>
 
+#include "run/exit_status.h"
 #include "state/config.h"
 #include "tests/mpi/mpi_harness.h"
 #include "tests/support/codes.h"
@@ -35,9 +37,10 @@ std::string LogOf(const std::string& prefix, int rank) {
   return prefix + "cpu" + std::to_string(rank) + "_my_console.txt";
 }
 
-bool AnyOutputFile(const TempDir& dir) {
+bool AnyOutputFile(const TempDir& dir, const std::string& except = "") {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
+    if (name == except) continue;
     if (name.find("_i") != std::string::npos && name.rfind("cpu", 0) == 0) return true;
   }
   return false;
@@ -48,10 +51,12 @@ bool AnyOutputFile(const TempDir& dir) {
 struct AbandonCase {
   const char* name;
   std::string config;   // "@" stands for the test directory and its separator
-  std::string input;    // content of the input file "in" (not written if "-")
+  std::string input;    // content of the input file (not written if "-")
   std::string stdout_piece;
   std::string log_piece;  // empty: the master opens no log
+  int status;             // the exit status of mpirun
   bool write_config = true;  // false: no configuration file at all
+  std::string input_name = "in";
 };
 
 void CheckAbandon(const AbandonCase& c) {
@@ -62,13 +67,18 @@ void CheckAbandon(const AbandonCase& c) {
     config.replace(at, 1, dir.path() + "/");
   }
   if (c.write_config) WriteText(dir / kConfigName, config);
-  if (c.input != "-") WriteText(dir / "in", c.input);
+  if (c.input != "-") WriteText(dir / c.input_name, c.input);
   const RunResult run = RunMpi(kProgram, 3, dir.path());
-  EXPECT_EQ(run.status, 0) << run.output;
+  if (c.input != "-") {
+    EXPECT_EQ(ReadText(dir / c.input_name), c.input);  // never touched
+  }
+  EXPECT_EQ(run.status, c.status) << run.output;
   EXPECT_NE(run.output.find(c.stdout_piece), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Hello from processor 2 of 3\n"), std::string::npos);
   const std::string master_log = LogOf(dir.path() + "/", 0);
-  if (c.log_piece.empty()) {
+  if (c.input_name == "cpu0_my_console.txt") {
+    // The input stands where the log would be: not opened.
+  } else if (c.log_piece.empty()) {
     EXPECT_FALSE(Exists(master_log));
   } else {
     const std::string log = ReadText(master_log);
@@ -77,7 +87,7 @@ void CheckAbandon(const AbandonCase& c) {
   }
   EXPECT_FALSE(Exists(LogOf(dir.path() + "/", 1)));
   EXPECT_FALSE(Exists(LogOf(dir.path() + "/", 2)));
-  EXPECT_FALSE(AnyOutputFile(dir));
+  EXPECT_FALSE(AnyOutputFile(dir, c.input_name));
 }
 
 Config Good() { return Config{"@", "in", Items("5", "1000", "1", "1")}; }
@@ -88,48 +98,76 @@ std::string With(Config c, int item, const std::string& value) {
   return ConfigText(c);
 }
 
-TEST(MpiConfiguration, AbandonedRunsEndEveryRankWithStatusZero) {
+TEST(MpiConfiguration, AbandonedRunsEndEveryRankWithTheirCause) {
   const std::string config_name = kConfigName;
+  const std::string bad_item = kDistance6 ? "item 4" : "item 3";
   std::vector<AbandonCase> cases = {
       {"input file missing", ConfigText(Good()), "-",
-       "Proces0: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n", ""},
+       "Proces0: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n", "",
+       kExitInputUnreadable},
       {"empty configuration", "", "-",
-       "Proces0: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n", ""},
+       "Proces0: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n", "",
+       kExitInputUnreadable},
       {"directory line of 160 characters", ConfigText(Config{"@" + std::string(160, 'd'), "in", {}}),
-       kInput, "IS LONGER THAN 159 CHARACTERS!\n", ""},
+       kInput, "IS LONGER THAN 159 CHARACTERS!\n", "", kExitMpiConfigInvalid},
       {"file name of 20 characters", ConfigText(Config{"@", std::string(20, 'f'), {}}), kInput,
-       "IS LONGER THAN 19 CHARACTERS!\n", ""},
+       "IS LONGER THAN 19 CHARACTERS!\n", "", kExitMpiConfigInvalid},
       {"size of interval 0", With(Good(), 1, "0"), kInput,
-       "Proces0: SIZE OF INTERVAL is not valid! \n", "Proces0: SIZE OF INTERVAL is not valid! \n"},
+       "Proces0: SIZE OF INTERVAL is not valid! \n", "Proces0: SIZE OF INTERVAL is not valid! \n",
+       kExitMpiConfigInvalid},
+      {"size of interval beyond 32 bits", With(Good(), 1, "4294967297"), kInput,
+       "Proces0: SIZE OF INTERVAL is not valid! \n", "Proces0: SIZE OF INTERVAL is not valid! \n",
+       kExitMpiConfigInvalid},
+      {"size of interval that is not a number", With(Good(), 1, "many"), kInput,
+       "Proces0: The size of interval (" + bad_item + ") in menuMPI", "is not a whole number",
+       kExitMpiConfigInvalid},
+      {"size of interval with a fraction", With(Good(), 1, "8.5"), kInput,
+       "is not a whole number; the run is abandoned.\n", "is not a whole number",
+       kExitMpiConfigInvalid},
       {"interval -1", With(Good(), 2, "-1"), kInput, "Proces0: INTERVAL is not valid! \n",
-       "Proces0: INTERVAL is not valid! \n"},
+       "Proces0: INTERVAL is not valid! \n", kExitMpiConfigInvalid},
       {"print matrices 2", With(Good(), 3, "2"), kInput,
-       "Proces0: Print mat param is not valid! \n", "Proces0: Print mat param is not valid! \n"},
-      {"first record of dimension 1", ConfigText(Good()), "? 1 2\n11\n", "Hello from processor 0",
-       "\t   ERROR: INCORRECT FORMAT IN FILE\n\n"},
+       "Proces0: Print mat param is not valid! \n", "Proces0: Print mat param is not valid! \n",
+       kExitMpiConfigInvalid},
+      {"first record of dimension 1", ConfigText(Good()), "? 1 2\n11\n", "HOLDS NO USABLE MATRIX",
+       "\t   ERROR: INCORRECT FORMAT IN FILE\n\n", kExitBadInput},
       {"first record whose length is not twice its dimension", ConfigText(Good()),
-       "? 4 9\n100011100\n010010110\n001011010\n000101110\n", "Hello from processor 0",
-       "\t   ERROR: INCORRECT FORMAT IN FILE\n\n"},
+       "? 4 9\n100011100\n010010110\n001011010\n000101110\n", "HOLDS NO USABLE MATRIX",
+       "\t   ERROR: INCORRECT FORMAT IN FILE\n\n", kExitBadInput},
+      {"the only record is not self-dual", ConfigText(Good()), "? 2 4\n1011\n0101\n",
+       "HOLDS NO USABLE MATRIX", "Record 1 is refused: its rows do not generate a self-dual code",
+       kExitBadInput},
       {"input file without records", ConfigText(Good()), "no records here\n",
-       "HOLDS NO MATRIX", "HOLDS NO MATRIX"},
+       "HOLDS NO MATRIX", "HOLDS NO MATRIX", kExitBadInput},
+      {"the input is the log of the master",
+       ConfigText(Config{"@", "cpu0_my_console.txt", Items("5", "1000", "1", "1")}), kInput,
+       "IS THE FILE", "", kExitInputIsOutput, true, "cpu0_my_console.txt"},
+      {"the input is an output file of a worker",
+       ConfigText(Config{"@", "cpu2_i1M" + kSuffix, Items("5", "1000", "1", "1")}), kInput,
+       "IS THE FILE", "IS THE FILE", kExitInputIsOutput, true, "cpu2_i1M" + kSuffix},
   };
   if constexpr (kDistance6) {
     cases.push_back({"dimension 3", With(Good(), 0, "3"), kInput,
                      "Proces0: DIMENSION is not valid! \n",
                      "Proces0: DIMENSION is not valid! \nSIZE OF INTERVAL:1000\nINTERVAL:1\n"
-                     "PRINT MAT:1\n\n"});
+                     "PRINT MAT:1\n\n", kExitMpiConfigInvalid});
     cases.push_back({"dimension 22", With(Good(), 0, "22"), kInput,
-                     "Proces0: DIMENSION is not valid! \n", "Proces0: DIMENSION is not valid! \n"});
+                     "Proces0: DIMENSION is not valid! \n", "Proces0: DIMENSION is not valid! \n",
+                     kExitMpiConfigInvalid});
+    cases.push_back({"dimension 4294967304 does not wrap to 8", With(Good(), 0, "4294967304"),
+                     kInput, "Proces0: DIMENSION is not valid! \n",
+                     "Proces0: DIMENSION is not valid! \n", kExitMpiConfigInvalid});
     cases.push_back({"target not above the input dimension", With(Good(), 0, "4"), kInput,
-                     "Hello from processor 0",
+                     "not below the dimension for augmentation 4",
                      "The codes from input file has parameters: k= 4, n=8\n"
-                     "\t   ERROR: DIMENSION IS NOT VALID\n\n"});
+                     "\t   ERROR: DIMENSION IS NOT VALID\n\n", kExitBadInput});
   } else {
     // Dimension 20 is beyond the distance-4 program (target 22).
     std::string big = "? 20 40\n";
     for (int i = 0; i < 20; ++i) big += std::string(40, '0') + "\n";
     cases.push_back({"first record of dimension 20", ConfigText(Good()), big,
-                     "Hello from processor 0", "\t   ERROR: INCORRECT FORMAT IN FILE\n\n"});
+                     "HOLDS NO USABLE MATRIX", "\t   ERROR: INCORRECT FORMAT IN FILE\n\n",
+                     kExitBadInput});
   }
   for (const AbandonCase& c : cases) CheckAbandon(c);
 }
@@ -139,15 +177,15 @@ TEST(MpiConfiguration, MissingConfigurationFileIsNamedWithBothPlaces) {
   CheckAbandon(AbandonCase{"no configuration file", "", "-",
                            "Proces0: FILE NOT FOUND: ./" + kConfigName + " or /etc/sdcodes/" +
                                kConfigName + " \n",
-                           "", false});
+                           "", kExitMpiConfigMissing, false});
 }
 
-TEST(MpiConfiguration, ASingleProcessIsRefusedWithStatusZero) {
+TEST(MpiConfiguration, ASingleProcessIsRefusedWithItsStatus) {
   TempDir dir;
   WriteText(dir / "in", kInput);
   WriteText(dir / kConfigName, ConfigText(Config{dir.path() + "/", "in", Items("5", "1000", "1", "1")}));
   const RunResult run = RunMpi(kProgram, 1, dir.path());
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitMpiSingleProcess) << run.output;
   EXPECT_NE(run.output.find("needs at least two processes"), std::string::npos) << run.output;
   EXPECT_FALSE(Exists(LogOf(dir.path() + "/", 0)));
 }
@@ -212,13 +250,22 @@ TEST(MpiConfiguration, ItemsMissingAtTheEndKeepTheirDefaults) {
   EXPECT_FALSE(MRecords(r.dir / ("cpu1_i1M" + kSuffix)).empty());
 }
 
-TEST(MpiConfiguration, TextThatIsNotANumberEndsTheItems) {
-  RunCase r;
-  StartRun(r, "@", "in", Items("5", "many", "3", "0"), kInput);
-  ASSERT_EQ(r.run.status, 0) << r.run.output;
-  EXPECT_EQ(r.master_log.find("SIZE OF INTERVAL:"), std::string::npos);
-  EXPECT_EQ(r.master_log.find("PRINT MAT:"), std::string::npos);
-  EXPECT_FALSE(MRecords(r.dir / ("cpu1_i1M" + kSuffix)).empty());  // defaults 1 and 1
+// A configuration saved with Windows line ends means the same paths and
+// numbers.
+TEST(MpiConfiguration, CarriageReturnsBeforeLineFeedsAreAccepted) {
+  TempDir dir;
+  WriteText(dir / "in", kInput);
+  std::string config;
+  for (char c : ConfigText(Config{dir.path() + "/", "in", Items("5", "1000", "1", "1")})) {
+    if (c == '\n') config += '\r';
+    config += c;
+  }
+  WriteText(dir / kConfigName, config);
+  const RunResult run = RunMpi(kProgram, 2, dir.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(MRecords(dir / ("cpu1_i1M" + kSuffix)).empty());
+  EXPECT_NE(ReadText(LogOf(dir.path() + "/", 0)).find("Input file: " + dir.path() + "/in\n"),
+            std::string::npos);
 }
 
 TEST(MpiConfiguration, PrintMatricesZeroWritesOnlySRecords) {
@@ -284,7 +331,7 @@ TEST(MpiConfiguration, AWorkerWithoutItsFilesStillLetsTheRunEnd) {
   WriteText(dir / kConfigName, ConfigText(Config{dir.path() + "/", "in", Items("5", "1000", "1", "1")}));
   std::filesystem::create_directory(dir / "cpu1_my_console.txt");
   const RunResult run = RunMpi(kProgram, 3, dir.path());
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitMpiLogCreate) << run.output;
   EXPECT_NE(run.output.find("Proces1: THE LOG FILE " + dir.path() + "/cpu1_my_console.txt CANNOT BE CREATED!\n"),
             std::string::npos)
       << run.output;

@@ -201,7 +201,7 @@ inline void RunConsoleReference(const std::string& dir, const std::string& input
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   ASSERT_TRUE(PrepareRun(s));
-  ASSERT_TRUE(OpenRunFiles(s, "", -1));
+  ASSERT_EQ(OpenRunFiles(s, "", -1), kExitSuccess);
   ASSERT_TRUE(RunInputLoop(s, input_path.c_str()));
   WriteRunReport(s);
   std::filesystem::current_path(here);

@@ -131,6 +131,19 @@ inline bool IsSelfDual(const Code& c) {
   return true;
 }
 
+// A generator matrix [I | B] of a self-dual code: n = 2k, the identity in
+// the first k columns (so the rows are independent) and self-orthogonal
+// rows.
+inline bool IsSelfDualStandardForm(const Code& c) {
+  if (c.k < 1 || c.n != 2 * c.k || static_cast<int>(c.rows.size()) != c.k) return false;
+  for (int i = 0; i < c.k; ++i) {
+    if (static_cast<int>(c.rows[i].size()) != c.n) return false;
+    for (int j = 0; j < c.k; ++j)
+      if (c.rows[i][j] != (i == j ? 1 : 0)) return false;
+  }
+  return IsSelfDual(c);
+}
+
 // Applies a coordinate permutation: new column perm[j] = old column j.
 inline Code PermuteColumns(const Code& c, const std::vector<int>& perm) {
   Code d = c;

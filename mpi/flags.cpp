@@ -1,0 +1,157 @@
+// The MPI programs without a configuration file:
+//
+//   mpirun -np P sdcodes-mpi-d6 --input FILE --target K --interval-size S
+//                               --interval I --print yes|no --dir DIR
+//
+// The flags are the console programs' and stand for the items of the
+// configuration file: DIR (a '/' is added when missing) is the directory
+// text, put in front of the logs and the output files; FILE is the input
+// path, named from the working directory.  The integer items are handed to
+// the master's start-up as configuration text, so every range check, echo
+// line and message is the configuration file's.  Every rank parses the same
+// arguments and so reaches the same decision; only rank 0 prints.
+#include "mpi/flags.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "mpi/mpi_process.h"
+#include "run/exit_status.h"
+#include "state/config.h"
+
+#ifndef SDCODES_VERSION
+#define SDCODES_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr const char* kProgram = kDistance4 ? "sdcodes-mpi-d4" : "sdcodes-mpi-d6";
+
+bool ParseNumber(const std::string& text, int& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags) {
+  flags.given = argc > 1;
+  if (!flags.given) return -1;
+  CLI::App app{std::string(kProgram) +
+                   ": classification of binary self-dual codes over MPI ranks; the flags "
+                   "replace the configuration file (no arguments: the file is read)",
+               kProgram};
+  app.set_version_flag("--version", std::string(kProgram) + " " SDCODES_VERSION);
+  std::string input = kDistance4 ? "36" : "4_2";
+  std::string target = "21";
+  std::string size = "1000";
+  std::string interval = "1";
+  std::string print = "yes";
+  std::string dir;
+  app.add_option("--input", input, "input matrix file, named from the working directory")
+      ->type_name("FILE")
+      ->capture_default_str();
+  std::vector<CLI::Option*> item_options;  // in the order of the items
+  if constexpr (kDistance6) {
+    item_options.push_back(
+        app.add_option("--target", target, "dimension k of the constructed codes, 4 .. 21")
+            ->type_name("K")
+            ->capture_default_str());
+  }
+  item_options.push_back(app.add_option("--interval-size", size, "matrices per interval, >= 1")
+                             ->type_name("S")
+                             ->capture_default_str());
+  item_options.push_back(app.add_option("--interval", interval, "the interval to run, >= 1")
+                             ->type_name("I")
+                             ->capture_default_str());
+  item_options.push_back(
+      app.add_option("--print", print, "write the generator matrices to the M files")
+          ->type_name("yes|no")
+          ->check(CLI::IsMember({"yes", "no"}))
+          ->capture_default_str());
+  app.add_option("--dir", dir,
+                 "folder of the logs and output files, valid on every node (default: the "
+                 "working directory)")
+      ->type_name("DIR");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (rank == 0) {
+      const int code = app.exit(e);
+      return code == 0 ? kExitSuccess : kExitUsage;
+    }
+    return e.get_exit_code() == 0 ? kExitSuccess : kExitUsage;
+  }
+
+  // A value that is no number would end the reading of the items and leave
+  // the later ones at their defaults: refused here with the item's message.
+  struct Item {
+    const std::string* text;
+    const char* message;
+  };
+  std::vector<Item> items;
+  if constexpr (kDistance6) items.push_back({&target, "Proces%d: DIMENSION is not valid! \n"});
+  items.push_back({&size, "Proces%d: SIZE OF INTERVAL is not valid! \n"});
+  items.push_back({&interval, "Proces%d: INTERVAL is not valid! \n"});
+  for (const Item& item : items) {
+    int value = 0;
+    if (!ParseNumber(*item.text, value)) {
+      if (rank == 0) Say(item.message, rank);
+      return kExitUsage;
+    }
+  }
+  // The items up to the last one given, as a configuration file that ends
+  // there would hold them: the items after it keep their defaults without
+  // an echo line in the log, as they do when the file ends.
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < item_options.size(); ++i) {
+    if (item_options[i]->count() > 0) used = i + 1;
+  }
+  for (std::size_t i = 0; i < used; ++i) {
+    flags.items += i < items.size() ? *items[i].text : (print == "yes" ? "1" : "0");
+    flags.items += "\n";
+  }
+
+  flags.directory = dir;
+  if (!dir.empty() && dir.back() != '/') flags.directory += '/';
+  flags.input = input;
+  if (static_cast<int>(flags.directory.size()) > kMaxDirectoryText) {
+    if (rank == 0) {
+      Say("Proces%d: THE DIRECTORY TEXT (--dir) IS LONGER THAN %d CHARACTERS!\n", rank,
+          kMaxDirectoryText);
+    }
+    return kExitUsage;
+  }
+  if (input.empty() || static_cast<int>(input.size()) > kMaxPath) {
+    if (rank == 0) {
+      Say("Proces%d: THE PATH OF THE INPUT FILE (--input) IS EMPTY OR LONGER THAN %d "
+          "CHARACTERS!\n",
+          rank, kMaxPath);
+    }
+    return kExitUsage;
+  }
+  return -1;
+}
+
+std::FILE* OpenFlagItems(const MpiFlags& flags, MpiProcess& p) {
+  std::snprintf(p.directory, sizeof p.directory, "%s", flags.directory.c_str());
+  std::snprintf(p.input_path, sizeof p.input_path, "%s", flags.input.c_str());
+  p.file_name[0] = '\0';
+  // The stream owns a copy: fmemopen reads from the buffer it is given.
+  static std::string text;
+  text = flags.items;
+  // fmemopen refuses an empty buffer: no item given reads as an empty file.
+  if (text.empty()) text = "\n";
+  std::FILE* items = fmemopen(text.data(), text.size(), "r");
+  if (items == nullptr) Say("Proces%d: the settings cannot be read.\n", p.rank);
+  return items;
+}

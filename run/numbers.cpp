@@ -1,0 +1,42 @@
+#include "run/numbers.h"
+
+#include <cctype>
+
+NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value) {
+  int c;
+  do {
+    c = std::getc(in);
+  } while (c != EOF && std::isspace(c));
+  if (c == EOF) return NumberStatus::kEnd;
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = std::getc(in);
+  }
+  if (c == EOF || !std::isdigit(c)) {
+    if (c != EOF) std::ungetc(c, in);
+    return NumberStatus::kNotANumber;
+  }
+  // The magnitude saturates far beyond any range a caller asks for, so a
+  // number of any length is judged by its true size.
+  constexpr std::int64_t kSaturated = std::int64_t{1} << 62;
+  std::int64_t magnitude = 0;
+  for (; c != EOF && std::isdigit(c); c = std::getc(in)) {
+    if (magnitude < kSaturated) magnitude = magnitude * 10 + (c - '0');
+  }
+  if (magnitude > kSaturated) magnitude = kSaturated;
+  if (c != EOF) std::ungetc(c, in);
+  if (c != EOF && !std::isspace(c)) return NumberStatus::kNotANumber;
+  value = negative ? -magnitude : magnitude;
+  return NumberStatus::kRead;
+}
+
+NumberStatus ReadNumber(std::FILE* in, std::int64_t low, std::int64_t high,
+                        int& value) {
+  std::int64_t number = 0;
+  const NumberStatus status = ReadWideNumber(in, number);
+  if (status != NumberStatus::kRead) return status;
+  if (number < low || number > high) return NumberStatus::kOutOfRange;
+  value = static_cast<int>(number);
+  return NumberStatus::kRead;
+}

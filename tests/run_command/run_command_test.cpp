@@ -1,0 +1,259 @@
+// sdcodes run end to end on the 55 self-dual codes of length 24: killed in
+// the middle and run again it gives the same merged list as a run that was
+// never interrupted, and reruns nothing that was complete; another plan is
+// refused; an interval whose run fails or leaves incomplete files never
+// counts as complete.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/exit_status.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testsupport::ProgramResult;
+using testsupport::ReadWhole;
+using testsupport::RunProgram;
+using testsupport::ScratchDir;
+namespace fs = std::filesystem;
+
+const std::string kSdcodes = SDCODES_EXE;
+const std::string kD6 = SDCODES_D6_EXE;
+
+int CountOf(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++n;
+  }
+  return n;
+}
+
+// The 55 codes of length 24 (made once from the [4,2] code) and one run of
+// them to length 30 that was never interrupted: 731 codes, mass closed.
+class RunCommandTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new ScratchDir("run-command");
+    fs::copy_file(std::string(SDCODES_SOURCE_DIR) + "/data/4_2", *scratch_ / "4_2");
+    const ProgramResult made = RunProgram({kD6, "--target", "12"}, scratch_->path);
+    ASSERT_EQ(made.status, 0) << made.out;
+    fs::copy_file(*scratch_ / "1M.txt", *scratch_ / "in24");
+    reference_ = new ProgramResult(RunProgram(Args("reference"), scratch_->path));
+  }
+  static void TearDownTestSuite() {
+    delete reference_;
+    delete scratch_;
+  }
+  static std::vector<std::string> Args(const std::string& rundir, const char* size = "5") {
+    return {kSdcodes, "run",   "--distance",      "6",  "--input", "in24",
+            "--target", "15",  "--interval-size", size, rundir};
+  }
+  static std::string Dir(const std::string& rundir) { return *scratch_ / rundir; }
+  static ScratchDir* scratch_;
+  static ProgramResult* reference_;
+};
+ScratchDir* RunCommandTest::scratch_ = nullptr;
+ProgramResult* RunCommandTest::reference_ = nullptr;
+
+std::map<std::string, ino_t> CompleteIntervals(const std::string& rundir) {
+  std::map<std::string, ino_t> found;
+  for (const auto& e : fs::directory_iterator(rundir + "/intervals")) {
+    struct stat st;
+    if (stat(e.path().c_str(), &st) == 0) found[e.path().filename().string()] = st.st_ino;
+  }
+  return found;
+}
+
+TEST_F(RunCommandTest, UninterruptedRunMergesTheWholeClassification) {
+  ASSERT_EQ(reference_->status, 0) << reference_->out << reference_->err;
+  EXPECT_NE(reference_->out.find("codes: 731\n"), std::string::npos) << reference_->out;
+  EXPECT_NE(reference_->out.find("verdict: complete\n"), std::string::npos);
+  const std::string m = ReadWhole(Dir("reference") + "/M.txt");
+  EXPECT_EQ(CountOf(m, "? 15 30 2 "), 731);
+  EXPECT_EQ(CountOf(ReadWhole(Dir("reference") + "/S.txt"), "? "), 731);
+  EXPECT_EQ(CompleteIntervals(Dir("reference")).size(), 11u);  // 55 codes, 5 per interval
+  // Progress with an estimate while intervals remain.
+  EXPECT_NE(reference_->err.find("interval 1 complete, 1 of 11 done, about "), std::string::npos)
+      << reference_->err;
+}
+
+TEST_F(RunCommandTest, KilledRunResumesWithTheSameListAndRerunsNothingComplete) {
+  const std::string rundir = Dir("killed");
+  std::vector<std::string> argv = Args("killed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(scratch_->path.c_str()) != 0) _exit(126);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  // Killed once three intervals are complete (polling; no timing decides).
+  while (!fs::exists(rundir + "/intervals/3")) std::this_thread::yield();
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::map<std::string, ino_t> before = CompleteIntervals(rundir);
+  ASSERT_GE(before.size(), 3u);
+  ASSERT_LT(before.size(), 11u) << "the run ended before it could be killed";
+  EXPECT_FALSE(fs::exists(rundir + "/M.txt"));
+
+  const ProgramResult again = RunProgram(argv, scratch_->path);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find(std::to_string(before.size()) + " of 11 intervals complete"),
+            std::string::npos)
+      << again.err;
+  for (const auto& [interval, inode] : before) {
+    EXPECT_EQ(again.err.find("interval " + interval + " complete,"), std::string::npos)
+        << "interval " << interval << " was run again";
+    EXPECT_EQ(CompleteIntervals(rundir).at(interval), inode);
+  }
+  for (const char* f : {"/M.txt", "/S.txt", "/Mas.txt"}) {
+    EXPECT_EQ(ReadWhole(rundir + f), ReadWhole(Dir("reference") + f)) << f;
+  }
+  EXPECT_EQ(again.out, reference_->out);
+}
+
+TEST_F(RunCommandTest, RerunOfACompleteRunRunsNothing) {
+  const ProgramResult again = RunProgram(Args("reference"), scratch_->path);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, reference_->out);
+  EXPECT_EQ(CountOf(again.err, " complete, "), 0) << again.err;
+}
+
+TEST_F(RunCommandTest, AnotherPlanIsRefused) {
+  const std::string plan = ReadWhole(Dir("reference") + "/plan");
+  testsupport::WriteWhole(*scratch_ / "in24-changed",
+                          ReadWhole(*scratch_ / "in24").substr(0, 200));
+  std::vector<std::vector<std::string>> others = {
+      Args("reference", "6"),
+      {kSdcodes, "run", "--distance", "6", "--input", "in24", "--target", "14",
+       "--interval-size", "5", "reference"},
+      {kSdcodes, "run", "--distance", "6", "--input", "in24-changed", "--target", "15",
+       "--interval-size", "5", "reference"},
+  };
+  for (const auto& argv : others) {
+    const ProgramResult r = RunProgram(argv, scratch_->path);
+    EXPECT_EQ(r.status, kExitPlanMismatch) << r.err;
+    EXPECT_NE(r.err.find("was planned with another"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(ReadWhole(Dir("reference") + "/plan"), plan);
+}
+
+// An interval counts as complete only when its run ended with status 0 and
+// left whole files: "false" fails, "true" succeeds without writing anything.
+TEST_F(RunCommandTest, FailedOrIncompleteIntervalsNeverCountAsComplete) {
+  for (const char* launcher : {"false", "true"}) {
+    SCOPED_TRACE(launcher);
+    const std::string name = std::string("failing-") + launcher;
+    std::vector<std::string> argv = Args(name);
+    argv.insert(argv.end() - 1, {"--launcher", launcher});
+    const ProgramResult r = RunProgram(argv, scratch_->path);
+    EXPECT_EQ(r.status, kExitIntervalFailed) << r.err;
+    EXPECT_TRUE(CompleteIntervals(Dir(name)).empty());
+    EXPECT_FALSE(fs::exists(Dir(name) + "/M.txt"));
+    // The same RUNDIR then runs normally: the failures left nothing behind.
+    const ProgramResult fixed = RunProgram(Args(name), scratch_->path);
+    ASSERT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_EQ(ReadWhole(Dir(name) + "/M.txt"), ReadWhole(Dir("reference") + "/M.txt"));
+  }
+}
+
+// One interval per call (a job array): only the call that completes the
+// last missing interval merges, and the list is the same.
+TEST_F(RunCommandTest, OneIntervalPerCallMergesAfterTheLast) {
+  std::vector<std::string> plan = Args("array");
+  plan.insert(plan.end() - 1, "--plan-only");
+  const ProgramResult planned = RunProgram(plan, scratch_->path);
+  ASSERT_EQ(planned.status, 0) << planned.err;
+  EXPECT_EQ(planned.out, "11\n");
+  for (int i : {11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}) {
+    std::vector<std::string> argv = Args("array");
+    argv.insert(argv.end() - 1, {"--interval", std::to_string(i)});
+    const ProgramResult r = RunProgram(argv, scratch_->path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::exists(Dir("array") + "/M.txt"), i == 1) << i;
+    EXPECT_EQ(r.out.find("verdict: complete") != std::string::npos, i == 1) << i;
+  }
+  EXPECT_EQ(ReadWhole(Dir("array") + "/M.txt"), ReadWhole(Dir("reference") + "/M.txt"));
+  std::vector<std::string> beyond = Args("array");
+  beyond.insert(beyond.end() - 1, {"--interval", "12"});
+  EXPECT_EQ(RunProgram(beyond, scratch_->path).status, kExitUsage);
+}
+
+// Distance 4: the _d4 files, and a list that covers one class of codes only
+// (no mass closure): the merged list equals one console run over all records.
+TEST_F(RunCommandTest, DistanceFourMergesAndReportsPartial) {
+  const ProgramResult r = RunProgram(
+      {kSdcodes, "run", "--distance", "4", "--input", "in24", "--interval-size", "20", "d4"},
+      scratch_->path);
+  EXPECT_EQ(r.status, kExitCheckPartial) << r.err;
+  EXPECT_NE(r.out.find("verdict: partial\n"), std::string::npos) << r.out;
+  ScratchDir whole("run-d4");
+  fs::copy_file(*scratch_ / "in24", whole / "in24");
+  const ProgramResult one = RunProgram(
+      {std::string(fs::path(kD6).parent_path() / "sdcodes-interactive-d4"), "--input", "in24"},
+      whole.path);
+  ASSERT_EQ(one.status, 0);
+  std::string records = ReadWhole(whole / "1S_d4.txt");
+  EXPECT_EQ(ReadWhole(Dir("d4") + "/S.txt"), records);
+  EXPECT_NE(r.out.find("codes: " + std::to_string(CountOf(records, "? ")) + "\n"),
+            std::string::npos);
+}
+
+#ifdef SDCODES_MPIEXEC
+// Every interval one MPI run under the launcher: the same codes (in another
+// order: the workers take the matrices as they come), the same sums.
+TEST_F(RunCommandTest, MpiLauncherGivesTheSameClassification) {
+  std::string launcher = SDCODES_MPIEXEC;
+  const ProgramResult version = RunProgram({launcher, "--version"}, scratch_->path);
+  if (version.out.find("Open MPI") != std::string::npos ||
+      version.out.find("OpenRTE") != std::string::npos) {
+    launcher += " --oversubscribe";
+    if (geteuid() == 0) launcher += " --allow-run-as-root";
+  }
+  launcher += " -np 3";
+  const auto args = [](const std::string& rundir) {
+    return std::vector<std::string>{kSdcodes, "run", "--distance", "6", "--input", "in24",
+                                    "--target", "14", "--interval-size", "20", rundir};
+  };
+  const ProgramResult console = RunProgram(args("console14"), scratch_->path);
+  ASSERT_EQ(console.status, 0) << console.err;
+  std::vector<std::string> argv = args("mpi14");
+  argv.insert(argv.end() - 1, {"--launcher", launcher});
+  const ProgramResult mpi = RunProgram(argv, scratch_->path);
+  ASSERT_EQ(mpi.status, 0) << mpi.err;
+  EXPECT_NE(mpi.out.find("codes: 261\nsum2: "), std::string::npos) << mpi.out;
+  EXPECT_NE(mpi.out.find("verdict: complete\n"), std::string::npos) << mpi.out;
+  EXPECT_EQ(ReadWhole(Dir("mpi14") + "/Mas.txt"), ReadWhole(Dir("console14") + "/Mas.txt"));
+  const auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted_lines(ReadWhole(Dir("mpi14") + "/S.txt")),
+            sorted_lines(ReadWhole(Dir("console14") + "/S.txt")));
+  EXPECT_TRUE(fs::exists(Dir("mpi14") + "/intervals/3/cpu2_i3M.txt"));
+}
+#endif
+
+}  // namespace
