@@ -23,6 +23,7 @@
 #include "run/numbers.h"
 #include "run/output_files.h"
 #include "run/startup.h"
+#include "run/summary.h"
 
 namespace {
 
@@ -360,6 +361,8 @@ void RunGeneration(const char* file_name, int file_dimension) {
   // A run whose files are incomplete does not end like a complete one.
   if (s.run_files.write_failed) std::exit(kExitOutputWrite);
   std::fputs("it=find(6)\n", stdout);
+  const int status = FinishConsoleRun(s);
+  if (status != 0) std::exit(status);  // interrupted: nobody waits for keys
   WaitKey();
   WaitKey();
   std::fflush(stdout);

@@ -4,14 +4,20 @@
 // in the broadcast of the run parameters (five zeros abandon the run), then
 // every process prepares its working storage, opens its files and takes part
 // in the distribution of the matrices, the reduction of the counts and the
-// gathering of the sums.  A run that reaches its end exits 0 on every rank;
-// an abandoned run ends every rank with the master's cause, and a process
-// that could not do its part (storage, files, a write error) ends with its
-// own status of run/exit_status.h, so mpirun reports the failure.
+// gathering of the sums.  The master then writes the summary of the run.  A
+// run that reaches its end exits 0 on every rank; an abandoned run ends every
+// rank with the master's cause, a process that could not do its part
+// (storage, files, a write error) ends with its own status of
+// run/exit_status.h, and a process stopped by a signal with 128 + the
+// signal, so mpirun reports the failure.
 #include <mpi.h>
 
+#include <cinttypes>
+
+#include "mpi/counts.h"
 #include "mpi/flags.h"
 #include "mpi/mpi_process.h"
+#include "mpi/run_control.h"
 #include "run/exit_status.h"
 #include "run/output_files.h"
 #include "run/startup.h"
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
     p.files_ok = false;
   }
 
+  BeginMpiRun(s, p);
   MPI_Barrier(MPI_COMM_WORLD);
   if (p.rank == 0) {
     ServeMatrices(s, p);
@@ -135,13 +142,13 @@ int main(int argc, char** argv) {
   }
 
   MPI_Barrier(MPI_COMM_WORLD);
-  int total = 0;
-  MPI_Reduce(&s.inequivalent_codes, &total, 1, MPI_INT, MPI_SUM, 0, MPI_COMM_WORLD);
+  std::uint64_t total = 0;
+  ReduceCounts(&s.inequivalent_codes, &total, 1);
   if (p.rank == 0) {
-    Log(s, "\n Number of generated codes from workers =%d \n\n", total);
+    Log(s, "\n Number of generated codes from workers =%" PRIu64 " \n\n", total);
   } else {
-    Log(s, kDistance6 ? "\n Local generated codes==%d \n\n"
-                      : "\n Local generated codes=%d \n\n",
+    Log(s, kDistance6 ? "\n Local generated codes==%" PRIu64 " \n\n"
+                      : "\n Local generated codes=%" PRIu64 " \n\n",
         s.inequivalent_codes);
   }
 
@@ -159,6 +166,7 @@ int main(int argc, char** argv) {
     std::fclose(s.log_file);
   }
   s.log_file = nullptr;
+  const int status = FinishMpiRun(s, p);  // the master's summary; 128 + signal if stopped
   MPI_Finalize();
-  return p.cause;
+  return p.cause != kExitSuccess ? p.cause : status;
 }

@@ -13,16 +13,19 @@
 // 0.5 ms; the messages themselves are unchanged.
 #include <mpi.h>
 
+#include <cinttypes>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
 
 #include "large/large.h"
 #include "mpi/mpi_process.h"
+#include "mpi/run_control.h"
 #include "run/exit_status.h"
 #include "run/input_file.h"
 #include "run/input_open.h"
 #include "run/output_files.h"
+#include "run/progress.h"
 #include "search/process.h"
 #include "state/config.h"
 
@@ -38,6 +41,7 @@ void WaitForMessage(int source, int tag, MPI_Status& status) {
     int waiting = 0;
     MPI_Iprobe(source, tag, MPI_COMM_WORLD, &waiting, &status);
     if (waiting) return;
+    ProgressTick();  // the master's progress line while it waits
     timespec t{0, pause};
     nanosleep(&t, nullptr);
     if (pause < kLongestPauseNs) pause *= 2;
@@ -51,6 +55,7 @@ int ReceiveRequest() {
   int value = 0;
   MPI_Recv(&value, 1, MPI_INT, status.MPI_SOURCE, kTagRequest, MPI_COMM_WORLD,
            &status);
+  MasterNoteRequest(status.MPI_SOURCE, value);
   return status.MPI_SOURCE;
 }
 
@@ -83,6 +88,7 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
     RecordScan scan = StartScan(in, kProgramRecordRules, p.k);
     RecordStatus status;
     while (NextRecord(scan, s.current_matrix, status)) {
+      if (MasterStops(s)) break;  // a signal, or a worker that stopped
       s.matrix_number = scan.records;
       if (scan.records > p.first_usable_record) ReportRecord(s, scan, status);
       if (!RecordUsable(status)) continue;
@@ -91,10 +97,11 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
         std::memcpy(&g_block[i * p.n], s.current_matrix.entries[i],
                     sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
       }
-      Log(s, " %d RRRreadmat \n  ", s.matrix_number);
+      Log(s, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
       const int worker = ReceiveRequest();
       MPI_Send(g_block, entries, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
-      Log(s, "\n Rank:%d -> sent arr:%d to worker:%d \n", p.rank, s.matrix_number,
+      MasterNoteHandedOut(s, worker);
+      Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.matrix_number,
           worker);
       FlushLog(s);
     }
@@ -119,7 +126,7 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
   for (;;) {
     s.current_matrix.k = p.k;
     s.current_matrix.n = p.n;
-    int me = p.rank;
+    int me = WorkerRequestValue(p);  // the rank; negated once stopping
     MPI_Send(&me, 1, MPI_INT, 0, kTagRequest, MPI_COMM_WORLD);
 
     // The answer is received into the fixed block only when it fits; a
@@ -184,9 +191,12 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
           p.rank);
       continue;
     }
+    if (!WorkerTakesMatrix()) continue;  // stopping: the master is told
     Log(s, "\nStart ext_mat\n");
     FlushLog(s);
+    WorkerBeginCode(s);
     ProcessInputCode(s);
+    WorkerEndCode(s);  // a code cut off by a signal leaves no output
     Log(s, "\nEnd ext_mat\n");
     FlushLog(s);
     // After a write error the files cannot hold further results: the

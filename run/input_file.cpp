@@ -20,6 +20,7 @@
 #include "run/input_open.h"
 #include "run/numbers.h"
 #include "run/output_files.h"
+#include "run/progress.h"
 #include "run/self_dual.h"
 #include "search/process.h"
 
@@ -266,10 +267,12 @@ int IntervalCount(int count, int size) {
 }
 
 bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k) {
+  BeginRun(s, file_name, true);
   std::FILE* in = nullptr;
   int error = 0;
   const InputOpen opened = OpenInputFile(file_name, in, error);
   if (opened != InputOpen::kOpened) {
+    EndRun(s);
     char why[400];
     DescribeInputOpen(opened, error, file_name, why, sizeof why);
     char text[480];
@@ -283,14 +286,20 @@ bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k) {
   RecordScan scan = StartScan(in, kProgramRecordRules, expected_k);
   RecordStatus status;
   while (NextRecord(scan, s.current_matrix, status)) {
+    if (StopRequested()) {
+      NoteStopBefore(s);  // this record is the first one not finished
+      break;
+    }
     s.matrix_number = scan.records;
     if constexpr (kDistance4) WriteTraceLine(s);
     ReportRecord(s, scan, status);
     if (!RecordUsable(status)) continue;
     if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) {
-      std::printf(" %d RRRreadmat \n  ", s.matrix_number);
+      std::printf(" %" PRId64 " RRRreadmat \n  ", s.matrix_number);
       std::fflush(stdout);
+      BeginInputCode(s);
       ProcessInputCode(s);
+      if (!EndInputCode(s)) break;  // stopped: the code's output is dropped
       // A full disk: hours of work into files that cannot hold them would
       // be lost anyway; the run ends here and says so.
       if (!RunFilesWritable(s)) break;
@@ -300,5 +309,6 @@ bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k) {
   s.run_files.records_converted = scan.converted;
   ReportScanSummary(s, scan);
   std::fclose(in);
+  EndRun(s);
   return true;
 }

@@ -22,9 +22,8 @@ NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value) {
   constexpr std::int64_t kSaturated = std::int64_t{1} << 62;
   std::int64_t magnitude = 0;
   for (; c != EOF && std::isdigit(c); c = std::getc(in)) {
-    if (magnitude < kSaturated) magnitude = magnitude * 10 + (c - '0');
+    magnitude = magnitude <= (kSaturated - 9) / 10 ? magnitude * 10 + (c - '0') : kSaturated;
   }
-  if (magnitude > kSaturated) magnitude = kSaturated;
   if (c != EOF) std::ungetc(c, in);
   if (c != EOF && !std::isspace(c)) return NumberStatus::kNotANumber;
   value = negative ? -magnitude : magnitude;

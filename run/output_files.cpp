@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -183,7 +184,7 @@ bool RunFilesWritable(GeneratorState& s) {
 }
 
 void WriteTraceLine(GeneratorState& s) {
-  if (s.m_file != nullptr) std::fprintf(s.m_file, " %d RRRreadmat \n  ", s.matrix_number);
+  if (s.m_file != nullptr) std::fprintf(s.m_file, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
 }
 
 void WriteCodeRecord(GeneratorState& s) {
@@ -215,7 +216,7 @@ void WriteCodeRecord(GeneratorState& s) {
 
 namespace {
 
-void WriteCounters(GeneratorState& s, std::uint32_t inequivalent) {
+void WriteCounters(GeneratorState& s, std::uint64_t inequivalent) {
   std::FILE* r = s.r_file;
   if (r == nullptr) return;
   PrintFileLarge(s.code_number, r);
@@ -223,8 +224,7 @@ void WriteCounters(GeneratorState& s, std::uint32_t inequivalent) {
   std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.generated_codes));
   std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.canonical_forms));
   std::fprintf(r, "%lu \n", static_cast<unsigned long>(inequivalent));
-  std::fprintf(r, "%lu \n",
-               static_cast<unsigned long>(static_cast<std::uint32_t>(s.distance8_levels)));
+  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.distance8_levels));
 }
 
 void PutSums(GeneratorState& s, bool none_for_8) {
@@ -252,7 +252,7 @@ void WriteRunReport(GeneratorState& s) {
   const std::uint32_t n = static_cast<std::uint32_t>(2 * s.target_dimension);
   const bool length8 = n == 8;
 
-  std::printf("%d\n", s.inequivalent_codes);
+  std::printf("%" PRIu64 "\n", s.inequivalent_codes);
   PrintLarge(s.code_number);
   std::fputs("\nsum2: ", stdout);
   PrintLarge(s.lnum2);
@@ -299,7 +299,7 @@ void WriteRunReport(GeneratorState& s) {
   PutLarge(s.mas_file, value);
   FreeLarge(value);
 
-  WriteCounters(s, static_cast<std::uint32_t>(s.inequivalent_codes));
+  WriteCounters(s, s.inequivalent_codes);
 
   Put(s.r_file, "END \n");
   Put(s.m_file, "END \n");
@@ -308,7 +308,7 @@ void WriteRunReport(GeneratorState& s) {
   for (int f : {4, 0, 1, 2, 3}) CloseFile(s, f);  // "rr.2", M, S, R, Mas
 }
 
-void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent) {
+void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequivalent) {
   const std::uint32_t n = static_cast<std::uint32_t>(2 * s.target_dimension);
   PutSums(s, false);
 
@@ -323,8 +323,7 @@ void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent) {
   PutLarge(s.mas_file, value);
   FreeLarge(value);
 
-  const int inequivalent = rank == 0 ? total_inequivalent : s.inequivalent_codes;
-  WriteCounters(s, static_cast<std::uint32_t>(inequivalent));
+  WriteCounters(s, rank == 0 ? total_inequivalent : s.inequivalent_codes);
 
   Put(s.log_file, "END \n");
   Put(s.r_file, "END \n");

@@ -50,4 +50,4 @@ void WriteRunReport(GeneratorState& s);
 
 // End-of-run report of the MPI programs (every process).  total_inequivalent
 // is the master's reduced total (used on rank 0) .
-void WriteRunReportMpi(GeneratorState& s, int rank, int total_inequivalent);
+void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequivalent);

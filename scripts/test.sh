@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds, runs the whole test suite, then runs every test but the
 # MPI ones again in an AddressSanitizer/UBSan build (build-asan/), among them
-# small end-to-end classifications of both variants.  Exits non-zero on any
-# failure.
+# small end-to-end classifications of both variants and the interrupted
+# runs.  Exits non-zero on any failure.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,6 +20,6 @@ echo "=== sanitizer build ($ASAN_BUILD_DIR)"
 cmake -S "$ROOT" -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
   -DSDCODES_SANITIZE=ON -DSDCODES_BENCH=OFF
 cmake --build "$ASAN_BUILD_DIR" -j"$JOBS"
-(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L 'foundation|canon|analysis|d4|d6')
+(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L 'foundation|canon|analysis|d4|d6|runs')
 
 echo "=== all tests passed"

@@ -19,9 +19,9 @@
 void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
   s.generated_codes += 1;
   if (!s.mpi_program && s.generated_codes % interval == 0) {
-    std::printf("Partial result:  Current matrix: %d\n", s.matrix_number);
+    std::printf("Partial result:  Current matrix: %" PRId64 "\n", s.matrix_number);
     std::printf("  Generated codes: %" PRIu64 ",  Canonical form: %" PRIu64
-                ",  Inequivalent codes: %d\n\n",
+                ",  Inequivalent codes: %" PRIu64 "\n\n",
                 s.generated_codes, s.canonical_forms, s.inequivalent_codes);
     std::fflush(stdout);
   }

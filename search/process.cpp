@@ -8,6 +8,7 @@
 #include "large/large.h"
 #include "large/mass.h"
 #include "run/output_files.h"
+#include "run/progress.h"
 #include "search/search.h"
 
 void ProcessInputCode(GeneratorState& s) {
@@ -80,6 +81,7 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
   GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
   const std::int32_t count = list[kCandidateCountIndex];
   for (std::int32_t i = 1; i <= count; ++i) {
+    if (PollRun()) return;  // stopped by a signal: unwind, the run drops this code
     if constexpr (kDistance6) {
       if (!SelectCandidateClass(s, a, i)) continue;
     }

@@ -49,11 +49,11 @@ struct GeneratorState {
   bool print_matrices;
 
   GeneratorMatrix current_matrix;
-  std::int32_t matrix_number;
+  std::int64_t matrix_number;
   std::uint64_t generated_codes;
   std::uint64_t canonical_forms;
-  std::int32_t inequivalent_codes;
-  std::int32_t distance8_levels;
+  std::uint64_t inequivalent_codes;
+  std::uint64_t distance8_levels;
   Large code_number;
 
   // Output files of the run (null when closed) and, in the MPI programs, the

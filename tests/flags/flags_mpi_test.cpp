@@ -92,10 +92,16 @@ TEST(MpiFlags, FlagsWriteTheSameFilesAsTheConfigurationFile) {
         EXPECT_EQ(ReadText(work / ("flags/out/" + name)), ReadText(work / ("config/" + name)))
             << name;
       }
-      // The logs differ only in how the input was named.
+      // The logs differ only in how the input was named (and in the elapsed
+      // time of the master's summary).
       const std::string log = "cpu" + std::to_string(rank) + "_my_console.txt";
-      std::string from_file = ReadText(work / ("config/" + log));
-      const std::string from_flags = ReadText(work / ("flags/out/" + log));
+      auto without_time = [](std::string text) {
+        const std::size_t t = text.find("\nelapsed time: ");
+        if (t != std::string::npos) text.erase(t + 1, text.find('\n', t + 1) - t);
+        return text;
+      };
+      std::string from_file = without_time(ReadText(work / ("config/" + log)));
+      const std::string from_flags = without_time(ReadText(work / ("flags/out/" + log)));
       const std::size_t at = from_file.find("Input file: ./in16\n");
       if (at != std::string::npos) from_file.replace(at, 19, "Input file: in16\n");
       EXPECT_EQ(from_flags, from_file) << log;

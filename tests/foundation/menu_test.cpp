@@ -202,7 +202,15 @@ TEST_F(MenuTest, EmptyRunThroughTheMenu) {
        "mass product right 8 = 63356114250\n"
        "mass without binomial:635037975\n"
        "it=find(6)\n";
-  EXPECT_EQ(r.out, e);
+  // The summary follows the report; nothing is read from the file, so the
+  // mass is missing.
+  ASSERT_GE(r.out.size(), e.size());
+  EXPECT_EQ(r.out.substr(0, e.size()), e);
+  const std::string summary = r.out.substr(e.size());
+  EXPECT_EQ(summary.rfind("\nsummary of the run\ninput codes processed: 0 of 0 in the file", 0), 0u)
+      << summary;
+  EXPECT_NE(summary.find("\nmissing mass: 635037975\nverdict: partial\n"), std::string::npos)
+      << summary;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadFile("1R.txt"), "0\n0 \n0 \n0 \n0 \nEND \n");
   EXPECT_EQ(ReadFile("1M.txt"), "END \n");

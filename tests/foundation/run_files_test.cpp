@@ -252,6 +252,29 @@ TEST_F(RunFixture, MpiNamesAndReport) {
   WriteRunReportMpi(s, 0, 9);
   EXPECT_EQ(ReadFile("d/cpu0_i3R" + std::string(kDistance4 ? "_d4.txt" : ".txt")),
             "0\n0 \n0 \n9 \n0 \nEND \n");  // the master's total
+
+  // Counts beyond 32 bits (a length-40 run finds about 10^10 codes) are
+  // written whole.
+  ASSERT_TRUE(PrepareRun(s));
+  ASSERT_EQ(OpenRunFiles(s, "d/", 0), kExitSuccess);
+  s.generated_codes = 123456789012345ull;
+  s.canonical_forms = 4294967296ull;
+  WriteRunReportMpi(s, 0, 10000000000ull);
+  EXPECT_EQ(ReadFile("d/cpu0_i3R" + std::string(kDistance4 ? "_d4.txt" : ".txt")),
+            "0\n123456789012345 \n4294967296 \n10000000000 \n0 \nEND \n");
+}
+
+TEST_F(RunFixture, ConsoleReportPrintsCountsBeyond32Bits) {
+  s.target_dimension = 4;
+  ASSERT_TRUE(PrepareRun(s));
+  ASSERT_EQ(OpenRunFiles(s, "", -1), kExitSuccess);
+  s.inequivalent_codes = 10000000001ull;
+  testing::internal::CaptureStdout();
+  WriteRunReport(s);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.substr(0, 12), "10000000001\n") << out;
+  EXPECT_EQ(ReadFile(std::string("1R") + (kDistance4 ? "_d4.txt" : ".txt")),
+            "0\n0 \n0 \n10000000001 \n0 \nEND \n");
 }
 
 TEST_F(RunFixture, OutputFileThatCannotBeCreated) {

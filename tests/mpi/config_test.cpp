@@ -103,8 +103,13 @@ TEST(MpiConfiguration, AbandonedRunsEndEveryRankWithTheirCause) {
   const std::string bad_item = kDistance6 ? "item 4" : "item 3";
   std::vector<AbandonCase> cases = {
       {"input file missing", ConfigText(Good()), "-",
-       "Proces0: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n", "",
+       "Proces0: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\nProces0: the input file \"",
+       "", kExitInputUnreadable},
+      {"the path tried is shown", ConfigText(Good()), "-",
+       "/in\" is not found (lines 1 and 2 of " + config_name + ").\n", "",
        kExitInputUnreadable},
+      {"the input is a directory", ConfigText(Config{"@", ".", Items("5", "1000", "1", "1")}),
+       "-", "/.\" is not a regular file (a directory)", "", kExitInputUnreadable},
       {"empty configuration", "", "-",
        "Proces0: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n", "",
        kExitInputUnreadable},

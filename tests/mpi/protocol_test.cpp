@@ -210,6 +210,40 @@ TEST(ProtocolClassification, FromLength4ToLength16InTwoRuns) {
   EXPECT_EQ(mass.sums[4], "635037975");  // prod_{i=1}^{7} (2^i + 1)
   EXPECT_EQ(mass.sums[4], mass.right_sides[4]);
   for (int w = 0; w < 4; ++w) EXPECT_EQ(mass.sums[w], mass.right_sides[w]) << "weight " << 2 * w + 2;
+  // The master's summary, on standard output and at the end of its log.
+  for (const std::string& text : {a.output, b.output, ReadText(second / "cpu0_my_console.txt")}) {
+    EXPECT_NE(text.find("\nsummary of the run\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nverdict: complete\n"), std::string::npos) << text;
+  }
+  EXPECT_NE(b.output.find("\ninput codes processed: 2 of 2 in the file"), std::string::npos);
+  EXPECT_NE(b.output.find("\ncodes found: 7\n"), std::string::npos) << b.output;
+
+  // Only the first of the two codes of length 10: partial.
+  WriteText(second / kConfigName,
+            ConfigText(Config{second.path() + "/", "10_all", {"8", "1", "1", "0"}}));
+  const RunResult c = RunMpi(kProgram, 3, second.path());
+  ASSERT_EQ(c.status, 0) << c.output;
+  EXPECT_NE(c.output.find("\ninput codes processed: 1 of 2 in the file (interval 1 of 2"),
+            std::string::npos)
+      << c.output;
+  EXPECT_NE(c.output.find("\nverdict: partial\n"), std::string::npos) << c.output;
+  EXPECT_EQ(ReadText(second / "cpu0_my_console.txt").rfind("verdict: partial\n"),
+            ReadText(second / "cpu0_my_console.txt").size() - 17);
+}
+
+}  // namespace
+
+namespace {
+
+// The counts of codes, extensions and canonical forms are reduced as 64-bit
+// integers: totals beyond 2^32 arrive whole at the master.
+TEST(CountReduction, TotalsBeyond32BitsArriveWhole) {
+  if constexpr (!kDistance6) GTEST_SKIP() << "one build is enough";
+  mpitest::TempDir dir;
+  const mpitest::RunResult r = mpitest::RunMpi(SDCODES_REDUCE_PROGRAM, 2, dir.path());
+  ASSERT_EQ(r.status, 0) << r.output;
+  // 2 * 3 * 2^31 + (0 + 1), 2 * 2^40 + 1, 2 * 7.
+  EXPECT_NE(r.output.find("12884901889\n2199023255553\n14\n"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -66,9 +66,13 @@ std::string Mutate(std::string text, std::mt19937_64& rng) {
       case 5:  // a random byte
         if (!text.empty()) text[at] = static_cast<char>(rng());
         break;
-      default:  // a number where one stands
-        text.insert(at, std::to_string(static_cast<long long>(rng() % 5000000000ULL)));
+      default: {  // a number, now and then one of any length
+        const std::string number =
+            rng() % 4 == 0 ? std::string(1 + rng() % 40, static_cast<char>('0' + rng() % 10))
+                           : std::to_string(static_cast<long long>(rng() % 5000000000ULL));
+        text.insert(at, number);
         break;
+      }
     }
   }
   return text;

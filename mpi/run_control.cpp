@@ -1,0 +1,124 @@
+#include "mpi/run_control.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "mpi/counts.h"
+#include "run/interrupt.h"
+#include "run/progress.h"
+#include "run/summary.h"
+
+namespace {
+
+// Master: the record each worker is working on (0: none), by rank.
+constexpr int kMaxRanks = 4096;
+std::int64_t g_assigned[kMaxRanks];
+bool g_worker_stopped = false;
+
+// Worker: stopping, and whether its last matrix was left unfinished.
+bool g_dropped_last = false;
+
+void NoteUnfinished(std::int64_t record) {
+  RunTally& t = CurrentTally();
+  if (record > 0 && (t.first_unfinished == 0 || record < t.first_unfinished)) {
+    t.first_unfinished = record;
+  }
+}
+
+}  // namespace
+
+int EncodeRequest(int rank, const WorkerRequest& r) {
+  if (!r.stopping) return rank;
+  return -(rank + (r.dropped_last ? kDroppedOffset : 0));
+}
+
+WorkerRequest DecodeRequest(int value) {
+  WorkerRequest r{};
+  r.stopping = value < 0;
+  r.dropped_last = value <= -kDroppedOffset;
+  return r;
+}
+
+void BeginMpiRun(GeneratorState& s, const MpiProcess& p) {
+  for (std::int64_t& a : g_assigned) a = 0;
+  g_worker_stopped = false;
+  g_dropped_last = false;
+  BeginRun(s, p.rank == 0 ? p.input_path : "", p.rank == 0);
+  if (p.rank == 0) SetProgressLog(s.log_file);
+}
+
+void MasterNoteRequest(int source, int value) {
+  if (source <= 0 || source >= kMaxRanks) return;
+  const WorkerRequest r = DecodeRequest(value);
+  std::int64_t& assigned = g_assigned[source];
+  if (assigned != 0) {
+    if (r.dropped_last) {
+      NoteUnfinished(assigned);
+    } else {
+      CurrentTally().done += 1;
+    }
+    assigned = 0;
+  }
+  if (r.stopping) g_worker_stopped = true;
+  ProgressTick();
+}
+
+void MasterNoteHandedOut(const GeneratorState& s, int worker) {
+  CurrentTally().handed_out += 1;
+  if (worker > 0 && worker < kMaxRanks) g_assigned[worker] = s.matrix_number;
+  ProgressTick();
+}
+
+bool MasterStops(const GeneratorState& s) {
+  if (!StopRequested() && !g_worker_stopped) return false;
+  // The record about to be read and everything after it in the interval are
+  // not handed out.
+  const RunTally& t = CurrentTally();
+  std::int64_t next = s.matrix_number + 1;
+  if (next < t.interval_first) next = t.interval_first;
+  if (next <= t.interval_last) NoteUnfinished(next);
+  return true;
+}
+
+int WorkerRequestValue(const MpiProcess& p) {
+  return EncodeRequest(p.rank, WorkerRequest{StopRequested(), g_dropped_last});
+}
+
+bool WorkerTakesMatrix() {
+  if (!StopRequested()) return true;
+  g_dropped_last = true;
+  return false;
+}
+
+void WorkerBeginCode(GeneratorState& s) {
+  g_dropped_last = false;
+  BeginInputCode(s);
+}
+
+void WorkerEndCode(GeneratorState& s) {
+  if (!EndInputCode(s)) g_dropped_last = true;
+}
+
+int FinishMpiRun(GeneratorState& s, const MpiProcess& p) {
+  EndRun(s);
+  const std::uint64_t local[3] = {s.inequivalent_codes, s.generated_codes, s.canonical_forms};
+  std::uint64_t total[3] = {0, 0, 0};
+  ReduceCounts(local, total, 3);
+  RunTally& t = CurrentTally();
+  int signal = t.stop_signal;
+  if (p.rank == 0) {
+    t.codes_found = total[0];
+    t.extensions = total[1];
+    t.canonical_forms = total[2];
+    WriteRunSummary(stdout, s, t);
+    char path[kMaxPath + 1];
+    if (ComposePath(path, p.directory, "cpu0_my_console.txt")) {
+      if (std::FILE* log = std::fopen(path, "a")) {
+        WriteRunSummary(log, s, t);
+        std::fclose(log);
+      }
+    }
+    if (signal == 0 && g_worker_stopped) signal = SIGTERM;
+  }
+  return signal != 0 ? InterruptExitStatus(signal) : 0;
+}

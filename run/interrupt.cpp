@@ -1,0 +1,102 @@
+#include "run/interrupt.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "large/large.h"
+#include "run/exit_status.h"
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+namespace {
+
+struct sigaction g_previous_int;
+struct sigaction g_previous_term;
+bool g_installed = false;
+
+// Only async-signal-safe work here: the first signal is recorded, the second
+// ends the process without running any further user code.
+void OnStopSignal(int sig) {
+  if (g_stop_signal != 0) _exit(kExitSignalBase + sig);
+  g_stop_signal = sig;
+}
+
+Large* SumAt(GeneratorState& s, int i) {
+  Large* const sums[5] = {&s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall};
+  return sums[i];
+}
+
+const Large& SumAt(const GeneratorState& s, int i) {
+  return *SumAt(const_cast<GeneratorState&>(s), i);
+}
+
+// dst = src, or empty when src holds no value (a run that never set it).
+void CopyValue(Large& dst, const Large& src) {
+  if (src.digits != nullptr && src.length > 0) {
+    SetLarge(dst, src);
+  } else {
+    FreeLarge(dst);
+  }
+}
+
+// Flushes f and cuts it back to offset; the stream then writes on from there.
+bool CutBack(std::FILE* f, long offset) {
+  if (f == nullptr || offset < 0) return true;
+  if (std::fflush(f) != 0) return false;
+  if (ftruncate(fileno(f), static_cast<off_t>(offset)) != 0) return false;
+  return std::fseek(f, offset, SEEK_SET) == 0;
+}
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  g_stop_signal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // Restart interrupted system calls: a write to a pipe or a key wait must
+  // not fail because the user asked the run to stop.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &g_previous_int);
+  sigaction(SIGTERM, &action, &g_previous_term);
+  g_installed = true;
+}
+
+void RestoreInterruptHandlers() {
+  if (!g_installed) return;
+  sigaction(SIGINT, &g_previous_int, nullptr);
+  sigaction(SIGTERM, &g_previous_term, nullptr);
+  g_installed = false;
+}
+
+int InterruptExitStatus(int sig) { return kExitSignalBase + sig; }
+
+void SaveCheckpoint(const GeneratorState& s, InputCheckpoint& c) {
+  // ftell counts what is still in the stream's buffer: no flush is needed.
+  c.m_offset = s.m_file != nullptr ? std::ftell(s.m_file) : -1;
+  c.s_offset = s.s_file != nullptr ? std::ftell(s.s_file) : -1;
+  c.generated_codes = s.generated_codes;
+  c.canonical_forms = s.canonical_forms;
+  c.inequivalent_codes = s.inequivalent_codes;
+  c.distance8_levels = s.distance8_levels;
+  for (int i = 0; i < 5; ++i) CopyValue(c.sums[i], SumAt(s, i));
+  CopyValue(c.code_number, s.code_number);
+}
+
+bool RollBack(GeneratorState& s, const InputCheckpoint& c) {
+  const bool m_ok = CutBack(s.m_file, c.m_offset);
+  const bool s_ok = CutBack(s.s_file, c.s_offset);
+  s.generated_codes = c.generated_codes;
+  s.canonical_forms = c.canonical_forms;
+  s.inequivalent_codes = c.inequivalent_codes;
+  s.distance8_levels = c.distance8_levels;
+  for (int i = 0; i < 5; ++i) CopyValue(*SumAt(s, i), c.sums[i]);
+  CopyValue(s.code_number, c.code_number);
+  return m_ok && s_ok;
+}
+
+void ReleaseCheckpoint(InputCheckpoint& c) {
+  for (Large& a : c.sums) FreeLarge(a);
+  FreeLarge(c.code_number);
+}

@@ -1,0 +1,32 @@
+// The summary after the end-of-run report and its verdict line.
+//
+// A labelled summary of the run, ending with one line "verdict: complete",
+// "verdict: partial" or "verdict: interrupted" that a script can read.  The
+// mass formula decides completeness, in exact arithmetic:
+//   distance 6: sum n!/|Aut C| over the codes found = N(n);
+//   distance 4: the output holds exactly the codes of minimum distance 4,
+//     and codes of minimum distance 6 or more have no weight-4 words, so
+//     sum A_4(C) n!/|Aut C| = M4(n) decides alone.
+// A run stopped by a signal before it finished its interval is interrupted
+// whatever its sums say.
+#pragma once
+
+#include <cstdio>
+
+#include "run/progress.h"
+#include "state/generator_state.h"
+
+enum class Verdict { kComplete, kPartial, kInterrupted };
+
+// Decides the verdict from the deciding sum of the tally, at the length
+// 2 target_dimension of s.
+Verdict JudgeRun(const GeneratorState& s, const RunTally& t);
+
+// Writes the summary and the verdict line to out.  The counters and the
+// deciding sum are those of the tally (EndRun, or the MPI master's totals).
+Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally& t);
+
+// Console programs, after the specified report: the summary on standard
+// output.  Returns the exit status the run ends with: 0, or 128 + the signal
+// for an interrupted run.
+int FinishConsoleRun(const GeneratorState& s);

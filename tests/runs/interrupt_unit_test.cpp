@@ -1,0 +1,58 @@
+// The interrupt handler on its own, in a child process: the first signal is
+// only recorded, the second ends the process at once with 128 + signal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "run/interrupt.h"
+
+namespace {
+
+int ChildStatus(void (*body)()) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(InterruptHandler, FirstSignalIsRecordedSecondEndsAtOnce) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    static int s_sig;
+    s_sig = sig;
+    // One signal: recorded, the process goes on (and ends with 0 here).
+    EXPECT_EQ(ChildStatus([] {
+                InstallInterruptHandlers();
+                raise(s_sig);
+                if (!StopRequested() || g_stop_signal != s_sig) _exit(1);
+              }),
+              0);
+    // Two signals: the second ends the process with 128 + its number.
+    EXPECT_EQ(ChildStatus([] {
+                InstallInterruptHandlers();
+                raise(s_sig);
+                raise(s_sig);
+                _exit(1);
+              }),
+              128 + sig);
+  }
+  // After the run the previous handlers are back: the default ends the
+  // process by the signal itself.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallInterruptHandlers();
+    RestoreInterruptHandlers();
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM);
+}
+
+}  // namespace
