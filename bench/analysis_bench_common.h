@@ -43,7 +43,7 @@ void Settings(GeneratorState& s) {
   s.search.current_class = 8;
   // Diagnostics to a null log: nothing printed, nothing awaited.
   static std::FILE* null_log = std::fopen("/dev/null", "w");
-  s.log_file = null_log;
+  s.run.log_file = null_log;
 }
 
 // Input codes: both generator forms built from code_matrix, then the levels.

@@ -52,7 +52,7 @@ void BM_CanonicalSearch(benchmark::State& state, BenchStructure st) {
   GeneratorState& s = BenchState();
   Load(s, st);
   for (auto _ : state) {
-    CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
+    CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
     benchmark::DoNotOptimize(s.canon.aut_generator_count);
   }
   state.SetLabel("rows=" + std::to_string(st.words.size()) + " |Aut|=" + OrderText(s.canon.aut_order) +

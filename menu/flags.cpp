@@ -161,19 +161,19 @@ int RunFromFlags(int argc, char** argv) {
       return Refuse(kExitUsage, "",
                     "--interval-size must be between 1 and " + std::to_string(count));
     }
-    s.interval_size = value;
-    s.interval_number = 1;
+    s.run.interval_size = value;
+    s.run.interval_number = 1;
   }
   if (interval->count() > 0) {
-    const int intervals = IntervalCount(count, s.interval_size);
+    const int intervals = IntervalCount(count, s.run.interval_size);
     if (!ParseNumber(interval_text, value) || value < 1 || value > intervals) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--interval must be a number between 1 and " + std::to_string(intervals));
     }
-    s.interval_number = value;
+    s.run.interval_number = value;
   }
-  s.print_matrices = print == "yes";
-  if (kDistance6 && s.target_dimension <= file_dimension) {
+  s.run.print_matrices = print == "yes";
+  if (kDistance6 && s.run.target_dimension <= file_dimension) {
     // Only reachable through a file of dimension 21 or more, which the
     // count refuses; kept for the recursion's sake, as at Start.
     return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",

@@ -25,7 +25,7 @@ void PauseConsole();
 void ClearConsole();
 
 // Console build: writes console_text to standard output, flushes, then waits
-// for key_presses key presses.  MPI build (s.log_file open): writes log_text
+// for key_presses key presses.  MPI build (s.run.log_file open): writes log_text
 // to the log instead and does not wait.  A null text writes nothing.
 void ReportDiagnostic(GeneratorState& s, const char* console_text,
                       int key_presses, const char* log_text);

@@ -13,9 +13,9 @@ void* (*g_partition_stack_allocator)(std::size_t) = std::malloc;
 
 void InitSettings(GeneratorState& s) {
   SetTargetDimension(s, kMaxDimension);
-  s.interval_number = 1;
-  s.interval_size = 1000;
-  s.print_matrices = true;
+  s.run.interval_number = 1;
+  s.run.interval_size = 1000;
+  s.run.print_matrices = true;
   s.analysis.min_vector_weight = 2;
   s.analysis.min_weight_last = -1;
 }
@@ -41,21 +41,21 @@ static_assert(kRowStackBytes == 201962448);
 }  // namespace
 
 bool PrepareRun(GeneratorState& s) {
-  Large* const numbers[] = {&s.canon.aut_order, &s.code_number, &s.lnum2,
-                            &s.lnum4,     &s.lnum6,       &s.lnum8,
-                            &s.n_factorial, &s.lnumall};
+  Large* const numbers[] = {&s.canon.aut_order, &s.run.code_number, &s.mass.lnum2,
+                            &s.mass.lnum4,     &s.mass.lnum6,       &s.mass.lnum8,
+                            &s.mass.n_factorial, &s.mass.lnumall};
   for (Large* a : numbers) MakeEmpty(*a);
-  StrToNum(s.code_number, "0");
-  StrToNum(s.lnum2, "0");
-  StrToNum(s.lnum4, "0");
-  StrToNum(s.lnum6, "0");
-  StrToNum(s.lnum8, "0");
-  StrToNum(s.lnumall, "0");
-  FactorialLarge(s, static_cast<std::uint32_t>(2 * s.target_dimension));
+  StrToNum(s.run.code_number, "0");
+  StrToNum(s.mass.lnum2, "0");
+  StrToNum(s.mass.lnum4, "0");
+  StrToNum(s.mass.lnum6, "0");
+  StrToNum(s.mass.lnum8, "0");
+  StrToNum(s.mass.lnumall, "0");
+  FactorialLarge(s, static_cast<std::uint32_t>(2 * s.run.target_dimension));
 
-  s.index_bit[0] = 0;
-  for (int i = 1; i <= 42; ++i) s.index_bit[i] = Word{1} << (i - 1);
-  for (int l = 0; l < 64; ++l) s.bit_of[l] = Word{1} << l;
+  s.run.index_bit[0] = 0;
+  for (int i = 1; i <= 42; ++i) s.run.index_bit[i] = Word{1} << (i - 1);
+  for (int l = 0; l < 64; ++l) s.run.bit_of[l] = Word{1} << l;
 
   std::memset(s.analysis.class_count_table, 0, sizeof s.analysis.class_count_table);
   std::memset(s.analysis.class_index_table, 0, sizeof s.analysis.class_index_table);
@@ -88,20 +88,20 @@ bool PrepareRun(GeneratorState& s) {
     }
   }
 
-  s.matrix_number = 0;
+  s.run.matrix_number = 0;
 
   // Counters of the run and the search's initial class.
-  s.generated_codes = 0;
-  s.canonical_forms = 0;
-  s.inequivalent_codes = 0;
-  s.distance8_levels = 0;
+  s.run.generated_codes = 0;
+  s.run.canonical_forms = 0;
+  s.run.inequivalent_codes = 0;
+  s.run.distance8_levels = 0;
   s.search.current_class = 2;
   return true;
 }
 
 void ReleaseRun(GeneratorState& s) {
-  Large* const numbers[] = {&s.code_number, &s.lnum2, &s.lnum4, &s.lnum6,
-                            &s.lnum8, &s.lnumall, &s.n_factorial, &s.canon.aut_order};
+  Large* const numbers[] = {&s.run.code_number, &s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6,
+                            &s.mass.lnum8, &s.mass.lnumall, &s.mass.n_factorial, &s.canon.aut_order};
   for (Large* a : numbers) MakeEmpty(*a);
   std::free(s.canon.column_partition_stack);
   std::free(s.canon.row_partition_stack);

@@ -17,12 +17,12 @@
 #include "search/tuple_orbit.h"
 
 void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
-  s.generated_codes += 1;
-  if (!s.mpi_program && s.generated_codes % interval == 0) {
-    std::printf("Partial result:  Current matrix: %" PRId64 "\n", s.matrix_number);
+  s.run.generated_codes += 1;
+  if (!s.run.mpi_program && s.run.generated_codes % interval == 0) {
+    std::printf("Partial result:  Current matrix: %" PRId64 "\n", s.run.matrix_number);
     std::printf("  Generated codes: %" PRIu64 ",  Canonical form: %" PRIu64
                 ",  Inequivalent codes: %" PRIu64 "\n\n",
-                s.generated_codes, s.canonical_forms, s.inequivalent_codes);
+                s.run.generated_codes, s.run.canonical_forms, s.run.inequivalent_codes);
     std::fflush(stdout);
   }
 }
@@ -81,7 +81,7 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
     ReportDiagnostic(s, "ERROR tt\n", 2, "ERROR tt \n");
 
   s.search.word_incidence.length = N;
-  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
   ChooseParentQuad(s, M);
   ReportSearchFailure(s);
 

@@ -168,11 +168,11 @@ void CheckOrbitConsistency(GeneratorState& s, int n) {
       if (s.canon.column_cell[i] == s.canon.column_cell[j] &&
           s.search.coordinate_values[i] != s.search.coordinate_values[j]) {
         char console[64], log[64];
-        std::snprintf(console, sizeof console, "ERRORAUT%" PRIu64 " 0\n", s.canonical_forms);
+        std::snprintf(console, sizeof console, "ERRORAUT%" PRIu64 " 0\n", s.run.canonical_forms);
         // The log text has always been printed with "%ull": a 32-bit
         // unsigned value followed by the letters "ll".
         std::snprintf(log, sizeof log, "ERRORAUT %ull %ull \n\n  ",
-                      static_cast<unsigned>(s.canonical_forms), 0u);
+                      static_cast<unsigned>(s.run.canonical_forms), 0u);
         ReportDiagnostic(s, console, 2, log);
         return;
       }
@@ -234,7 +234,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   SortSupportCells(s);
   if (!SupportAdmissible(s, n)) return false;
 
-  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
   ReportSearchFailure(s);
   CheckOrbitConsistency(s, n);
   CheckReferenceCode(s);
@@ -264,6 +264,6 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
 
   // The accepted code is extended further: its group acts on the next
   // candidates.
-  if (M.k < s.target_dimension) ComputeActionMatrices(s, M);
+  if (M.k < s.run.target_dimension) ComputeActionMatrices(s, M);
   return true;
 }

@@ -61,7 +61,7 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   // Only marks 0 .. limit are ever read or written for this dimension, so
   // clearing those is as good as clearing the whole table.
   std::memset(s.search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
-  const bool classify = kDistance6 && a == s.penultimate_dimension;
+  const bool classify = kDistance6 && a == s.run.penultimate_dimension;
   if constexpr (kDistance6) {
     if (classify) PrepareClasses(s, a);
   }
@@ -89,7 +89,7 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
     queue[1] = v;
     std::int32_t size = 1;
     list[count] = v;
-    if (a == s.penultimate_dimension) classes[count] = s.search.current_class;
+    if (a == s.run.penultimate_dimension) classes[count] = s.search.current_class;
     // Walk the orbit of v: every member is marked so that the scan skips it.
     for (std::int32_t q = 1; q <= size; ++q) {
       const std::uint32_t x = static_cast<std::uint32_t>(queue[q]);
@@ -110,7 +110,7 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
 void DualRowsFromStandard(GeneratorState& s, int m) {
   const Word* S = s.analysis.standard_rows;
   Word* D = s.analysis.dual_rows;
-  const Word* bit_of = s.bit_of;
+  const Word* bit_of = s.run.bit_of;
   for (int c = 0; c < m; ++c) D[c] = bit_of[c];
   for (int i = 0; i < m; ++i)
     for (int c = 0; c < m; ++c)
@@ -124,8 +124,8 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   Word* rows = L.rows;
   Word* S = s.analysis.standard_rows;
   Word* D = s.analysis.dual_rows;
-  const Word* bit_of = s.bit_of;
-  const Word* index_bit = s.index_bit;
+  const Word* bit_of = s.run.bit_of;
+  const Word* index_bit = s.run.index_bit;
 
   // Two glue columns just below the code, carrying y_r in old row r.
   const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitBelow(k) - 1];

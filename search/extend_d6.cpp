@@ -17,7 +17,7 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   M.k = k;
   Word* rows = L.rows;
   Word* S = s.analysis.standard_rows;
-  const Word* bit_of = s.bit_of;
+  const Word* bit_of = s.run.bit_of;
 
   // Glue columns: one just below the code, one just above it, both carrying
   // y_r in old row r.  They become the last and the first column of the
@@ -37,7 +37,7 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LayoutLowestBit(k + 1);
   DualRowsFromStandard(s, k + 1);
 
-  if (k < s.target_dimension) {
+  if (k < s.run.target_dimension) {
     for (int c = 0; c < kColumns; ++c) M.entries[0][c] = 0;
     for (int r = 0; r <= k + 1; ++r) M.entries[r][0] = 0;
     // Column 1 is the new identity column, columns 2 .. n+1 are the
@@ -64,7 +64,7 @@ void PrepareClasses(GeneratorState& s, int a) {
   for (int i = 0; i < a; ++i)
     s.search.syndrome_table[1 + i] = static_cast<std::int32_t>((s.analysis.dual_rows[i] >> a) & mask);
   for (int i = 0; i < a; ++i)
-    s.search.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.bit_of[a - 1 - i]));
+    s.search.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.run.bit_of[a - 1 - i]));
   // Minimum-weight words as coefficient vectors in candidate bit order.
   for (int i = 0; i <= s.analysis.min_weight_last; ++i) s.analysis.min_weight_words[i] >>= a;
   // Syndromes are a-bit values: only marks 0 .. 2^a - 1 are ever used.

@@ -12,7 +12,7 @@
 #include "search/search.h"
 
 void ProcessInputCode(GeneratorState& s) {
-  GeneratorMatrix& M = s.current_matrix;
+  GeneratorMatrix& M = s.run.current_matrix;
   const int k = M.k;
   const int n = M.n;
   if (k < 1 || k > 20 || n != 2 * k) {
@@ -30,7 +30,7 @@ void ProcessInputCode(GeneratorState& s) {
   if (!AnalyseRunCode(s, k, n, true).ok) return;
   s.search.word_incidence.length = n;
   BuildIncidence(s, s.search.word_incidence, n);
-  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
 
   // From here on the matrix is held 1-based.
   for (int r = k; r >= 1; --r)
@@ -45,10 +45,10 @@ void ProcessInputCode(GeneratorState& s) {
 namespace {
 
 void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
-  if constexpr (kDistance4) s.inequivalent_codes += 1;
+  if constexpr (kDistance4) s.run.inequivalent_codes += 1;
   WeightDistribution(s.analysis, M.k, M.n);
-  IncrementLarge(s.code_number);
-  AccumulateMass(s, s.n_factorial, s.canon.aut_order, s.analysis.weight_counts);
+  IncrementLarge(s.run.code_number);
+  AccumulateMass(s, s.mass.n_factorial, s.canon.aut_order, s.analysis.weight_counts);
   WriteCodeRecord(s);
 }
 
@@ -59,8 +59,8 @@ void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
 // the class of a last-step candidate matter: then only class-6 candidates
 // (those that cannot create a word of weight 2 or 4) are tried.
 bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i) {
-  const int P = s.penultimate_dimension;
-  const bool target20 = s.target_dimension == 20;
+  const int P = s.run.penultimate_dimension;
+  const bool target20 = s.run.target_dimension == 20;
   if (a == P && s.search.candidate_lists[0][i] != 6) {
     if (target20) return false;
     s.search.current_class = 2;
@@ -73,8 +73,8 @@ bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i) {
 }
 
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
-  if (a == s.target_dimension) {
-    s.inequivalent_codes += 1;
+  if (a == s.run.target_dimension) {
+    s.run.inequivalent_codes += 1;
     return;
   }
   std::int32_t* list = s.search.candidate_lists[a];
@@ -91,7 +91,7 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     const Word y = static_cast<Word>(static_cast<std::uint32_t>(list[i]));
     BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
     if (!AcceptAugmentation(s, M)) continue;
-    if (M.k == s.target_dimension) OutputCode(s, M);
+    if (M.k == s.run.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);
   }
 }

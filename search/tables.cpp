@@ -17,10 +17,10 @@ void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M
 
 AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
                               bool from_matrix) {
-  const AnalysisSettings settings{s.target_dimension, s.penultimate_dimension,
-                                  s.search.current_class, s.log_file};
+  const AnalysisSettings settings{s.run.target_dimension, s.run.penultimate_dimension,
+                                  s.search.current_class, s.run.log_file};
   const AnalysisResult r = AnalyseCode(s.analysis, settings, k, n, from_matrix);
-  s.distance8_levels += r.distance8_levels;
+  s.run.distance8_levels += r.distance8_levels;
   s.search.word_incidence.count = r.selected_count;
   return r;
 }

@@ -21,61 +21,17 @@
 
 #include "analysis/analysis_state.h"
 #include "canon/canon_state.h"
+#include "large/mass_state.h"
+#include "run/run_state.h"
 #include "search/search_state.h"
 #include "state/config.h"
 #include "state/types.h"
 
-// The files of a run as the drivers see them (run/): the names of the
-// output files (for messages), whether writing one of them failed, and what
-// the input scan refused or converted.
-inline constexpr int kOutputFiles = 5;        // M, S, R, Mas, "rr.2"
-inline constexpr int kOutputNameSize = 256;
-struct RunFileState {
-  char names[kOutputFiles][kOutputNameSize];
-  bool write_failed;
-  std::int32_t failed_file;  // index into names of the first failure
-  std::int32_t records_refused;
-  std::int32_t records_converted;
-};
-
-// The run's settings, files and counters, and one record for each part of
-// the generator, owned by the folder that writes it.
+// One record for each part of the generator, owned by the folder that
+// writes it.
 struct GeneratorState {
-  // ===== Run settings and counters (run/, menu/, mpi/) =====================
-  std::int32_t target_dimension;
-  std::int32_t penultimate_dimension;
-  std::int32_t interval_size;
-  std::int32_t interval_number;
-  bool print_matrices;
-
-  GeneratorMatrix current_matrix;
-  std::int64_t matrix_number;
-  std::uint64_t generated_codes;
-  std::uint64_t canonical_forms;
-  std::uint64_t inequivalent_codes;
-  std::uint64_t distance8_levels;
-  Large code_number;
-
-  // Output files of the run (null when closed) and, in the MPI programs, the
-  // process log.  A non-null log_file means: diagnostics go to the log and
-  // nothing waits for a key (see run/console.h).
-  std::FILE* m_file;
-  std::FILE* s_file;
-  std::FILE* r_file;
-  std::FILE* mas_file;
-  std::FILE* rr_file;
-  std::FILE* log_file;
-  bool mpi_program;  // true in the MPI programs (progress lines are off)
-  RunFileState run_files;
-
-  // ===== Start-up tables (run/startup) ======================================
-  Word bit_of[64];
-  Word index_bit[43];
-
-  // ===== Large numbers and mass formula (large/) ===========================
-  Large n_factorial;
-  Large lnum2, lnum4, lnum6, lnum8, lnumall;
-
+  RunState run;            // run/, menu/, mpi/
+  MassState mass;          // large/
   AnalysisState analysis;  // analysis/
   CanonState canon;        // canon/
   SearchState search;      // search/
@@ -85,8 +41,8 @@ struct GeneratorState {
 // the last step's parents (where the distance-6 candidate classes and the
 // minimum-weight list are kept).
 inline void SetTargetDimension(GeneratorState& s, int target) {
-  s.target_dimension = target;
-  s.penultimate_dimension = target - 1;
+  s.run.target_dimension = target;
+  s.run.penultimate_dimension = target - 1;
 }
 
 // The process's one GeneratorState (zero-initialised static storage).

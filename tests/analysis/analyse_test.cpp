@@ -236,12 +236,12 @@ TEST(Levels, EmptyLevelsMoveTheVectorSearch) {
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
   Code golay = Golay24();
-  const std::uint64_t before = s.distance8_levels;
+  const std::uint64_t before = s.run.distance8_levels;
   const Summary a = Analyse(s, golay, true);
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.levels, 3);
   // Levels 1 (distance 4 only), 2 and 3 have no word of weight 1..7.
-  EXPECT_EQ(s.distance8_levels - before, kDistance4 ? 3u : 2u);
+  EXPECT_EQ(s.run.distance8_levels - before, kDistance4 ? 3u : 2u);
   EXPECT_EQ(a.count, 759);
   // Every coordinate lies in the same number of octads: no vector.
   EXPECT_FALSE(a.vector_found);

@@ -130,23 +130,23 @@ inline Code PermutedStandard(const Code& c, std::mt19937_64& rng) {
 struct CapturedLog {
   GeneratorState& s;
   std::FILE* saved;
-  explicit CapturedLog(GeneratorState& st) : s(st), saved(st.log_file) {
-    s.log_file = std::tmpfile();
-    s.analysis.settings.log_file = s.log_file;
+  explicit CapturedLog(GeneratorState& st) : s(st), saved(st.run.log_file) {
+    s.run.log_file = std::tmpfile();
+    s.analysis.settings.log_file = s.run.log_file;
   }
   std::string Text() {
-    std::fflush(s.log_file);
-    std::rewind(s.log_file);
+    std::fflush(s.run.log_file);
+    std::rewind(s.run.log_file);
     std::string out;
     char buf[4096];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, s.log_file)) > 0) out.append(buf, got);
-    std::fseek(s.log_file, 0, SEEK_END);
+    while ((got = std::fread(buf, 1, sizeof buf, s.run.log_file)) > 0) out.append(buf, got);
+    std::fseek(s.run.log_file, 0, SEEK_END);
     return out;
   }
   ~CapturedLog() {
-    std::fclose(s.log_file);
-    s.log_file = saved;
+    std::fclose(s.run.log_file);
+    s.run.log_file = saved;
     s.analysis.settings.log_file = saved;
   }
 };
@@ -165,7 +165,7 @@ inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
   SetTargetDimension(s, target);
   s.search.current_class = current_class;
   s.analysis.settings =
-      AnalysisSettings{target, target - 1, current_class, s.log_file};
+      AnalysisSettings{target, target - 1, current_class, s.run.log_file};
 }
 
 inline bool ClassTablesClear(const GeneratorState& s) {

@@ -348,7 +348,7 @@ TEST(Distance6Levels, StartLevelByClass) {
   std::mt19937_64 rng(6);
   Code big = testsupport::RandomSelfDual(21, rng);
   SetRun(s, 21, 8);
-  s.target_dimension = 22;
+  s.run.target_dimension = 22;
   ASSERT_TRUE(RunAnalysis(s, big, true, count));
   EXPECT_GE(s.analysis.analysis_level, 3);
 }

@@ -159,7 +159,7 @@ TEST(WeightDistribution, AgreesWithBruteForce) {
   for (int k : dims) {
     Code c = testsupport::RandomSelfDual(k, rng);
     SetRun(s, 21);
-    s.target_dimension = 22;  // not a target-dimension analysis
+    s.run.target_dimension = 22;  // not a target-dimension analysis
     LoadMatrix(s, c);
     std::int32_t kk = c.k, nn = c.n, count = 0;
     ASSERT_TRUE(AnalyseAndCount(s, kk, nn, count, true)) << k;

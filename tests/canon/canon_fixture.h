@@ -66,7 +66,7 @@ inline std::string LargeText(const Large& a) {
 
 inline std::string Search(GeneratorState& s, int n, const std::vector<std::uint64_t>& words) {
   LoadWords(s, n, words);
-  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
   return LargeText(s.canon.aut_order);
 }
 

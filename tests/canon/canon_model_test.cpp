@@ -52,7 +52,7 @@ TEST(ReferenceModel, SameResultsAsThePlainAlgorithm) {
   for (const NamedStructure& st : ModelCorpus()) {
     SCOPED_TRACE(st.name);
     LoadWords(s, st.n, st.words);
-    CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
+    CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
     ASSERT_EQ(s.canon.search_ok, 1);
 
     std::vector<std::vector<std::uint8_t>> inc(st.words.size() + 1,

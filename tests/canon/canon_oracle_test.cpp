@@ -136,9 +136,9 @@ TEST(CanonicalForm, ShorterLeafWithGreaterMatrix) {
   GeneratorState& s = State();
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
-  s.log_file = log;
+  s.run.log_file = log;
   const std::string order = Search(s, 32, words);
-  s.log_file = nullptr;
+  s.run.log_file = nullptr;
   std::rewind(log);
   char text[64] = {};
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
@@ -151,13 +151,13 @@ TEST(CanonicalForm, ShorterLeafWithGreaterMatrix) {
   }
   const std::vector<std::uint64_t> form = CanonicalMatrix(s);
   std::mt19937_64 rng(11);
-  s.log_file = std::tmpfile();  // the relabelled copies report it as well
+  s.run.log_file = std::tmpfile();  // the relabelled copies report it as well
   for (int trial = 0; trial < 20; ++trial) {
     EXPECT_EQ(Search(s, 32, Scramble(32, words, rng)), order);
     EXPECT_EQ(CanonicalMatrix(s), form) << "trial " << trial;
   }
-  std::fclose(s.log_file);
-  s.log_file = nullptr;
+  std::fclose(s.run.log_file);
+  s.run.log_file = nullptr;
 }
 
 }  // namespace

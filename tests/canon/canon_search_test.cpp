@@ -106,15 +106,15 @@ TEST(CanonicalSearch, SpecialCases) {
   const Code e8 = testsupport::ExtendedHamming8();
   EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
   EXPECT_LE(s.canon.aut_generator_count, 7);
-  EXPECT_EQ(s.canonical_forms > 0, true);
+  EXPECT_EQ(s.run.canonical_forms > 0, true);
 }
 
 TEST(CanonicalSearch, CountsEveryCall) {
   GeneratorState& s = State();
-  const std::uint64_t before = s.canonical_forms;
+  const std::uint64_t before = s.run.canonical_forms;
   Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
   Search(s, 4, Words({"1100", "0011"}));
-  EXPECT_EQ(s.canonical_forms, before + 2);
+  EXPECT_EQ(s.run.canonical_forms, before + 2);
   EXPECT_EQ(LargeText(s.canon.aut_order), "8");  // (1 2), (3 4), swap of the pairs
 }
 
@@ -145,7 +145,7 @@ TEST(CanonicalSearchFailure, FirstPathAtLevelLimit) {
   const int limit = 2;
   ColumnPartition& beyond = s.canon.column_partition_stack[limit + 1];
   Poison(beyond);
-  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, limit, kGeneratorLimit);
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 0);
   EXPECT_EQ(LargeText(s.canon.aut_order), "8");
@@ -175,7 +175,7 @@ TEST(CanonicalSearchFailure, DescentToLevelLimit) {
   RowPartition& beyond_rows = s.canon.row_partition_stack[limit];
   Poison(beyond);
   for (int i = 0; i < 64; ++i) beyond_rows.elements[i] = -7;
-  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, limit, kGeneratorLimit);
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 3);
   EXPECT_EQ(LargeText(s.canon.aut_order), "192");  // the previous search's order
@@ -193,10 +193,10 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   LoadWords(s, 8, WeightWords(e8, 4));
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
-  s.log_file = log;
+  s.run.log_file = log;
   const int saved = s.canon.aut_generators[2][1];
-  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file, kSearchLevelLimit, 1);
-  s.log_file = nullptr;
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, kSearchLevelLimit, 1);
+  s.run.log_file = nullptr;
   EXPECT_EQ(s.canon.search_ok, 0);
   EXPECT_EQ(s.canon.search_failure, 1);
   EXPECT_EQ(s.canon.aut_generator_count, 1);

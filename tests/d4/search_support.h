@@ -45,7 +45,7 @@ inline GeneratorState& FreshRun(int target) {
 // The preparation steps of the per-code processing: pack, analyse, canonise,
 // 1-based matrix, action matrices.  False when the analysis refuses the code.
 inline bool PrepareInput(GeneratorState& s, const Code& c) {
-  GeneratorMatrix& M = s.current_matrix;
+  GeneratorMatrix& M = s.run.current_matrix;
   for (auto& row : M.entries)
     for (auto& e : row) e = 0;
   M.k = c.k;
@@ -60,7 +60,7 @@ inline bool PrepareInput(GeneratorState& s, const Code& c) {
   if (!AnalyseRunCode(s, c.k, c.n, true).ok) return false;
   s.search.word_incidence.length = c.n;
   BuildIncidence(s, s.search.word_incidence, c.n);
-  CanonicalSearch(s.search.word_incidence, s.canon, s.canonical_forms, s.log_file);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
   for (int r = c.k; r >= 1; --r)
     for (int j = c.n; j >= 1; --j) M.entries[r][j] = M.entries[r - 1][j - 1];
   for (int r = 0; r <= c.k; ++r) M.entries[r][0] = 0;

@@ -146,8 +146,8 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
     for (int i = 1; i <= CandidateCount(s.search.candidate_lists[a]); ++i) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.current_matrix, y, a, 2 * a);
-      const GeneratorMatrix& M = s.current_matrix;
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      const GeneratorMatrix& M = s.run.current_matrix;
       ASSERT_EQ(M.k, a + 1);
       ASSERT_EQ(M.n, 2 * a + 2);
       const Code x = MatrixCode(M);
@@ -226,9 +226,9 @@ TEST(ClassesD6, AgreeWithBruteForceWeights) {
     for (std::int32_t cand : candidates) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       s.search.current_class = 2;
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.current_matrix, static_cast<std::uint32_t>(cand),
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, static_cast<std::uint32_t>(cand),
                          a, 2 * a);
-      if (!AcceptAugmentation(s, s.current_matrix)) continue;
+      if (!AcceptAugmentation(s, s.run.current_matrix)) continue;
       CheckClasses(s, a + 1, "extended n=" + std::to_string(c.n + 2));
     }
   }
@@ -336,27 +336,27 @@ TEST(ClassSelectionD6, OnlyClassSixAtTargetTwenty) {
 // One progress line per 100000 tested codes (none at 10000).
 TEST(ProgressD6, EveryHundredThousandTests) {
   GeneratorState& s = FreshRun(8);
-  s.mpi_program = false;
-  s.matrix_number = 3;
-  s.canonical_forms = 12;
-  s.inequivalent_codes = 5;
-  s.generated_codes = 9999;
+  s.run.mpi_program = false;
+  s.run.matrix_number = 3;
+  s.run.canonical_forms = 12;
+  s.run.inequivalent_codes = 5;
+  s.run.generated_codes = 9999;
   testing::internal::CaptureStdout();
   CountAndReportProgress(s, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  s.generated_codes = 99999;
+  s.run.generated_codes = 99999;
   testing::internal::CaptureStdout();
   CountAndReportProgress(s, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Partial result:  Current matrix: 3\n"
             "  Generated codes: 100000,  Canonical form: 12,  Inequivalent codes: 5\n\n");
-  s.mpi_program = true;
-  s.generated_codes = 199999;
+  s.run.mpi_program = true;
+  s.run.generated_codes = 199999;
   testing::internal::CaptureStdout();
   CountAndReportProgress(s, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(s.generated_codes, 200000u);
-  s.mpi_program = false;
+  EXPECT_EQ(s.run.generated_codes, 200000u);
+  s.run.mpi_program = false;
 }
 
 }  // namespace

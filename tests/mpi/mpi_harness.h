@@ -195,9 +195,9 @@ inline void RunConsoleReference(const std::string& dir, const std::string& input
   GeneratorState& s = GlobalState();
   InitSettings(s);
   SetTargetDimension(s, target_dimension);
-  s.interval_size = interval_size;
-  s.interval_number = interval_number;
-  s.print_matrices = print_matrices;
+  s.run.interval_size = interval_size;
+  s.run.interval_number = interval_number;
+  s.run.print_matrices = print_matrices;
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   ASSERT_TRUE(PrepareRun(s));
