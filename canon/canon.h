@@ -25,6 +25,9 @@ struct CanonResult {
   std::int32_t search_failure;
 };
 
+// The result of the last search run in s.
+CanonResult ResultOf(const CanonState& s);
+
 // Reads incidence; writes everything else in s (partitions, paths, orbits,
 // best_leaf_rows / best_leaf_columns, orbit_partition and the result fields)
 // and counts itself in canonical_forms.  Diagnostics go to log_file (null:

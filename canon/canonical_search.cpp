@@ -131,13 +131,13 @@ CanonResult CanonicalSearch(const WordIncidence& incidence, CanonState& s,
                                    kSearchLevelLimit, kGeneratorLimit);
 }
 
-namespace {
-
-CanonResult Result(const CanonState& s) {
+CanonResult ResultOf(const CanonState& s) {
   return CanonResult{s.canonical_labelling, s.aut_generators,
                      s.aut_generator_count, &s.aut_order,
                      s.search_ok,           s.search_failure};
 }
+
+namespace {
 
 void Search(CanonState& s, int level_limit, int generator_limit);
 
@@ -154,7 +154,7 @@ CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
   s.log_file = log_file;
   LoadIncidenceBits(s, incidence);
   Search(s, level_limit, generator_limit);
-  return Result(s);
+  return ResultOf(s);
 }
 
 namespace {

@@ -36,22 +36,22 @@ void ReportSearchFailure(GeneratorState& s) {
   ReportDiagnostic(s, console, 1, log);
 }
 
-void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M) {
-  const int n = M.n;
+void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis, int n,
+                      std::int32_t (&parent_quad)[4]) {
   // Reading a word in canonical order position by position and preferring
   // the first 1 is the same as comparing the numbers whose bit n-p is set
   // for every position p of the word's support.
   int position[44] = {};
   for (int p = 1; p <= n; ++p) {
-    const int x = s.canon.canonical_labelling[p];
+    const int x = canon.canonical_labelling[p];
     if (x >= 1 && x <= 43) position[x] = p;
   }
   Word best = 0;
-  const int count = s.analysis.weight4_count <= kWeight4Capacity ? s.analysis.weight4_count : kWeight4Capacity;
+  const int count = analysis.weight4_count <= kWeight4Capacity ? analysis.weight4_count : kWeight4Capacity;
   for (int i = 1; i <= count; ++i) {
-    if (s.analysis.weight4_marks[i] != 1) continue;
+    if (analysis.weight4_marks[i] != 1) continue;
     Word key = 0;
-    Word u = s.analysis.weight4_words[i];
+    Word u = analysis.weight4_words[i];
     while (u != 0) {
       const int b = __builtin_ctzll(u);
       u &= u - 1;
@@ -60,10 +60,10 @@ void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M) {
     }
     if (key > best) best = key;
   }
-  for (int t = 0; t < 4; ++t) s.search.parent_quad[t] = 0;
+  for (int t = 0; t < 4; ++t) parent_quad[t] = 0;
   int t = 0;
   for (int p = 1; p <= n && t < 4; ++p)
-    if ((best >> (n - p)) & 1) s.search.parent_quad[t++] = s.canon.canonical_labelling[p];
+    if ((best >> (n - p)) & 1) parent_quad[t++] = canon.canonical_labelling[p];
 }
 
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
@@ -81,20 +81,21 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
     ReportDiagnostic(s, "ERROR tt\n", 2, "ERROR tt \n");
 
   s.search.word_incidence.length = N;
-  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
-  ChooseParentQuad(s, M);
+  const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
+                                            s.run.canonical_forms, s.run.log_file);
+  ChooseParentQuad(canon, s.analysis, N, s.search.parent_quad);
   ReportSearchFailure(s);
 
-  return QuadOrbitReachesParent(s, N);
+  return QuadOrbitReachesParent(canon, s.search, N);
 }
 
-bool QuadOrbitReachesParent(GeneratorState& s, int N) {
+bool QuadOrbitReachesParent(const CanonResult& canon, SearchState& search, int N) {
   std::int32_t flags[44] = {};
   for (int t = 0; t < 4; ++t) {
-    const int x = s.search.parent_quad[t];
+    const int x = search.parent_quad[t];
     if (x >= 0 && x <= 43) flags[x] = 1;
   }
-  const int S1 = s.search.parent_quad[0], S2 = s.search.parent_quad[1];
+  const int S1 = search.parent_quad[0], S2 = search.parent_quad[1];
   // An image of distinct coordinates all flagged is parent_quad itself; the
   // glue pair must land on its first two coordinates.
   auto onto_parent = [&](int a, int b, int c, int d) {
@@ -110,8 +111,8 @@ bool QuadOrbitReachesParent(GeneratorState& s, int N) {
   // pair onto {S3, S4}.
   const int start[4] = {N - 1, N, 1, 2};
   const OrbitWalk walk = WalkTupleOrbit(
-      s.canon.aut_generators, s.canon.aut_generator_count, start,
-      s.search.quad_queue, s.search.quad_queue_size, s.search.quad_marks,
+      canon.aut_generators, canon.aut_generator_count, start,
+      search.quad_queue, search.quad_queue_size, search.quad_marks,
       [&](const int (&q)[4]) { return onto_parent(q[0], q[1], q[2], q[3]); });
   if (walk == OrbitWalk::kOverflow) {
     // Cannot happen: the queue holds every ordered 4-tuple of distinct

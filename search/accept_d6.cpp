@@ -234,7 +234,8 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   SortSupportCells(s);
   if (!SupportAdmissible(s, n)) return false;
 
-  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
+  const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
+                                            s.run.canonical_forms, s.run.log_file);
   ReportSearchFailure(s);
   CheckOrbitConsistency(s, n);
   CheckReferenceCode(s);
@@ -247,7 +248,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
     // Orbit of the ordered canonical pair under the automorphism group.
     const int start[2] = {p1, p2};
     const OrbitWalk walk = WalkTupleOrbit(
-        s.canon.aut_generators, s.canon.aut_generator_count, start,
+        canon.aut_generators, canon.aut_generator_count, start,
         s.search.pair_queue, s.search.pair_queue_size, s.search.pair_marks,
         [n](const int (&p)[2]) {
           return (p[0] == 1 && p[1] == n) || (p[0] == n && p[1] == 1);

@@ -69,6 +69,7 @@
 #include <cstdint>
 
 #include "analysis/analysis_state.h"
+#include "canon/canon.h"
 #include "state/generator_state.h"
 
 // ----- Working tables and group action -------------------------------------
@@ -143,12 +144,17 @@ void ReportSearchFailure(GeneratorState& s);
 
 // Distance 4.
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M);
-void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M);
+// The eligible weight-4 word (weight4_marks) that reads greatest in the
+// canonical order, its coordinates in that order, into parent_quad (all 0
+// when no word is eligible).
+void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis,
+                      int n, std::int32_t (&parent_quad)[4]);
 // Traverses the orbit of the ordered tuple (N-1, N, 1, 2) under the
 // generators until an image puts the glue pair onto the first two and the
 // identity pair onto the last two coordinates of parent_quad.  Clears every
 // mark it set.
-bool QuadOrbitReachesParent(GeneratorState& s, int N);
+bool QuadOrbitReachesParent(const CanonResult& canon, SearchState& search,
+                            int N);
 
 // Distance 6.
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M);

@@ -205,7 +205,7 @@ TEST(AcceptanceD4, LargestQuadOrbitFitsAndDecisionIsExact) {
   };
   for (const Case& c : cases) {
     for (int t = 0; t < 4; ++t) s.search.parent_quad[t] = c.quad[t];
-    EXPECT_EQ(QuadOrbitReachesParent(s, N), c.accept);
+    EXPECT_EQ(QuadOrbitReachesParent(ResultOf(s.canon), s.search, N), c.accept);
     if (!c.accept) { EXPECT_EQ(s.search.quad_queue_size, 42 * 41 * 40 * 39); }
     ASSERT_TRUE(QuadMarksClear(s));
   }
@@ -213,10 +213,10 @@ TEST(AcceptanceD4, LargestQuadOrbitFitsAndDecisionIsExact) {
   s.canon.aut_generator_count = 0;
   const int immediate[4] = {42, 41, 2, 1};
   for (int t = 0; t < 4; ++t) s.search.parent_quad[t] = immediate[t];
-  EXPECT_TRUE(QuadOrbitReachesParent(s, N));
+  EXPECT_TRUE(QuadOrbitReachesParent(ResultOf(s.canon), s.search, N));
   const int swapped[4] = {1, 2, 41, 42};
   for (int t = 0; t < 4; ++t) s.search.parent_quad[t] = swapped[t];
-  EXPECT_FALSE(QuadOrbitReachesParent(s, N));
+  EXPECT_FALSE(QuadOrbitReachesParent(ResultOf(s.canon), s.search, N));
   EXPECT_TRUE(QuadMarksClear(s));
 }
 
@@ -238,17 +238,17 @@ TEST(AcceptanceD4, ParentQuadIsLexicographicallyLargestInCanonicalOrder) {
   s.analysis.weight4_words[2] = word({5, 6, 7, 8});  // earliest in canonical order
   s.analysis.weight4_words[3] = word({4, 6, 7, 8});
   s.analysis.weight4_marks[1] = s.analysis.weight4_marks[2] = s.analysis.weight4_marks[3] = 1;
-  ChooseParentQuad(s, M);
+  ChooseParentQuad(ResultOf(s.canon), s.analysis, M.n, s.search.parent_quad);
   EXPECT_EQ(s.search.parent_quad[0], 8);
   EXPECT_EQ(s.search.parent_quad[1], 7);
   EXPECT_EQ(s.search.parent_quad[2], 6);
   EXPECT_EQ(s.search.parent_quad[3], 5);
   s.analysis.weight4_marks[2] = 0;  // not eligible
-  ChooseParentQuad(s, M);
+  ChooseParentQuad(ResultOf(s.canon), s.analysis, M.n, s.search.parent_quad);
   EXPECT_EQ(s.search.parent_quad[0], 8);
   EXPECT_EQ(s.search.parent_quad[3], 4);
   s.analysis.weight4_marks[1] = s.analysis.weight4_marks[3] = 0;
-  ChooseParentQuad(s, M);
+  ChooseParentQuad(ResultOf(s.canon), s.analysis, M.n, s.search.parent_quad);
   for (int t = 0; t < 4; ++t) EXPECT_EQ(s.search.parent_quad[t], 0);
 }
 
