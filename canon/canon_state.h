@@ -53,6 +53,15 @@ struct PathRecord {
   std::int32_t depth;
 };
 
+// A product of orbit lengths in decimal, least significant digit first.
+// Each factor is at most 43 and there are at most 50 of them, so the
+// product has fewer than 82 digits.
+inline constexpr int kOrderDigits = 96;
+struct OrderProduct {
+  std::uint8_t digits[kOrderDigits];
+  std::int32_t length;
+};
+
 struct CanonState {
   // Where the diagnostics of the search go: the process log of an MPI
   // program, null on the console (see run/console.h).  Set by
@@ -118,8 +127,10 @@ struct CanonState {
   RowPartition first_leaf_rows, best_leaf_rows;
   ColumnPartition first_leaf_columns, best_leaf_columns;
   std::int32_t tried_count[kLevels];
-  Large orbit_length;
-  Large group_order;
+  // The orbit length counted at the level being finished, and the product
+  // of the finished levels' orbit lengths: the group order as it grows.
+  std::int32_t orbit_length;
+  OrderProduct group_order;
 };
 
 // The partitions of search level d (1..50) in the two heap stacks.

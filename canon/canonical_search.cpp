@@ -30,14 +30,37 @@
 
 namespace {
 
-void SetOne(Large& a) {
-  if (a.digits != nullptr) FreeLarge(a);
-  StrToNum(a, "1");
+// The group order starts at 1 for every search.
+void StartOrder(CanonState& s) {
+  s.orbit_length = 1;
+  s.group_order.digits[0] = 1;
+  s.group_order.length = 1;
 }
 
-void ReleaseCounters(CanonState& s) {
-  if (s.orbit_length.digits != nullptr) FreeLarge(s.orbit_length);
-  if (s.group_order.digits != nullptr) FreeLarge(s.group_order);
+// group_order *= orbit_length (exact, schoolbook by a small factor), and
+// the next level's orbit count starts at 1.
+void FinishLevel(CanonState& s) {
+  OrderProduct& p = s.group_order;
+  const int factor = s.orbit_length;
+  int carry = 0;
+  for (int i = 0; i < p.length; ++i) {
+    const int d = p.digits[i] * factor + carry;
+    p.digits[i] = static_cast<std::uint8_t>(d % 10);
+    carry = d / 10;
+  }
+  while (carry != 0 && p.length < kOrderDigits) {
+    p.digits[p.length++] = static_cast<std::uint8_t>(carry % 10);
+    carry /= 10;
+  }
+  s.orbit_length = 1;
+}
+
+// aut_order = group_order, without allocating once aut_order has room.
+void StoreOrder(CanonState& s) {
+  std::uint8_t digits[kOrderDigits];
+  const int n = s.group_order.length;
+  for (int i = 0; i < n; ++i) digits[i] = s.group_order.digits[n - 1 - i];
+  SetLargeDigits(s.aut_order, digits, n);
 }
 
 void CopyRecord(const PathRecord& from, PathRecord& to) {
@@ -97,7 +120,7 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
       StoreGenerator(s, generator_limit);
       if (s.orbit_rep[path[g]] == 0) k = g;
       if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
-        IncrementLarge(s.orbit_length);
+        s.orbit_length += 1;
     }
     if (k != g) k = FirstDifference(s, path, leaf - 1, s.best_path);
   } else if (r == 1 && s.equal_best_now == 1) {
@@ -115,7 +138,7 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
   if (r2 == 0) {
     if (MergeOrbits(s) == 1) {
       StoreGenerator(s, generator_limit);
-      IncrementLarge(s.orbit_length);
+      s.orbit_length += 1;
     }
     k = g;
   }
@@ -161,8 +184,7 @@ namespace {
 
 void Search(CanonState& s, int level_limit, int generator_limit) {
   s.search_ok = 1;
-  SetOne(s.orbit_length);
-  SetOne(s.group_order);
+  StartOrder(s);
   const int n = s.incidence->length;
   const int rows = s.incidence->count;
   InitUnitPartitions(ColumnLevel(s, 1), RowLevel(s, 1), rows, n);
@@ -195,7 +217,6 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
   CopyRowPartition(RowLevel(s, leaf_level), s.best_leaf_rows);
   UpdateLabelling(s);
   if (!first_ok) {
-    ReleaseCounters(s);
     return;
   }
   const int depth = s.current_record.depth;
@@ -233,8 +254,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
       k = k - 1;
       if (k < g) {
         g = k;
-        MultiplyLarge(s.group_order, s.orbit_length);
-        SetOne(s.orbit_length);
+        FinishLevel(s);
       }
       continue;
     }
@@ -242,7 +262,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     path.depth = k;
     if (k == g) {
       if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
-        IncrementLarge(s.orbit_length);
+        s.orbit_length += 1;
       if (s.orbit_rep[path[g]] == 0) continue;
     }
     if (NodeTest(s, k, path) == 0) continue;
@@ -251,8 +271,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     if (k >= level_limit) {
       s.search_ok = 0;
       s.search_failure = 3;
-      ReleaseCounters(s);
-      return;
+        return;
     }
     s.target_counts[k] = 0;
     path[k] = 0;
@@ -275,8 +294,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     k = ProcessLeaf(s, k, g, generator_limit);
   }
 
-  SetLarge(s.aut_order, s.group_order);
-  ReleaseCounters(s);
+  StoreOrder(s);
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
                  "not a digit; it is not added\n",
               p.rank, worker, tag);
         } else if (!(count == 1 && digits[0] == 0)) {
-          const Large received{digits, count, 0, 1};
+          const Large received{digits, count, 0, 1, count};
           AddLarge(*SumOfTag(s, t), received);
         }
       }

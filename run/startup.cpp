@@ -28,6 +28,7 @@ namespace {
 void MakeEmpty(Large& a) {
   std::free(a.digits);
   a.digits = nullptr;
+  a.capacity = 0;
   a.length = 0;
   a.negative = 0;
   a.initialized = 0;

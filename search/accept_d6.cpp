@@ -183,7 +183,7 @@ void CheckOrbitConsistency(GeneratorState& s, int n) {
 // canonical form across the run.
 void CheckReferenceCode(GeneratorState& s) {
   if (s.analysis.weight_counts[2] != 1 || s.analysis.weight_counts[4] != 49 || s.analysis.weight_counts[6] != 184) return;
-  Large reference = {nullptr, 0, 0, 0};
+  Large reference{};
   StrToNum(reference, "5992989327360");
   if (LargeEqual(reference, s.canon.aut_order)) {
     s.search.reference_count += 1;

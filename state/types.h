@@ -39,12 +39,15 @@ inline constexpr int kPairQueue = 1799;
 
 // ---------------------------------------------------------------------------
 // Exact non-negative decimal integer, one digit (0..9) per byte, most
-// significant first.  Empty state: digits null, length 0, both flags 0.
+// significant first.  The number owns its digit array of capacity bytes, of
+// which the first length hold the value.  Empty state: digits null, length
+// and capacity 0, both flags 0.
 struct Large {
   std::uint8_t* digits;
   std::int32_t length;
   std::uint8_t negative;
   std::uint8_t initialized;
+  std::int32_t capacity;
 };
 
 // The 0/1 generator matrix of the code being processed.  The reader fills

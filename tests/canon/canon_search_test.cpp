@@ -118,6 +118,18 @@ TEST(CanonicalSearch, CountsEveryCall) {
   EXPECT_EQ(LargeText(s.canon.aut_order), "8");  // (1 2), (3 4), swap of the pairs
 }
 
+// The group order is multiplied up without Large arithmetic, and aut_order
+// keeps its digit array from one search to the next while the order fits.
+TEST(CanonicalSearch, GroupOrderReusesItsDigits) {
+  GeneratorState& s = State();
+  const Code e8 = testsupport::ExtendedHamming8();
+  EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
+  const std::uint8_t* digits = s.canon.aut_order.digits;
+  EXPECT_EQ(Search(s, 4, Words({"1100", "0011", "1010", "0101"})), "8");
+  EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
+  EXPECT_EQ(s.canon.aut_order.digits, digits);
+}
+
 // Every entry of a partition set to -7, and the check that it still is.
 void Poison(ColumnPartition& p) {
   for (std::int32_t& e : p.elements) e = -7;
