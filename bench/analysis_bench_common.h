@@ -39,7 +39,7 @@ void Load(GeneratorState& s, const Code& c) {
 }
 
 void Settings(GeneratorState& s) {
-  SetTargetDimension(s, kMaxDimension);
+  SetTargetDimension(s, kMaxTargetDimension);
   s.search.current_class = 8;
   // Diagnostics to a null log: nothing printed, nothing awaited.
   static std::FILE* null_log = std::fopen("/dev/null", "w");

@@ -38,7 +38,7 @@ bool AllZero(const RunParameters& r) {
 bool Plausible(const RunParameters& r) {
   return r.dimension >= 2 && r.dimension <= kMaxInputDimension &&
          r.length == 2 * r.dimension && r.target_dimension > r.dimension &&
-         r.target_dimension <= kMaxDimension &&
+         r.target_dimension <= kMaxTargetDimension &&
          r.interval_number >= 1;
 }
 

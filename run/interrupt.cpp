@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "large/large.h"
 #include "run/exit_status.h"
@@ -15,10 +16,28 @@ struct sigaction g_previous_int;
 struct sigaction g_previous_term;
 bool g_installed = false;
 
+// Whole seconds of the monotonic clock when the first signal came.
+volatile std::sig_atomic_t g_first_signal_second = 0;
+
+std::sig_atomic_t MonotonicSecond() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);  // async-signal-safe
+  return static_cast<std::sig_atomic_t>(t.tv_sec & 0x3fffffff);
+}
+
 // Only async-signal-safe work here: the first signal is recorded, the second
-// ends the process without running any further user code.
+// ends the process without running any further user code.  One request to
+// stop may arrive along several paths at once: a batch system signals every
+// process of a job while mpirun passes the same SIGTERM on to its ranks.  A
+// SIGTERM that follows a SIGTERM within about a second is therefore the same
+// request, not a second one.
 void OnStopSignal(int sig) {
-  if (g_stop_signal != 0) _exit(kExitSignalBase + sig);
+  const std::sig_atomic_t now = MonotonicSecond();
+  if (g_stop_signal != 0) {
+    if (sig == SIGTERM && g_stop_signal == SIGTERM && now - g_first_signal_second < 2) return;
+    _exit(kExitSignalBase + sig);
+  }
+  g_first_signal_second = now;
   g_stop_signal = sig;
 }
 

@@ -7,7 +7,9 @@
 // and mass sums hold, and an interrupted code is rolled back to that point.
 // The files then hold only whole records of fully processed input codes, and
 // the report that follows covers exactly those.  A second signal ends the
-// process at once with the same status.
+// process at once with 128 + that signal (a SIGTERM repeated within about a
+// second counts as the first one: launchers and batch systems deliver one
+// stop along several paths).
 #pragma once
 
 #include <csignal>

@@ -12,7 +12,7 @@
 void* (*g_partition_stack_allocator)(std::size_t) = std::malloc;
 
 void InitSettings(GeneratorState& s) {
-  SetTargetDimension(s, kMaxDimension);
+  SetTargetDimension(s, kMaxTargetDimension);
   s.run.interval_number = 1;
   s.run.interval_size = 1000;
   s.run.print_matrices = true;

@@ -20,6 +20,6 @@ echo "=== sanitizer build ($ASAN_BUILD_DIR)"
 cmake -S "$ROOT" -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
   -DSDCODES_SANITIZE=ON -DSDCODES_BENCH=OFF
 cmake --build "$ASAN_BUILD_DIR" -j"$JOBS"
-(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L 'foundation|canon|analysis|d4|d6|runs')
+(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L 'foundation|canon|analysis|d4|d6|sdcodes|runs')
 
 echo "=== all tests passed"

@@ -1,6 +1,70 @@
-// sdcodes export.
+// sdcodes export --format gap|magma|sage|json FILE... [-o OUT]
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/exit_status.h"
 #include "sdcodes/commands.h"
+#include "sdcodes/list_files.h"
 
 void AddExportCommand(CLI::App& app) {
-  app.add_subcommand("export", "export a list of codes (being built)");
+  struct Options {
+    std::vector<std::string> files;
+    std::string out;
+    ExportFormat format = ExportFormat::kJson;
+    int jobs = 0;
+    ListFilter filter;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* sub = app.add_subcommand(
+      "export",
+      "Write a list for GAP (with GUAVA), Magma, SageMath or as JSON lines.  The codes are "
+      "checked, de-duplicated and ordered as by 'merge' (serial numbers 1..N, canonical "
+      "standard form); each comes with its serial, |Aut C|, weight counts A2..A8, minimum "
+      "distance and type.  GAP: the list SdcodesList of records (LoadPackage(\"guava\") first); "
+      "Magma: SdcodesList; Sage: sdcodes_list of dicts; JSON: one object per line.");
+  const std::map<std::string, ExportFormat> formats{{"gap", ExportFormat::kGap},
+                                                    {"magma", ExportFormat::kMagma},
+                                                    {"sage", ExportFormat::kSage},
+                                                    {"json", ExportFormat::kJson}};
+  sub->add_option("--format", options->format, "gap, magma, sage or json")
+      ->required()
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+  sub->add_option("FILE", options->files, "M files of one length")->required();
+  sub->add_option("-o,--output", options->out, "output file (default: standard output)")
+      ->option_text("OUT");
+  sub->add_option("-j,--jobs", options->jobs, "threads (default: all cores)")
+      ->check(CLI::NonNegativeNumber);
+  AddFilterOptions(sub, options->filter);
+  sub->callback([options]() {
+    PreparedList prepared;
+    const int status =
+        PrepareList(options->files, options->jobs, options->filter, "export", prepared);
+    if (status != kExitSuccess) throw CLI::RuntimeError(status);
+    std::FILE* out = stdout;
+    const std::string temporary = options->out + ".part";
+    if (!options->out.empty()) {
+      out = std::fopen(temporary.c_str(), "w");
+      if (out == nullptr) {
+        std::fprintf(stderr, "sdcodes export: cannot create \"%s\"\n", temporary.c_str());
+        throw CLI::RuntimeError(kExitOutputCreate);
+      }
+    }
+    WriteExport(prepared.codes, prepared.length, options->format, out);
+    if (out == stdout) {
+      if (std::fflush(stdout) != 0) throw CLI::RuntimeError(kExitOutputWrite);
+      return;
+    }
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed ||
+        std::rename(temporary.c_str(), options->out.c_str()) != 0) {
+      std::remove(temporary.c_str());
+      std::fprintf(stderr, "sdcodes export: cannot write \"%s\"\n", options->out.c_str());
+      throw CLI::RuntimeError(kExitOutputWrite);
+    }
+    std::fprintf(stderr, "sdcodes export: %zu codes written to %s\n", prepared.codes.size(),
+                 options->out.c_str());
+  });
 }

@@ -24,8 +24,9 @@
 // program, or the MPI program under mpirun or the user's launcher) started
 // from an argument vector, never through a shell; it dies with sdcodes run
 // (PR_SET_PDEATHSIG), so no orphan keeps writing into a folder a rerun is
-// about to reuse.  The merged sums are added exactly (decimal strings) and
-// compared with the right-hand sides of the mass formula for the verdict.
+// about to reuse.  The merged sums are added exactly (decimal strings); the
+// verdict is the programs' own, on the whole list: distance 6, the sum of
+// n!/|Aut C| against N(n); distance 4, the weight-4 sum against M4(n).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,8 @@
 #include <string>
 #include <vector>
 
+#include "large/large.h"
+#include "large/mass.h"
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
 
@@ -121,14 +125,60 @@ void SyncPath(const fs::path& path) {
   }
 }
 
-// FNV-1a, 64 bits: enough to tell another input from the planned one.
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
+// What a run needs to know of its input, read in one streaming pass (lists
+// of hundreds of megabytes are not held in memory): its size, an FNV-1a
+// hash (64 bits: enough to tell another input from the planned one), the
+// records (every '?' starts one, as the programs count them) and the
+// dimension, the first number after the first '?'.
+struct InputSummary {
+  bool readable = false;
+  std::uint64_t bytes = 0;
+  std::uint64_t hash = 14695981039346656037ull;
+  int records = 0;
+  int first_dimension = 0;
+};
+
+InputSummary SummariseFile(const fs::path& path) {
+  InputSummary sum;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return sum;
+  std::string after_first;  // the text right after the first '?'
+  bool seen = false;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    for (std::size_t i = 0; i < got; ++i) {
+      const unsigned char c = static_cast<unsigned char>(buffer[i]);
+      sum.hash = (sum.hash ^ c) * 1099511628211ull;
+      if (c == '?') {
+        ++sum.records;
+        seen = true;
+      } else if (seen && sum.records == 1 && after_first.size() < 64) {
+        after_first.push_back(static_cast<char>(c));
+      }
+    }
+    sum.bytes += got;
   }
-  return h;
+  sum.readable = std::ferror(in) == 0;
+  std::fclose(in);
+  std::sscanf(after_first.c_str(), "%d", &sum.first_dimension);
+  return sum;
+}
+
+// Copies a file whole and on disk, under a temporary name renamed into place.
+bool CopyFileAtomically(const fs::path& from, const fs::path& to) {
+  const fs::path temporary = to.string() + ".tmp." + std::to_string(getpid());
+  std::error_code error;
+  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
+  if (error) return false;
+  const int fd = open(temporary.c_str(), O_RDONLY);
+  const bool synced = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0) close(fd);
+  if (!synced || rename(temporary.c_str(), to.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::string PlanText(const Plan& p) {
@@ -155,28 +205,21 @@ bool ParsePlan(const std::string& text, Plan& p) {
   return got == 7;
 }
 
-// The records of an input file: every '?' starts one (the programs count
-// them the same way); the dimension is the first number after the first '?'.
-void CountRecords(const std::string& text, int& records, int& first_dimension) {
-  records = static_cast<int>(std::count(text.begin(), text.end(), '?'));
-  first_dimension = 0;
-  const std::size_t at = text.find('?');
-  if (at != std::string::npos) std::sscanf(text.c_str() + at + 1, "%d", &first_dimension);
-}
-
 // Makes the plan of RUNDIR, or checks the existing one against this call.
 // Several array tasks may start at once: the input copy is renamed into
 // place, the plan is linked into place (only one link succeeds), and every
 // caller then compares with the plan that won.
 Plan MakeOrCheckPlan(const RunOptions& o) {
-  const std::string input = ReadFile(o.input);
-  if (input.empty() && !fs::exists(o.input)) {
-    Fail(kExitInputUnreadable, "cannot read the input file " + o.input);
+  std::error_code error;
+  if (!fs::is_regular_file(o.input, error)) {
+    Fail(kExitInputUnreadable, "the input file " + o.input + " is missing or not a regular file");
   }
+  const InputSummary input = SummariseFile(o.input);
+  if (!input.readable) Fail(kExitInputUnreadable, "cannot read the input file " + o.input);
   Plan want;
   want.distance = o.distance;
-  int first_dimension = 0;
-  CountRecords(input, want.records, first_dimension);
+  want.records = input.records;
+  const int first_dimension = input.first_dimension;
   if (want.records == 0) Fail(kExitBadInput, "the input file " + o.input + " holds no record");
   want.target = o.distance == 4 ? first_dimension + 2 : (o.target > 0 ? o.target : 21);
   if (o.distance == 4 && o.target > 0 && o.target != want.target) {
@@ -192,17 +235,16 @@ Plan MakeOrCheckPlan(const RunOptions& o) {
   // then holds them all.
   want.interval_size = std::min(o.interval_size, want.records);
   want.intervals = (want.records + want.interval_size - 1) / want.interval_size;
-  want.input_bytes = input.size();
-  want.input_hash = Fnv1a(input);
+  want.input_bytes = input.bytes;
+  want.input_hash = input.hash;
 
   const fs::path dir = o.rundir;
-  std::error_code error;
   fs::create_directories(dir / "work", error);
   fs::create_directories(dir / "intervals", error);
   if (error) Fail(kExitOutputCreate, "cannot create " + o.rundir + ": " + error.message());
   const fs::path plan_path = dir / "plan";
   if (!fs::exists(plan_path)) {
-    if (!fs::exists(dir / "input") && !WriteFileAtomically(dir / "input", input)) {
+    if (!fs::exists(dir / "input") && !CopyFileAtomically(o.input, dir / "input")) {
       Fail(kExitOutputCreate, "cannot write " + (dir / "input").string());
     }
     const fs::path temporary = plan_path.string() + ".tmp." + std::to_string(getpid());
@@ -241,7 +283,8 @@ Plan MakeOrCheckPlan(const RunOptions& o) {
                                   "); resume with the planned parameters or use another RUNDIR");
     }
   }
-  if (Fnv1a(ReadFile(dir / "input")) != have.input_hash) {
+  const InputSummary copy = SummariseFile(dir / "input");
+  if (copy.hash != have.input_hash || copy.bytes != have.input_bytes) {
     Fail(kExitPlanMismatch, (dir / "input").string() + " no longer holds the planned input");
   }
   return have;
@@ -266,7 +309,26 @@ std::vector<fs::path> KindFiles(const fs::path& dir, int distance, int i, const 
   return files;
 }
 
-bool EndsRun(const std::string& text) { return text.find("END \n") != std::string::npos; }
+// The last bytes of a file (the end marks are there; files of an interval
+// can be large).
+std::string ReadTail(const fs::path& path, long bytes) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return "";
+  if (std::fseek(in, 0, SEEK_END) == 0) {
+    const long size = std::ftell(in);
+    std::fseek(in, size > bytes ? size - bytes : 0, SEEK_SET);
+  }
+  std::string tail;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) tail.append(buffer, got);
+  std::fclose(in);
+  return tail;
+}
+
+bool EndsRun(const fs::path& path) {
+  return ReadTail(path, 4096).find("END \n") != std::string::npos;
+}
 
 // Whole: every M, S and R file carries its end mark and every Mas file its
 // last right-hand side, i.e. the report was written to the end.
@@ -275,13 +337,13 @@ bool IntervalIsWhole(const fs::path& dir, int distance, int i) {
     const std::vector<fs::path> files = KindFiles(dir, distance, i, kind);
     if (files.empty()) return false;
     for (const fs::path& f : files) {
-      if (!EndsRun(ReadFile(f))) return false;
+      if (!EndsRun(f)) return false;
     }
   }
   const std::vector<fs::path> mas = KindFiles(dir, distance, i, "Mas");
   if (mas.empty()) return false;
   for (const fs::path& f : mas) {
-    if (ReadFile(f).find("mass without binom") == std::string::npos) return false;
+    if (ReadTail(f, 4096).find("mass without binom") == std::string::npos) return false;
   }
   return true;
 }
@@ -413,15 +475,36 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
   return argv;
 }
 
+// SIGINT, SIGTERM or SIGHUP (a Slurm time limit, scancel, Ctrl-C) stop the
+// run in order: the running interval is sent SIGTERM (a launcher passes it
+// on to its ranks), its unfinished files stay out of intervals/, and the
+// command ends with the verdict "interrupted" and 128 + the signal.
+volatile std::sig_atomic_t g_signal = 0;
+volatile pid_t g_child = 0;
+
+extern "C" void OnStopSignal(int signal_number) {
+  g_signal = signal_number;
+  const pid_t child = g_child;
+  if (child > 0) kill(child, SIGTERM);
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
 // Runs argv with its output in log; the exit status, or 128 + signal.
 int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    // The interval dies with sdcodes run, even by SIGKILL.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(kExitSignalBase + SIGKILL);
+    // The interval ends with sdcodes run, even when that is killed: SIGTERM,
+    // which a launcher (mpirun, srun) passes on to its ranks.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(kExitSignalBase + SIGTERM);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) _exit(kExitOutputCreate);
@@ -437,9 +520,12 @@ int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
     std::fprintf(stderr, "sdcodes run: cannot start %s: %s\n", args[0], std::strerror(errno));
     _exit(127);
   }
+  g_child = pid;
+  if (g_signal != 0) kill(pid, SIGTERM);  // a signal came before the child was known
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  g_child = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : kExitSignalBase + WTERMSIG(status);
 }
 
@@ -484,6 +570,12 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
     fs::create_directories(work, error);
     if (error) Fail(kExitOutputCreate, "cannot create " + work.string());
     const std::vector<std::string> argv = IntervalCommand(o, plan, dir, work, i);
+    // What ran, beside what it printed.
+    std::string command;
+    for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+    if (!WriteFileAtomically(work / "command.txt", command + "\n")) {
+      Fail(kExitOutputCreate, "cannot write into " + work.string());
+    }
     const int status = RunChild(argv, work / "console.txt");
     if (status == 0 && IntervalIsWhole(work, plan.distance, i)) {
       for (const auto& entry : fs::directory_iterator(work)) SyncPath(entry.path());
@@ -492,6 +584,8 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
         SyncPath(dir / "intervals");
         outcome = IntervalOutcome::kRan;
       }
+    } else if (g_signal != 0) {
+      fs::remove_all(work, error);  // stopped: nothing half-written is left behind
     } else {
       std::fprintf(stderr,
                    "sdcodes run: interval %d failed (exit status %d%s); its output is in %s\n",
@@ -505,26 +599,58 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
 
 // ---- Merging -------------------------------------------------------------
 
-// Appends the records of the files in order, leaving out their end marks;
-// returns the number of records ("?" lines).
-int AppendRecords(const std::vector<fs::path>& files, std::string& out) {
+// Copies the lines of the files in order into out, leaving out their end
+// marks; returns the number of records ("?" lines).
+int AppendRecords(const std::vector<fs::path>& files, std::FILE* out) {
   int records = 0;
   for (const fs::path& f : files) {
-    std::istringstream in(ReadFile(f));
+    std::ifstream in(f, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       if (line == "END " || line == "END") continue;
       if (!line.empty() && line[0] == '?') ++records;
-      out += line;
-      out += '\n';
+      std::fputs(line.c_str(), out);
+      std::fputc('\n', out);
     }
   }
   return records;
 }
 
+// A merged file, written under a temporary name and renamed when whole.
+struct MergedFile {
+  fs::path path;
+  fs::path temporary;
+  std::FILE* file = nullptr;
+  explicit MergedFile(const fs::path& p)
+      : path(p), temporary(p.string() + ".tmp." + std::to_string(getpid())) {
+    file = std::fopen(temporary.c_str(), "w");
+  }
+  bool Commit() {
+    if (file == nullptr) return false;
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0 &&
+                         fsync(fileno(file)) == 0;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+      unlink(temporary.c_str());
+      return false;
+    }
+    return true;
+  }
+  ~MergedFile() {
+    if (file != nullptr) {
+      std::fclose(file);
+      unlink(temporary.c_str());
+    }
+  }
+};
+
 int Merge(const RunOptions& o, const Plan& plan) {
   const fs::path dir = o.rundir;
-  std::string m;
-  std::string s;
+  MergedFile m(dir / "M.txt");
+  MergedFile s(dir / "S.txt");
+  if (m.file == nullptr || s.file == nullptr) {
+    Fail(kExitOutputCreate, "cannot create the merged list in " + o.rundir);
+  }
   int codes = 0;
   MassSums total;
   for (int w = 0; w < 5; ++w) total.sum[w] = "0";
@@ -536,8 +662,8 @@ int Merge(const RunOptions& o, const Plan& plan) {
     // The MPI master's Mas file holds the sums of all its workers: either it
     // alone (MPI) or the one console file counts.
     if (mas.size() > 1) mas.resize(1);
-    AppendRecords(ms, m);
-    codes += AppendRecords(ss, s);
+    AppendRecords(ms, m.file);
+    codes += AppendRecords(ss, s.file);
     for (const fs::path& f : mas) {
       MassSums part;
       if (!ParseMas(ReadFile(f), part)) Fail(kExitIntervalFailed, f.string() + " cannot be read");
@@ -551,28 +677,44 @@ int Merge(const RunOptions& o, const Plan& plan) {
       }
     }
   }
-  m += "END \n";
-  s += "END \n";
+  std::fputs("END \n", m.file);
+  std::fputs("END \n", s.file);
   static const char* const kLabels[5] = {"sum2", "sum4", "sum6", "sum8", "aut sum"};
   static const char* const kRightLabels[5] = {
       "mass product right 2", "mass product right 4", "mass product right 6",
       "mass product right 8", "mass without binomial"};
   std::string mas = "\n";
   for (int w = 0; w < 5; ++w) mas += total.sum[w] + "\n";
-  bool complete = true;
   for (int w = 0; w < 5; ++w) {
     mas += std::string(" ") + kRightLabels[w] + (w < 4 ? " = " : ": ") + total.right[w] + "\n";
-    if (total.sum[w] != total.right[w]) complete = false;
   }
-  if (!WriteFileAtomically(dir / "M.txt", m) || !WriteFileAtomically(dir / "S.txt", s) ||
-      !WriteFileAtomically(dir / "Mas.txt", mas)) {
+  if (!m.Commit() || !s.Commit() || !WriteFileAtomically(dir / "Mas.txt", mas)) {
     Fail(kExitOutputWrite, "cannot write the merged list into " + o.rundir);
   }
+  // The verdict of the programs, on the whole list: distance 6, the sum of
+  // n!/|Aut C| against N(n); distance 4 (the codes of minimum distance 4
+  // exactly), the weight-4 sum against M4(n).
+  const std::uint32_t n = static_cast<std::uint32_t>(2 * plan.target);
+  Large closed{};
+  if (plan.distance == 4) {
+    MassWeight4Pairs(n, closed);
+  } else {
+    MassWithoutBinomial(n, closed);
+  }
+  std::string expected;
+  for (int i = 0; i < closed.length; ++i) expected += static_cast<char>('0' + closed.digits[i]);
+  FreeLarge(closed);
+  const std::string& found = total.sum[plan.distance == 4 ? 1 : 4];
+  const bool complete = found == expected;
   std::printf("codes: %d\n", codes);
   for (int w = 0; w < 5; ++w) {
     std::printf("%s: %s   %s: %s\n", kLabels[w], total.sum[w].c_str(), kRightLabels[w],
                 total.right[w].c_str());
   }
+  std::printf("mass check: %s over the codes found against %s(%u)\n",
+              plan.distance == 4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
+              plan.distance == 4 ? "M4" : "N", n);
+  std::printf("found mass: %s\nexpected mass: %s\n", found.c_str(), expected.c_str());
   std::printf("verdict: %s\n", complete ? "complete" : "partial");
   std::fflush(stdout);
   return complete ? kExitSuccess : kExitCheckPartial;
@@ -593,7 +735,14 @@ std::string Duration(double seconds) {
   return text;
 }
 
-int RunClassification(const RunOptions& o) {
+int RunClassification(const RunOptions& given) {
+  // The children are given absolute paths: a launcher may start them in
+  // another working directory (or on another node).
+  RunOptions o = given;
+  std::error_code error;
+  o.rundir = fs::absolute(given.rundir, error).lexically_normal().string();
+  if (error) Fail(kExitUsage, "cannot resolve " + given.rundir);
+  if (o.rundir.size() > 1 && o.rundir.back() == '/') o.rundir.pop_back();
   const Plan plan = MakeOrCheckPlan(o);
   if (o.plan_only) {
     std::printf("%d\n", plan.intervals);
@@ -617,9 +766,19 @@ int RunClassification(const RunOptions& o) {
   int failed = 0;
   int ran = 0;
   double seconds_run = 0;
+  CatchStopSignals();
   for (int i = first; i <= last; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const IntervalOutcome outcome = DoInterval(o, plan, i);
+    const IntervalOutcome outcome = g_signal == 0 ? DoInterval(o, plan, i) : IntervalOutcome::kFailed;
+    if (g_signal != 0) {
+      std::fprintf(stderr,
+                   "sdcodes run: stopped by signal %d; %d of %d intervals complete, run the "
+                   "same command again to resume\n",
+                   static_cast<int>(g_signal), count_done(), plan.intervals);
+      std::printf("verdict: interrupted\n");
+      std::fflush(stdout);
+      return kExitSignalBase + g_signal;
+    }
     if (outcome == IntervalOutcome::kComplete) continue;
     if (outcome == IntervalOutcome::kFailed) {
       ++failed;

@@ -32,15 +32,41 @@ TEST(InterruptHandler, FirstSignalIsRecordedSecondEndsAtOnce) {
                 if (!StopRequested() || g_stop_signal != s_sig) _exit(1);
               }),
               0);
-    // Two signals: the second ends the process with 128 + its number.
-    EXPECT_EQ(ChildStatus([] {
-                InstallInterruptHandlers();
-                raise(s_sig);
-                raise(s_sig);
-                _exit(1);
-              }),
-              128 + sig);
   }
+  // A second Ctrl-C, or a SIGINT after a SIGTERM, ends the process at once
+  // with 128 + its number.
+  EXPECT_EQ(ChildStatus([] {
+              InstallInterruptHandlers();
+              raise(SIGINT);
+              raise(SIGINT);
+              _exit(1);
+            }),
+            128 + SIGINT);
+  EXPECT_EQ(ChildStatus([] {
+              InstallInterruptHandlers();
+              raise(SIGTERM);
+              raise(SIGINT);
+              _exit(1);
+            }),
+            128 + SIGINT);
+  // The same SIGTERM arriving twice at once (from the batch system and from
+  // mpirun) is one request: the run still stops cleanly.
+  EXPECT_EQ(ChildStatus([] {
+              InstallInterruptHandlers();
+              raise(SIGTERM);
+              raise(SIGTERM);
+              if (g_stop_signal != SIGTERM) _exit(1);
+            }),
+            0);
+  // A SIGTERM that comes later is a second request.
+  EXPECT_EQ(ChildStatus([] {
+              InstallInterruptHandlers();
+              raise(SIGTERM);
+              sleep(2);
+              raise(SIGTERM);
+              _exit(1);
+            }),
+            128 + SIGTERM);
   // After the run the previous handlers are back: the default ends the
   // process by the signal itself.
   const pid_t pid = fork();

@@ -1,0 +1,73 @@
+// Checks over a whole list: every record analysed (on several threads),
+// equivalent pairs, the exact mass against the mass formula, the table a
+// paper prints, and the verdict.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sdcodes/lists/code_facts.h"
+#include "sdcodes/lists/code_list.h"
+#include "sdcodes/lists/exact_int.h"
+
+// Analyses every record of the list on `jobs` threads (0: all cores); with
+// progress, a progress line on standard error while it runs.
+std::vector<CodeFacts> AnalyseList(const CodeList& list, int jobs, bool progress);
+
+// Pairs (earlier, later) of record indices whose codes are equivalent, among
+// the records marked in use, ordered by the later index.  A class met m
+// times gives the m-1 pairs of its first record with the others.
+std::vector<std::pair<std::size_t, std::size_t>> EquivalentPairs(
+    const std::vector<CodeFacts>& facts, const std::vector<bool>& use);
+
+// What a record says about itself that the analysis contradicts (empty when
+// it agrees): the weight counts and |Aut| of the record against the facts.
+std::string RecordDisagreement(const CodeRecord& record, const CodeFacts& facts);
+
+// The mass formula a list is compared with.
+enum class MassTarget {
+  kAll,          // some code has words of weight 2: sum n!/|Aut| = N(n)
+  kNoWeight2,    // none has, some has d >= 6: sum n!/|Aut| = N>=4(n)
+  kWeight4Pairs  // every code has d = 4: sum A4 n!/|Aut| = M4(n)
+};
+
+// The right-hand side of the mass formula for length n, exact.
+ExactInt MassFormulaValue(MassTarget target, int n);
+const char* MassTargetName(MassTarget target);
+
+// N(n) and M(n, w) (w = 2, 4, 6, 8), computed with the core's Large.
+ExactInt MassWithoutBinomialExact(int n);
+ExactInt MassProductRightExact(int n, int w);
+
+struct MassSums {
+  ExactInt all;                     // sum n!/|Aut|
+  std::array<ExactInt, 4> weighted; // sum A_w n!/|Aut|, w = 2, 4, 6, 8
+  bool overflow = false;
+};
+
+// Adds one code; n_factorial = n!.
+void AddToMass(MassSums& sums, const ExactInt& n_factorial, const CodeFacts& facts);
+
+enum class Verdict { kComplete, kPartial, kInvalid };
+
+struct CheckSummary {
+  int length = 0;
+  std::size_t codes = 0;
+  std::size_t failed_records = 0;   // not a self-dual code / nauty problem
+  std::size_t disagreements = 0;    // weight counts or |Aut| differ
+  std::size_t differing_aut = 0;    // of which |Aut| differs
+  std::size_t equivalent_pairs = 0;
+  bool mixed_lengths = false;
+  MassTarget target = MassTarget::kAll;
+  MassSums sums;
+  ExactInt target_value;
+  Verdict verdict = Verdict::kInvalid;
+};
+
+// Runs every check of the list and prints the findings, the table and the
+// mass comparison to out; ends with the line "verdict: ...".
+CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out);
+
+const char* VerdictText(Verdict v);
