@@ -14,18 +14,19 @@
 //   work/I.lock     held (flock) by the process running interval I
 //   intervals/I/    interval I once complete: its run ended with status 0 and
 //                   its M, S, R and Mas files are whole; the folder is renamed
-//                   from work/I/ only then, so a half-written interval never
-//                   looks complete
-//   M.txt, S.txt, Mas.txt   the merged list of every interval, written (under
-//                   temporary names, then renamed) once all are complete
+//                   from work/I.PID/ only then, so a half-written interval
+//                   never looks complete
+//   M.txt, S.txt, Mas.txt   the merged list of every interval (as sdcodes
+//                   merge writes it), once all are complete
 //
 // A rerun skips every complete interval, so a killed run loses at most the
 // interval that was running.  Each interval is a child process (the console
 // program, or the MPI program under mpirun or the user's launcher) started
-// from an argument vector, never through a shell; it dies with sdcodes run
-// (PR_SET_PDEATHSIG), so no orphan keeps writing into a folder a rerun is
-// about to reuse.  The merged sums are added exactly (decimal strings); the
-// verdict is the programs' own, on the whole list: distance 6, the sum of
+// from an argument vector, never through a shell; it is stopped with sdcodes
+// run (PR_SET_PDEATHSIG), and every attempt writes into a folder of its own.
+// The programs' sums of the intervals are added exactly (decimal strings)
+// and must agree with the sums recomputed from the merged codes; the verdict
+// is the programs' own, on the whole list: distance 6, the sum of
 // n!/|Aut C| against N(n); distance 4, the weight-4 sum against M4(n).
 #include <fcntl.h>
 #include <signal.h>
