@@ -45,7 +45,8 @@ int Weight(Word w) { return std::popcount(w); }
 
 struct AnalysisScratch {
   // Codeword walk: all sums of the first half of the rows, of the second.
-  std::vector<Word> low, high;
+  std::vector<Word> low, high, all_sums;
+  std::array<std::size_t, kMaxDimension + 2> low_offset{}, high_offset{};
   // Words by weight, weights 0..kMaxLength.
   std::array<std::vector<Word>, kMaxLength + 1> by_weight;
   // The graph and nauty's arrays.
@@ -142,6 +143,49 @@ void OnAutomorphism(int, int* perm, int*, int, int, int) {
   }
 }
 
+// The sums of rows[0..count-1] ordered by the number of rows in them, with
+// offsets: the sums of j rows are sums[offset[j] .. offset[j+1]-1].
+void SumsBySize(const Word* rows, int count, std::vector<Word>& all, std::vector<Word>& sums,
+                std::array<std::size_t, kMaxDimension + 2>& offset) {
+  const std::size_t total = std::size_t{1} << count;
+  all.assign(total, 0);
+  for (std::size_t i = 1; i < total; ++i) all[i] = all[i & (i - 1)] ^ rows[std::countr_zero(i)];
+  offset.fill(0);
+  for (std::size_t i = 0; i < total; ++i) ++offset[static_cast<std::size_t>(std::popcount(i)) + 1];
+  for (int j = 1; j <= count + 1; ++j) offset[static_cast<std::size_t>(j)] += offset[static_cast<std::size_t>(j - 1)];
+  for (int j = count + 2; j < kMaxDimension + 2; ++j) offset[static_cast<std::size_t>(j)] = total;
+  sums.resize(total);
+  std::array<std::size_t, kMaxDimension + 2> next = offset;
+  for (std::size_t i = 0; i < total; ++i) sums[next[static_cast<std::size_t>(std::popcount(i))]++] = all[i];
+}
+
+// Files the nonzero codewords of weight <= cap by weight.  The rows are in
+// reduced echelon form: every row has a 1 in its pivot column where all
+// other rows have 0, so a sum of j rows has weight at least j and only the
+// sums of at most cap rows can qualify (for k = 18 and cap = 8 about 107,000
+// of the 262,144 codewords).  Meet in the middle: a sum of a rows of the
+// first half and b of the second, a + b <= cap.
+void CollectLowWords(const Word* reduced, int k, int cap, AnalysisScratch& s) {
+  for (auto& bucket : s.by_weight) bucket.clear();
+  const int half = k / 2;
+  const int rest = k - half;
+  SumsBySize(reduced, half, s.all_sums, s.low, s.low_offset);
+  SumsBySize(reduced + half, rest, s.all_sums, s.high, s.high_offset);
+  for (int b = 0; b <= std::min(rest, cap); ++b) {
+    const std::size_t low_end = s.low_offset[static_cast<std::size_t>(std::min(half, cap - b) + 1)];
+    for (std::size_t j = s.high_offset[static_cast<std::size_t>(b)];
+         j < s.high_offset[static_cast<std::size_t>(b + 1)]; ++j) {
+      const Word h = s.high[j];
+      for (std::size_t i = 0; i < low_end; ++i) {
+        const Word w = h ^ s.low[i];
+        const int wt = Weight(w);
+        if (wt <= cap) s.by_weight[static_cast<std::size_t>(wt)].push_back(w);
+      }
+    }
+  }
+  s.by_weight[0].clear();  // the zero word
+}
+
 // Walks all 2^k codewords and files those of weight <= cap by weight.
 void CollectWords(const Word* rows, int k, int cap, AnalysisScratch& s) {
   for (auto& bucket : s.by_weight) bucket.clear();
@@ -201,7 +245,10 @@ void AnalyseCode(const CodeRecord& record, AnalysisScratch& s, CodeFacts& facts)
   // subcode), a second walk files every word.
   int cap = 8;
   for (;;) {
-    CollectWords(record.rows.data(), k, cap, s);
+    if (cap < n)
+      CollectLowWords(reduced.data(), k, cap, s);
+    else
+      CollectWords(record.rows.data(), k, cap, s);
     std::array<Word, kMaxDimension> span{};
     int rank = 0;
     facts.spanning_weight = 0;

@@ -1,7 +1,5 @@
 #include "sdcodes/lists/list_check.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -274,17 +272,21 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
   s.sums = all.sums;
   s.target = weight2 ? MassTarget::kAll : distance6 ? MassTarget::kNoWeight2 : MassTarget::kWeight4Pairs;
   if (all.codes == 0) s.target = MassTarget::kAll;
-  s.target_value = MassFormulaValue(s.target, s.length);
+  if (all.codes > 0) s.target_value = MassFormulaValue(s.target, s.length);
   const ExactInt& found = s.target == MassTarget::kWeight4Pairs ? s.sums.weighted[1] : s.sums.all;
   std::fprintf(out, "\nmass\n");
-  std::fprintf(out, "sum n!/|Aut C|        = %s\n", ExactText(s.sums.all).c_str());
-  if (s.target == MassTarget::kWeight4Pairs)
-    std::fprintf(out, "sum A4 n!/|Aut C|     = %s\n", ExactText(s.sums.weighted[1]).c_str());
-  std::fprintf(out, "%s(%d) = %s\n", MassTargetName(s.target), s.length,
-               ExactText(s.target_value).c_str());
+  if (all.codes > 0) {
+    std::fprintf(out, "sum n!/|Aut C|        = %s\n", ExactText(s.sums.all).c_str());
+    if (s.target == MassTarget::kWeight4Pairs)
+      std::fprintf(out, "sum A4 n!/|Aut C|     = %s\n", ExactText(s.sums.weighted[1]).c_str());
+    std::fprintf(out, "%s(%d) = %s\n", MassTargetName(s.target), s.length,
+                 ExactText(s.target_value).c_str());
+  }
   const int cmp = CompareExact(found, s.target_value);
   bool mass_exceeds = false;
-  if (s.sums.overflow) {
+  if (all.codes == 0) {
+    std::fprintf(out, "mass: no codes to compare\n");
+  } else if (s.sums.overflow) {
     std::fprintf(out, "mass: a sum overflowed\n");
   } else if (cmp == 0) {
     std::fprintf(out, "mass: equal\n");

@@ -141,6 +141,11 @@ TEST_F(CheckD6List, MalformedTextAndUnreadableFiles) {
   EXPECT_EQ(missing.status, kExitInputUnreadable);
   EXPECT_TRUE(Has(missing.err, "no-such-file"));
   EXPECT_EQ(RunSdcodes(dir_, "check .").status, kExitInputUnreadable);
+  // An MPI master's M file holds no code: nothing to judge.
+  WriteText(dir_ + "/master.txt", "END \n");
+  const Outcome empty = RunSdcodes(dir_, "check master.txt");
+  EXPECT_EQ(empty.status, kExitCheckPartial);
+  EXPECT_TRUE(Has(empty.out, "mass: no codes to compare\n")) << empty.out;
 }
 
 }  // namespace
