@@ -111,7 +111,9 @@ TEST(LargeCopy, SetLargeDigitsReusesItsArray) {
   SetLargeDigits(a, d123, 3);
   EXPECT_EQ(a.digits, grown);
   IncrementLarge(a);
-  MultiplyLarge(a, Num("1000"));
+  Large thousand = Num("1000");
+  MultiplyLarge(a, thousand);
+  FreeLarge(thousand);
   EXPECT_EQ(Text(a), "124000");
   SetLargeDigits(a, d98765, 5);
   EXPECT_EQ(Text(a), "98765");
