@@ -72,7 +72,7 @@ double Seconds(clockid_t clock) {
 }
 
 void FlushLog(GeneratorState& s) {
-  if (s.log_file != nullptr) std::fflush(s.log_file);
+  if (s.run.log_file != nullptr) std::fflush(s.run.log_file);
 }
 
 // Matrix messages: the entries of rows 0..k-1, columns 0..n-1, row by row;
@@ -134,25 +134,25 @@ constexpr double kRetrySeconds = 0.02;
 // check.
 bool NextIntervalRecord(GeneratorState& s, RecordScan& scan, const MpiProcess& p) {
   RecordStatus status;
-  while (NextRecord(scan, s.current_matrix, status)) {
+  while (NextRecord(scan, s.run.current_matrix, status)) {
     if (MasterStops(s)) return false;  // a signal, or a worker that stopped
-    s.matrix_number = scan.records;
+    s.run.matrix_number = scan.records;
     if (scan.records > p.first_usable_record) ReportRecord(s, scan, status);
     if (!RecordUsable(status)) continue;
-    if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) return true;
+    if (InInterval(s.run.matrix_number, s.run.interval_size, s.run.interval_number)) return true;
   }
   return false;
 }
 
 void SendRecord(GeneratorState& s, const MpiProcess& p, int worker, WorkerSlot& slot) {
   for (int i = 0; i < p.k; ++i) {
-    std::memcpy(&slot.matrix[i * p.n], s.current_matrix.entries[i],
+    std::memcpy(&slot.matrix[i * p.n], s.run.current_matrix.entries[i],
                 sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
   }
-  slot.record = s.matrix_number;
+  slot.record = s.run.matrix_number;
   MPI_Send(slot.matrix, p.k * p.n, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
   MasterNoteHandedOut(s, worker);
-  Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.matrix_number,
+  Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.run.matrix_number,
       worker);
 }
 
@@ -220,12 +220,12 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
         SendPart(s, p, worker, slot, parts.front());
         parts.pop_front();
       } else if (in != nullptr && NextIntervalRecord(s, scan, p)) {
-        Log(s, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
+        Log(s, " %" PRId64 " RRRreadmat \n  ", s.run.matrix_number);
         SendRecord(s, p, worker, slot);
       } else {
         if (in != nullptr) {
-          s.run_files.records_refused = scan.refused;
-          s.run_files.records_converted = scan.converted;
+          s.run.run_files.records_refused = scan.refused;
+          s.run.run_files.records_converted = scan.converted;
           ReportScanSummary(s, scan);
           std::fclose(in);
         }
@@ -346,7 +346,7 @@ void AnswerSplitRequest(GeneratorState& s, bool working, int a) {
   MPI_Status status;
   MPI_Recv(&one, 1, MPI_INT, 0, kTagSplitRequest, MPI_COMM_WORLD, &status);
   SearchPiece part{-1, 0, 0, {}};
-  const bool given = working && SplitOffPart(s.walk, a, part);
+  const bool given = working && SplitOffPart(s.search.walk, a, part);
   if (!given) part.fixed = -1;
   std::int32_t answer[kPieceInts];
   PieceToInts(part, answer);
@@ -383,10 +383,10 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
   if (const char* us = std::getenv("SDCODES_SPLIT_POLL_US"); us != nullptr && *us) {
     g_poll.period = 1e-6 * std::atof(us);
   }
-  s.walk.poll = PollForSplitRequest;
+  s.search.walk.poll = PollForSplitRequest;
   for (;;) {
-    s.current_matrix.k = p.k;
-    s.current_matrix.n = p.n;
+    s.run.current_matrix.k = p.k;
+    s.run.current_matrix.n = p.n;
     int me = WorkerRequestValue(p);  // the rank; negated once stopping
     MPI_Send(&me, 1, MPI_INT, 0, kTagRequest, MPI_COMM_WORLD);
 
@@ -463,18 +463,18 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     if (is_part) {
       Log(s, "\n Rank %d: I received a part of a matrix with k=%d, n=%d (level %d, "
              "candidates %d..%d) \n",
-          p.rank, s.current_matrix.k, s.current_matrix.n, piece.fixed + 1, piece.first,
+          p.rank, s.run.current_matrix.k, s.run.current_matrix.n, piece.fixed + 1, piece.first,
           piece.last);
     } else {
       Log(s, "\n Rank %d: I received matrix with ", p.rank);
-      Log(s, kDistance6 ? "k=%d, n=%d \n" : " k=%d, n=%d \n", s.current_matrix.k,
-          s.current_matrix.n);
+      Log(s, kDistance6 ? "k=%d, n=%d \n" : " k=%d, n=%d \n", s.run.current_matrix.k,
+          s.run.current_matrix.n);
     }
     for (int i = 0; i < p.k; ++i) {
-      std::memcpy(s.current_matrix.entries[i], &g_block[i * p.n],
+      std::memcpy(s.run.current_matrix.entries[i], &g_block[i * p.n],
                   sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
     }
-    if (!p.storage_ok || !p.files_ok || s.run_files.write_failed) {
+    if (!p.storage_ok || !p.files_ok || s.run.run_files.write_failed) {
       // Named for the first few; the count at the stop message says the rest.
       if (++not_processed <= kListedRecords) {
         Say("Proces%d: a matrix was received but not processed: this process has "
@@ -500,7 +500,7 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     // matrices still handed to this worker are counted as not processed.
     RunFilesWritable(s);
   }
-  s.walk.poll = nullptr;
+  s.search.walk.poll = nullptr;
   ReleaseCheckpoint(g_tail_checkpoint);
 }
 
@@ -519,7 +519,7 @@ void WaitAtBarrier() {
 namespace {
 
 Large* SumOfTag(GeneratorState& s, int index) {
-  Large* const sums[5] = {&s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall};
+  Large* const sums[5] = {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8, &s.mass.lnumall};
   return sums[index];
 }
 
@@ -578,7 +578,7 @@ void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
                  "not a digit; it is not added\n",
               p.rank, worker, tag);
         } else if (!(count == 1 && digits[0] == 0)) {
-          const Large received{digits, count, 0, 1};
+          const Large received{digits, count, 0, 1, count};
           AddLarge(*SumOfTag(s, t), received);
         }
       }
@@ -588,7 +588,7 @@ void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
   }
   Log(s, kDistance6 ? "\nIn the end mylongnum:\n" : "\nIn the end mylongnum=\n");
   for (int t = 0; t < 5; ++t) {
-    if (s.log_file != nullptr) PrintFileLarge(*SumOfTag(s, t), s.log_file);
+    if (s.run.log_file != nullptr) PrintFileLarge(*SumOfTag(s, t), s.run.log_file);
     Log(s, "\n");
   }
   FlushLog(s);

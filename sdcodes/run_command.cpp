@@ -14,18 +14,19 @@
 //   work/I.lock     held (flock) by the process running interval I
 //   intervals/I/    interval I once complete: its run ended with status 0 and
 //                   its M, S, R and Mas files are whole; the folder is renamed
-//                   from work/I/ only then, so a half-written interval never
-//                   looks complete
-//   M.txt, S.txt, Mas.txt   the merged list of every interval, written (under
-//                   temporary names, then renamed) once all are complete
+//                   from work/I.PID/ only then, so a half-written interval
+//                   never looks complete
+//   M.txt, S.txt, Mas.txt   the merged list of every interval (as sdcodes
+//                   merge writes it), once all are complete
 //
 // A rerun skips every complete interval, so a killed run loses at most the
 // interval that was running.  Each interval is a child process (the console
 // program, or the MPI program under mpirun or the user's launcher) started
-// from an argument vector, never through a shell; it dies with sdcodes run
-// (PR_SET_PDEATHSIG), so no orphan keeps writing into a folder a rerun is
-// about to reuse.  The merged sums are added exactly (decimal strings); the
-// verdict is the programs' own, on the whole list: distance 6, the sum of
+// from an argument vector, never through a shell; it is stopped with sdcodes
+// run (PR_SET_PDEATHSIG), and every attempt writes into a folder of its own.
+// The programs' sums of the intervals are added exactly (decimal strings)
+// and must agree with the sums recomputed from the merged codes; the verdict
+// is the programs' own, on the whole list: distance 6, the sum of
 // n!/|Aut C| against N(n); distance 4, the weight-4 sum against M4(n).
 #include <fcntl.h>
 #include <signal.h>
@@ -53,6 +54,7 @@
 #include "large/mass.h"
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
+#include "sdcodes/list_files.h"
 
 namespace {
 
@@ -599,71 +601,24 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
 
 // ---- Merging -------------------------------------------------------------
 
-// Copies the lines of the files in order into out, leaving out their end
-// marks; returns the number of records ("?" lines).
-int AppendRecords(const std::vector<fs::path>& files, std::FILE* out) {
-  int records = 0;
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-      if (line == "END " || line == "END") continue;
-      if (!line.empty() && line[0] == '?') ++records;
-      std::fputs(line.c_str(), out);
-      std::fputc('\n', out);
-    }
-  }
-  return records;
-}
-
-// A merged file, written under a temporary name and renamed when whole.
-struct MergedFile {
-  fs::path path;
-  fs::path temporary;
-  std::FILE* file = nullptr;
-  explicit MergedFile(const fs::path& p)
-      : path(p), temporary(p.string() + ".tmp." + std::to_string(getpid())) {
-    file = std::fopen(temporary.c_str(), "w");
-  }
-  bool Commit() {
-    if (file == nullptr) return false;
-    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0 &&
-                         fsync(fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-      unlink(temporary.c_str());
-      return false;
-    }
-    return true;
-  }
-  ~MergedFile() {
-    if (file != nullptr) {
-      std::fclose(file);
-      unlink(temporary.c_str());
-    }
-  }
-};
-
+// The merged list is the one `sdcodes merge` writes from the intervals' M
+// files: every code checked again independently (nauty), equivalent
+// duplicates left out, in an order of the classes alone, so that console,
+// MPI and array runs of one classification give the same bytes.  Its
+// recomputed sums must equal the programs' sums of the intervals, added
+// exactly; the verdict is then the programs' own, on the whole list.
 int Merge(const RunOptions& o, const Plan& plan) {
   const fs::path dir = o.rundir;
-  MergedFile m(dir / "M.txt");
-  MergedFile s(dir / "S.txt");
-  if (m.file == nullptr || s.file == nullptr) {
-    Fail(kExitOutputCreate, "cannot create the merged list in " + o.rundir);
-  }
-  int codes = 0;
+  std::vector<std::string> m_files;
   MassSums total;
   for (int w = 0; w < 5; ++w) total.sum[w] = "0";
   for (int i = 1; i <= plan.intervals; ++i) {
     const fs::path d = dir / "intervals" / std::to_string(i);
-    std::vector<fs::path> ms = KindFiles(d, plan.distance, i, "M");
-    std::vector<fs::path> ss = KindFiles(d, plan.distance, i, "S");
+    for (const fs::path& f : KindFiles(d, plan.distance, i, "M")) m_files.push_back(f.string());
     std::vector<fs::path> mas = KindFiles(d, plan.distance, i, "Mas");
     // The MPI master's Mas file holds the sums of all its workers: either it
     // alone (MPI) or the one console file counts.
     if (mas.size() > 1) mas.resize(1);
-    AppendRecords(ms, m.file);
-    codes += AppendRecords(ss, s.file);
     for (const fs::path& f : mas) {
       MassSums part;
       if (!ParseMas(ReadFile(f), part)) Fail(kExitIntervalFailed, f.string() + " cannot be read");
@@ -677,20 +632,26 @@ int Merge(const RunOptions& o, const Plan& plan) {
       }
     }
   }
-  std::fputs("END \n", m.file);
-  std::fputs("END \n", s.file);
+  PreparedList prepared;
+  const int checked = PrepareList(m_files, 0, ListFilter{}, "run", prepared);
+  if (checked != kExitSuccess) {
+    std::printf("verdict: invalid\n");
+    Fail(checked, "a code of the intervals failed its check; no merged list is written");
+  }
+  std::string error;
+  const WriteResult written =
+      WriteMergedFiles(prepared.codes, prepared.length, (dir / "").string(), error);
+  if (written != WriteResult::kWritten) {
+    Fail(written == WriteResult::kCannotCreate ? kExitOutputCreate : kExitOutputWrite,
+         "the merged list: " + error);
+  }
+  MassSums recomputed;
+  const bool read_back = ParseMas(ReadFile(dir / "Mas.txt"), recomputed);
+
   static const char* const kLabels[5] = {"sum2", "sum4", "sum6", "sum8", "aut sum"};
   static const char* const kRightLabels[5] = {
       "mass product right 2", "mass product right 4", "mass product right 6",
       "mass product right 8", "mass without binomial"};
-  std::string mas = "\n";
-  for (int w = 0; w < 5; ++w) mas += total.sum[w] + "\n";
-  for (int w = 0; w < 5; ++w) {
-    mas += std::string(" ") + kRightLabels[w] + (w < 4 ? " = " : ": ") + total.right[w] + "\n";
-  }
-  if (!m.Commit() || !s.Commit() || !WriteFileAtomically(dir / "Mas.txt", mas)) {
-    Fail(kExitOutputWrite, "cannot write the merged list into " + o.rundir);
-  }
   // The verdict of the programs, on the whole list: distance 6, the sum of
   // n!/|Aut C| against N(n); distance 4 (the codes of minimum distance 4
   // exactly), the weight-4 sum against M4(n).
@@ -705,8 +666,7 @@ int Merge(const RunOptions& o, const Plan& plan) {
   for (int i = 0; i < closed.length; ++i) expected += static_cast<char>('0' + closed.digits[i]);
   FreeLarge(closed);
   const std::string& found = total.sum[plan.distance == 4 ? 1 : 4];
-  const bool complete = found == expected;
-  std::printf("codes: %d\n", codes);
+  std::printf("codes: %zu\n", prepared.codes.size());
   for (int w = 0; w < 5; ++w) {
     std::printf("%s: %s   %s: %s\n", kLabels[w], total.sum[w].c_str(), kRightLabels[w],
                 total.right[w].c_str());
@@ -715,6 +675,25 @@ int Merge(const RunOptions& o, const Plan& plan) {
               plan.distance == 4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
               plan.distance == 4 ? "M4" : "N", n);
   std::printf("found mass: %s\nexpected mass: %s\n", found.c_str(), expected.c_str());
+  // Two codes of the intervals that are equivalent, or sums that the
+  // independent recomputation does not confirm, make the run's list wrong.
+  bool agree = read_back;
+  for (int w = 0; w < 5 && agree; ++w) {
+    agree = recomputed.sum[w] == total.sum[w] ||
+            (total.sum[w] == "NONE" && recomputed.sum[w] == "0");
+  }
+  if (prepared.duplicates > 0 || !agree) {
+    std::fprintf(stderr,
+                 "sdcodes run: the intervals hold %zu equivalent duplicates%s; the list of "
+                 "the run is wrong\n",
+                 prepared.duplicates,
+                 agree ? "" : ", and the sums recomputed from the codes differ from the "
+                              "programs' sums");
+    std::printf("verdict: invalid\n");
+    std::fflush(stdout);
+    return kExitCheckInvalid;
+  }
+  const bool complete = found == expected;
   std::printf("verdict: %s\n", complete ? "complete" : "partial");
   std::fflush(stdout);
   return complete ? kExitSuccess : kExitCheckPartial;

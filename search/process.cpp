@@ -14,9 +14,9 @@
 void ProcessInputCode(GeneratorState& s) { ProcessInputCodePiece(s, kWholeTree); }
 
 void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
-  GeneratorMatrix& M = s.current_matrix;
-  s.walk.piece = piece;
-  s.walk.input_dimension = M.k;
+  GeneratorMatrix& M = s.run.current_matrix;
+  s.search.walk.piece = piece;
+  s.search.walk.input_dimension = M.k;
   const int k = M.k;
   const int n = M.n;
   if (k < 1 || k > 20 || n != 2 * k) {
@@ -25,18 +25,16 @@ void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
     return;
   }
 
-  PackLevelRows(s, s.level_codes[k], M, n, k);
-  s.level_codes[k].n = n;
-  s.level_codes[k].k = k;
+  PackLevelRows(s, s.search.level_codes[k], M, n, k);
+  s.search.level_codes[k].n = n;
+  s.search.level_codes[k].k = k;
   for (int r = 0; r < k; ++r)
-    for (int c = 0; c < n; ++c) s.code_matrix[r][c] = M.entries[r][c];
+    for (int c = 0; c < n; ++c) s.analysis.code_matrix[r][c] = M.entries[r][c];
 
-  s.word_incidence.count = 0;
-  std::int32_t kk = k, nn = n;
-  if (!AnalyseCode(s, kk, nn, s.word_incidence.count, true)) return;
-  s.word_incidence.length = n;
-  BuildIncidence(s, s.word_incidence, n);
-  CanonicalSearch(s);
+  if (!AnalyseRunCode(s, k, n, true).ok) return;
+  s.search.word_incidence.length = n;
+  BuildIncidence(s, s.search.word_incidence, n);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
 
   // From here on the matrix is held 1-based.
   for (int r = k; r >= 1; --r)
@@ -66,10 +64,10 @@ void PieceRange(const SearchPiece& piece, int depth, std::int32_t& first,
 }
 
 void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
-  if constexpr (kDistance4) s.inequivalent_codes += 1;
-  WeightDistribution(s, M.k, M.n);
-  IncrementLarge(s.code_number);
-  AccumulateMass(s, s.n_factorial, s.aut_order, s.weight_counts);
+  if constexpr (kDistance4) s.run.inequivalent_codes += 1;
+  WeightDistribution(s.analysis, M.k, M.n);
+  IncrementLarge(s.run.code_number);
+  AccumulateMass(s, s.mass.n_factorial, s.canon.aut_order, s.analysis.weight_counts);
   WriteCodeRecord(s);
 }
 
@@ -80,28 +78,28 @@ void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
 // the class of a last-step candidate matter: then only class-6 candidates
 // (those that cannot create a word of weight 2 or 4) are tried.
 bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i) {
-  const int P = s.penultimate_dimension;
-  const bool target20 = s.target_dimension == 20;
-  if (a == P && s.candidate_lists[0][i] != 6) {
+  const int P = s.run.penultimate_dimension;
+  const bool target20 = s.run.target_dimension == 20;
+  if (a == P && s.search.candidate_lists[0][i] != 6) {
     if (target20) return false;
-    s.current_class = 2;
+    s.search.current_class = 2;
   } else if (!target20) {
-    s.current_class = 2;
+    s.search.current_class = 2;
   } else if (a == P) {
-    s.current_class = s.candidate_lists[0][i];
+    s.search.current_class = s.search.candidate_lists[0][i];
   }
   return true;
 }
 
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
-  if (a == s.target_dimension) {
-    s.inequivalent_codes += 1;
+  if (a == s.run.target_dimension) {
+    s.run.inequivalent_codes += 1;
     return;
   }
-  std::int32_t* list = s.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.candidate_lists[0]);
+  std::int32_t* list = s.search.candidate_lists[a];
+  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
   const std::int32_t count = list[kCandidateCountIndex];
-  SearchWalk& walk = s.walk;
+  SearchWalk& walk = s.search.walk;
   std::int32_t first = 1;
   walk.end[a] = count;
   PieceRange(walk.piece, a - walk.input_dimension, first, walk.end[a]);
@@ -115,11 +113,11 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     }
     // Each candidate starts from a fresh copy of the parent; a recursive
     // call below only touches deeper levels.
-    s.level_codes[a + 1] = s.level_codes[a];
+    s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<Word>(static_cast<std::uint32_t>(list[i]));
-    BuildAugmentedCode(s, s.level_codes[a + 1], M, y, s.level_codes[a].k, s.level_codes[a].n);
+    BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
     if (!AcceptAugmentation(s, M)) continue;
-    if (M.k == s.target_dimension) OutputCode(s, M);
+    if (M.k == s.run.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);
   }
 }

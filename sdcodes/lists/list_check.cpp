@@ -1,5 +1,7 @@
 #include "sdcodes/lists/list_check.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,17 +33,23 @@ std::vector<CodeFacts> AnalyseList(const CodeList& list, int jobs, bool progress
   std::vector<std::thread> threads;
   for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
   if (progress) {
+    // On a terminal one line rewritten every second; into a log file (an
+    // unattended run) a line of its own every ten seconds.
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const auto every = std::chrono::seconds(terminal ? 1 : 10);
+    const char* const start = terminal ? "\r" : "";
+    const char* const end = terminal ? "" : "\n";
     auto last_print = std::chrono::steady_clock::now();
     while (done.load() < total) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const auto now = std::chrono::steady_clock::now();
-      if (now - last_print >= std::chrono::seconds(1)) {
+      if (now - last_print >= every) {
         last_print = now;
-        std::fprintf(stderr, "\rchecking: %zu of %zu codes", done.load(), total);
+        std::fprintf(stderr, "%schecking: %zu of %zu codes%s", start, done.load(), total, end);
         std::fflush(stderr);
       }
     }
-    std::fprintf(stderr, "\rchecking: %zu of %zu codes\n", total, total);
+    std::fprintf(stderr, "%schecking: %zu of %zu codes\n", start, total, total);
   }
   for (std::thread& t : threads) t.join();
   return facts;

@@ -60,10 +60,10 @@ std::vector<std::string> Records(const std::string& m_text) {
 
 void LoadFourTwo(GeneratorState& s) {
   const int rows[2][4] = {{1, 0, 1, 0}, {0, 1, 0, 1}};
-  s.current_matrix.k = 2;
-  s.current_matrix.n = 4;
+  s.run.current_matrix.k = 2;
+  s.run.current_matrix.n = 4;
   for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 4; ++c) s.current_matrix.entries[r][c] = rows[r][c];
+    for (int c = 0; c < 4; ++c) s.run.current_matrix.entries[r][c] = rows[r][c];
 }
 
 // Splits off a part at every `every`-th poll and keeps it for later.
@@ -73,23 +73,23 @@ int g_polls = 0;
 void SplitSometimes(GeneratorState& s, int a) {
   if (++g_polls % g_every != 0) return;
   SearchPiece part{};
-  if (SplitOffPart(s.walk, a, part)) g_parts.push_back(part);
+  if (SplitOffPart(s.search.walk, a, part)) g_parts.push_back(part);
 }
 
 // From the [4,2] code to `target`; every > 0 splits the walk.
 Outcome WalkFromFourTwo(int target, int every) {
   GeneratorState& s = GlobalState();
   InitSettings(s);
-  s.target_dimension = target;
-  s.penultimate_dimension = target - 1;
-  s.print_matrices = true;
+  s.run.target_dimension = target;
+  s.run.penultimate_dimension = target - 1;
+  s.run.print_matrices = true;
   EXPECT_TRUE(PrepareRun(s));
-  s.inequivalent_codes = 0;
-  s.m_file = std::tmpfile();
+  s.run.inequivalent_codes = 0;
+  s.run.m_file = std::tmpfile();
   g_parts.clear();
   g_every = every;
   g_polls = 0;
-  s.walk.poll = every > 0 ? SplitSometimes : nullptr;
+  s.search.walk.poll = every > 0 ? SplitSometimes : nullptr;
   LoadFourTwo(s);
   ProcessInputCode(s);
   int pieces = 0;
@@ -100,13 +100,13 @@ Outcome WalkFromFourTwo(int target, int every) {
     LoadFourTwo(s);
     ProcessInputCodePiece(s, part);
   }
-  s.walk.poll = nullptr;
+  s.search.walk.poll = nullptr;
   if (every > 0) {
     EXPECT_GT(pieces, 0);
   }
-  Outcome o{s.inequivalent_codes, LargeText(s.lnumall), Records(FileText(s.m_file))};
-  std::fclose(s.m_file);
-  s.m_file = nullptr;
+  Outcome o{s.run.inequivalent_codes, LargeText(s.mass.lnumall), Records(FileText(s.run.m_file))};
+  std::fclose(s.run.m_file);
+  s.run.m_file = nullptr;
   return o;
 }
 
@@ -131,15 +131,15 @@ TEST(SearchPieces, SplitWalksWriteExactlyTheWholeTreesCodes) {
 TEST(SearchPieces, APathBeyondTheCandidateListWalksNothing) {
   GeneratorState& s = GlobalState();
   InitSettings(s);
-  s.target_dimension = 8;
-  s.penultimate_dimension = 7;
+  s.run.target_dimension = 8;
+  s.run.penultimate_dimension = 7;
   ASSERT_TRUE(PrepareRun(s));
-  s.inequivalent_codes = 0;
+  s.run.inequivalent_codes = 0;
   LoadFourTwo(s);
   SearchPiece far{1, 1, 1000, {}};
   far.path[0] = 100000;
   ProcessInputCodePiece(s, far);
-  EXPECT_EQ(s.inequivalent_codes, 0u);
+  EXPECT_EQ(s.run.inequivalent_codes, 0u);
 }
 
 }  // namespace

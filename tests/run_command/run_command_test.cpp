@@ -67,6 +67,14 @@ class RunCommandTest : public ::testing::Test {
 ScratchDir* RunCommandTest::scratch_ = nullptr;
 ProgramResult* RunCommandTest::reference_ = nullptr;
 
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 std::map<std::string, ino_t> CompleteIntervals(const std::string& rundir) {
   std::map<std::string, ino_t> found;
   for (const auto& e : fs::directory_iterator(rundir + "/intervals")) {
@@ -248,7 +256,36 @@ TEST_F(RunCommandTest, DistanceFourMergesTheCodesOfMinimumDistanceFour) {
       {std::string(fs::path(kD6).parent_path() / "sdcodes-interactive-d4"), "--input", "in24"},
       whole.path);
   ASSERT_EQ(one.status, 0);
-  EXPECT_EQ(ReadWhole(Dir("d4") + "/S.txt"), ReadWhole(whole / "1S_d4.txt"));
+  // The merged list is in the order of the classes; the same records.
+  EXPECT_EQ(SortedLines(ReadWhole(Dir("d4") + "/S.txt")),
+            SortedLines(ReadWhole(whole / "1S_d4.txt")));
+}
+
+// The merged list is checked again from the codes: an interval whose file
+// was damaged after its run (a wrong group order), or that repeats codes of
+// another interval, makes the whole list invalid and nothing is merged.
+TEST_F(RunCommandTest, ADamagedIntervalMakesTheListInvalid) {
+  for (const char* damage : {"order", "duplicate"}) {
+    SCOPED_TRACE(damage);
+    const std::string name = std::string("damaged-") + damage;
+    fs::copy(Dir("reference"), Dir(name), fs::copy_options::recursive);
+    for (const char* f : {"/M.txt", "/S.txt", "/Mas.txt"}) fs::remove(Dir(name) + f);
+    const std::string m2 = Dir(name) + "/intervals/2/2M.txt";
+    std::string text = ReadWhole(m2);
+    if (std::string(damage) == "order") {
+      // The last digit of the first header's |Aut|.
+      char& digit = text[text.find('\n') - 1];
+      digit = digit == '2' ? '4' : '2';
+    } else {
+      const std::string m1 = ReadWhole(Dir(name) + "/intervals/1/1M.txt");
+      text = m1.substr(0, m1.find("END ")) + text;
+    }
+    testsupport::WriteWhole(m2, text);
+    const ProgramResult r = RunProgram(Args(name), scratch_->path);
+    EXPECT_EQ(r.status, kExitCheckInvalid) << r.out << r.err;
+    EXPECT_NE(r.out.find("verdict: invalid\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("verdict: complete"), std::string::npos);
+  }
 }
 
 // The children of a part of the parents are a part of the classification:
@@ -290,16 +327,10 @@ TEST_F(RunCommandTest, MpiLauncherGivesTheSameClassification) {
   ASSERT_EQ(mpi.status, 0) << mpi.err;
   EXPECT_NE(mpi.out.find("codes: 261\nsum2: "), std::string::npos) << mpi.out;
   EXPECT_NE(mpi.out.find("verdict: complete\n"), std::string::npos) << mpi.out;
-  EXPECT_EQ(ReadWhole(Dir("mpi14") + "/Mas.txt"), ReadWhole(Dir("console14") + "/Mas.txt"));
-  const auto sorted_lines = [](const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-  };
-  EXPECT_EQ(sorted_lines(ReadWhole(Dir("mpi14") + "/S.txt")),
-            sorted_lines(ReadWhole(Dir("console14") + "/S.txt")));
+  // The merged list depends on the classes alone: the same bytes.
+  for (const char* f : {"/M.txt", "/S.txt", "/Mas.txt"}) {
+    EXPECT_EQ(ReadWhole(Dir("mpi14") + f), ReadWhole(Dir("console14") + f)) << f;
+  }
   EXPECT_TRUE(fs::exists(Dir("mpi14") + "/intervals/3/cpu2_i3M.txt"));
 }
 #endif
