@@ -11,26 +11,26 @@
 
 namespace {
 
-Word AllOnes(const GeneratorState& s) {
+Word AllOnes(const AnalysisState& s) {
   Word v = 0;
   for (int j = 0; j < s.code_length; ++j) v ^= s.coordinate_bit[j];
   return v;
 }
 
-inline bool HasColumn(const GeneratorState& s, Word x, int column) {
+inline bool HasColumn(const AnalysisState& s, Word x, int column) {
   return (x & s.coordinate_bit[column]) != 0;
 }
 
 // Distance-6 candidate codes: the new coordinates are the first and the last
 // column, and every invariant vector must contain both.
-inline bool HasBothNewColumns(const GeneratorState& s, Word x) {
+inline bool HasBothNewColumns(const AnalysisState& s, Word x) {
   return HasColumn(s, x, 0) && HasColumn(s, x, s.code_length - 1);
 }
 
 // Orients a candidate vector v (fixed by every automorphism, and so is its
 // complement): a heavy one (weight above n/2 and below n - top_gap) and then
 // one lighter than floor are replaced by their complements.
-Word OrientVector(const GeneratorState& s, Word v, int top_gap, int floor) {
+Word OrientVector(const AnalysisState& s, Word v, int top_gap, int floor) {
   const int n = s.code_length;
   const Word ones = AllOnes(s);
   const int w = Weight(v);
@@ -41,10 +41,10 @@ Word OrientVector(const GeneratorState& s, Word v, int top_gap, int floor) {
 
 // Common start of both variants: dimensions, bit table, the two generator
 // forms when the code comes from code_matrix.
-void StartAnalysis(GeneratorState& s, int k, int n, bool from_matrix) {
+void StartAnalysis(AnalysisState& s, int k, int n, bool from_matrix) {
   s.min_vector_weight = 2;
   if (s.large_selection) {
-    ReportDiagnostic(s, nullptr, 0, "AAAAAAAA:\n ");
+    ReportDiagnostic(s.settings.log_file, nullptr, 0, "AAAAAAAA:\n ");
     s.large_selection = false;
   }
   s.code_dimension = k;
@@ -64,7 +64,7 @@ void StartAnalysis(GeneratorState& s, int k, int n, bool from_matrix) {
 }
 
 // One enumeration level; false when the store limit was reached.
-bool EnumerateLevel(GeneratorState& s, int level) {
+bool EnumerateLevel(AnalysisState& s, int level) {
   s.analysis_level = level;
   s.stored_xor = 0;
   s.top_weight_xor = 0;
@@ -76,7 +76,7 @@ bool EnumerateLevel(GeneratorState& s, int level) {
   return s.enumeration_ok;
 }
 
-void CountDistance8Level(GeneratorState& s) {
+void CountDistance8Level(AnalysisState& s) {
   for (int w = 1; w <= 7; ++w)
     if (s.weight_counts[w] != 0) return;
   s.distance8_levels += 1;
@@ -85,7 +85,7 @@ void CountDistance8Level(GeneratorState& s) {
 // The vector of the first level with words: the XOR of all recorded words, or
 // when that is 0 or all-ones, the smallest class of columns by increasingly
 // expensive invariants.  Returns the vector; the caller complements it.
-Word SearchVectorCandidate(GeneratorState& s) {
+Word SearchVectorCandidate(AnalysisState& s) {
   const int n = s.code_length;
   Word v = s.stored_xor;
   int w = Weight(v);
@@ -99,7 +99,7 @@ Word SearchVectorCandidate(GeneratorState& s) {
     PairDistanceClassVector(s);
     v = s.pair_class_vector;
     w = Weight(v);
-    if (w == 0 || w == n) ReportDiagnostic(s, nullptr, 0, "T");
+    if (w == 0 || w == n) ReportDiagnostic(s.settings.log_file, nullptr, 0, "T");
   }
   if (s.stored_count < 150 && (w == 0 || w == n)) {
     PairIntersectionClassVector(s);
@@ -108,25 +108,28 @@ Word SearchVectorCandidate(GeneratorState& s) {
     if (w == 0 || w == n) {
       char text[32];
       std::snprintf(text, sizeof text, kDistance6 ? "O%d " : "%d ", s.stored_count);
-      ReportDiagnostic(s, nullptr, 0, text);
+      ReportDiagnostic(s.settings.log_file, nullptr, 0, text);
     }
   }
   return v;
 }
 
 // WordInvariants, classes, their order and the greedy basis.
-void RefineClasses(GeneratorState& s, Word second_vector) {
+void RefineClasses(AnalysisState& s, Word second_vector) {
   WordInvariants(s, second_vector);
   s.class_count = ClassPartition(s);
   SortWordsByClass(s);
   BuildBasis(s);
 }
 
-bool AnalyseDistance4(GeneratorState& s, int k, int n, std::int32_t& count,
+bool AnalyseDistance4(AnalysisState& s, int k, int n, std::int32_t& count,
                       bool from_matrix) {
   StartAnalysis(s, k, n, from_matrix);
   s.reference_vector = 0;
-  if (k == s.target_dimension) s.min_vector_weight = (s.current_class == 2) ? 2 : 1;
+  // Distance 4 has no candidate classes (every candidate carries class 8),
+  // so a code of the target dimension always asks for a vector heavier
+  // than 1.
+  if (k == s.settings.target_dimension) s.min_vector_weight = 1;
   s.basis_rank = 0;
   s.class_count = 0;
   int first_level = 1;
@@ -152,13 +155,13 @@ bool AnalyseDistance4(GeneratorState& s, int k, int n, std::int32_t& count,
     if (iteration == 1 && s.weight4_count >= 1)
       for (int t = 1; t <= s.weight4_count; ++t) s.weight4_marks[t] = 1;
     if (s.weight4_count == kWeight4Capacity)
-      ReportDiagnostic(s, " ERROR", 1, " ERROR 5000\n ");
+      ReportDiagnostic(s.settings.log_file, " ERROR", 1, " ERROR 5000\n ");
     // More weight-4 words than the list holds: the weight-4 test and the
     // canonical choice would see only part of them, so the code is refused.
     if (s.weight4_overflow) return false;
     CountDistance8Level(s);
 
-    if (k == s.target_dimension) {
+    if (k == s.settings.target_dimension) {
       if (s.weight_counts[2] != 0) return false;  // minimum distance 2
       if (!from_matrix && l == 1) {
         // Candidate codes: the weight-4 test needs every word of weight <= 8,
@@ -172,7 +175,7 @@ bool AnalyseDistance4(GeneratorState& s, int k, int n, std::int32_t& count,
     }
 
     if (s.stored_count == 0) {
-      if (weight4_mode) ReportDiagnostic(s, "ERROR", 1, " ERROR inok==1 \n ");
+      if (weight4_mode) ReportDiagnostic(s.settings.log_file, "ERROR", 1, " ERROR inok==1 \n ");
       first_level = l + 1;
     }
     if (!s.vector_found) {
@@ -187,9 +190,8 @@ bool AnalyseDistance4(GeneratorState& s, int k, int n, std::int32_t& count,
       // the four new coordinates by the weights of the pair vectors is not
       // tied to the pairing that the canonical-augmentation test demands
       // (glue pair onto the first two coordinates of the canonical word), so
-      // rejecting on it loses whole equivalence classes of codes.  The flags
-      // stay available to the search.
-      if (!MarkWeight4Words(s)) ReportDiagnostic(s, "EERRORAe", 1, "EERRORAe \n ");
+      // rejecting on it loses whole equivalence classes of codes.
+      if (!MarkWeight4Words(s)) ReportDiagnostic(s.settings.log_file, "EERRORAe", 1, "EERRORAe \n ");
       const Word v = s.weight4_vector;
       if (!HasColumn(s, v, 0) || !HasColumn(s, v, n - 1) || !HasColumn(s, v, 1) ||
           !HasColumn(s, v, n - 2))
@@ -223,7 +225,7 @@ bool AnalyseDistance4(GeneratorState& s, int k, int n, std::int32_t& count,
   return true;
 }
 
-bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
+bool AnalyseDistance6(AnalysisState& s, int k, int n, std::int32_t& count,
                       bool from_matrix) {
   StartAnalysis(s, k, n, from_matrix);
   s.reference_vector = 0;
@@ -233,12 +235,12 @@ bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
   s.class_count = 0;
 
   int start = 2;
-  if (k == s.target_dimension) {
+  if (k == s.settings.target_dimension) {
     s.min_vector_weight = 1;
-    if (s.current_class == 2) {
+    if (s.settings.current_class == 2) {
       start = 0;  // words of weight 2 only
       s.min_vector_weight = 2;
-    } else if (s.current_class == 4) {
+    } else if (s.settings.current_class == 4) {
       start = 1;
     }
   } else {
@@ -274,7 +276,7 @@ bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
               ColumnClassVector(s);  // restricted to the special vector
               s.first_refinement = s.column_class_vector;
               if (s.first_refinement == 0) {
-                ReportDiagnostic(s, nullptr, 0, " E ");
+                ReportDiagnostic(s.settings.log_file, nullptr, 0, " E ");
                 refine_further = false;
               }
             }
@@ -315,10 +317,16 @@ bool AnalyseDistance6(GeneratorState& s, int k, int n, std::int32_t& count,
 
 }  // namespace
 
-bool AnalyseCode(GeneratorState& s, std::int32_t& k, std::int32_t& n,
-                 std::int32_t& count, bool from_matrix) {
+AnalysisResult AnalyseCode(AnalysisState& s, const AnalysisSettings& settings,
+                           std::int32_t k, std::int32_t n, bool from_matrix) {
+  s.settings = settings;
+  s.distance8_levels = 0;
+  std::int32_t count = 0;
+  bool ok;
   if constexpr (kDistance4)
-    return AnalyseDistance4(s, k, n, count, from_matrix);
+    ok = AnalyseDistance4(s, k, n, count, from_matrix);
   else
-    return AnalyseDistance6(s, k, n, count, from_matrix);
+    ok = AnalyseDistance6(s, k, n, count, from_matrix);
+  return AnalysisResult{ok, s.special_vector, ok ? count : 0, s.min_weight,
+                        s.distance8_levels};
 }

@@ -12,14 +12,18 @@
 
 namespace {
 
-inline bool ClassBefore(const GeneratorState& s, int a, int b) {
+// The order of the classes: by size, then half weight, then invariant.  It
+// decides the basis and with it the selected words, the canonical form and
+// so which code of every equivalence class is printed: changing it changes
+// every output file.
+inline bool ClassBefore(const AnalysisState& s, int a, int b) {
   if (s.class_size[a] != s.class_size[b]) return s.class_size[a] < s.class_size[b];
   if (s.class_halfweight[a] != s.class_halfweight[b])
     return s.class_halfweight[a] < s.class_halfweight[b];
   return s.class_invariant[a] < s.class_invariant[b];
 }
 
-inline void SwapClasses(GeneratorState& s, int a, int b) {
+inline void SwapClasses(AnalysisState& s, int a, int b) {
   std::int32_t t = s.class_size[a];
   s.class_size[a] = s.class_size[b];
   s.class_size[b] = t;
@@ -31,13 +35,13 @@ inline void SwapClasses(GeneratorState& s, int a, int b) {
   s.class_invariant[b] = t;
 }
 
-void RebuildClassStarts(GeneratorState& s) {
+void RebuildClassStarts(AnalysisState& s) {
   s.class_start[0] = 0;
   for (int i = 1; i <= s.class_count; ++i)
     s.class_start[i] = s.class_start[i - 1] + s.class_size[i - 1];
 }
 
-void ClearClassTables(GeneratorState& s) {
+void ClearClassTables(AnalysisState& s) {
   for (int c = 0; c < s.class_count; ++c) {
     const int h = s.class_halfweight[c];
     const int v = s.class_invariant[c];
@@ -46,16 +50,21 @@ void ClearClassTables(GeneratorState& s) {
   }
 }
 
+// The class count at which "NNNN" is shown (the tables hold more), and the
+// count above which an MPI process logs the number of classes.
+constexpr int kClassReportCount = 111;
+constexpr int kManyClassesLogged = 55;
+
 // Smallest coordinate number = highest bit of the Word.
 inline Word PivotBit(Word w) { return Word{1} << (63 - __builtin_clzll(w)); }
 
 }  // namespace
 
-std::int32_t ClassPartition(GeneratorState& s) {
+std::int32_t ClassPartition(AnalysisState& s) {
   // The arrays hold every possible (half weight, invariant) pair, so the
-  // partition never overruns; entries past the usual 111 are cleared as
-  // their classes open.
-  for (int c = 0; c < 111; ++c) {
+  // partition never overruns; entries past the usual kClassReportCount are
+  // cleared as their classes open.
+  for (int c = 0; c < kClassReportCount; ++c) {
     s.class_halfweight[c] = 0;
     s.class_invariant[c] = 0;
     s.class_size[c] = 0;
@@ -76,10 +85,10 @@ std::int32_t ClassPartition(GeneratorState& s) {
       ++c;
     }
     s.class_count_table[h][v] += 1;
-    if (c == 111) {
+    if (c == kClassReportCount) {
       char text[32];
       std::snprintf(text, sizeof text, "NNNN:%d ", c);
-      ReportDiagnostic(s, text, 1, text);
+      ReportDiagnostic(s.settings.log_file, text, 1, text);
     }
   }
   for (int i = 0; i < c; ++i)
@@ -92,15 +101,15 @@ std::int32_t ClassPartition(GeneratorState& s) {
   for (int i = 1; i < c; ++i) s.class_start[i] = s.class_start[i - 1] + s.class_size[i - 1];
   for (int i = 0; i < c; ++i)
     s.class_index_table[s.class_halfweight[i]][s.class_invariant[i]] = i;
-  if (c > 55 && s.log_file != nullptr) {
+  if (c > kManyClassesLogged && s.settings.log_file != nullptr) {
     char text[64];
     std::snprintf(text, sizeof text, "%d FFFFF: %d \n", m, c);
-    ReportDiagnostic(s, nullptr, 0, text);
+    ReportDiagnostic(s.settings.log_file, nullptr, 0, text);
   }
   return c;
 }
 
-void SortWordsByClass(GeneratorState& s) {
+void SortWordsByClass(AnalysisState& s) {
   const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {
     const int h = s.half_weights[i];
@@ -115,7 +124,7 @@ void SortWordsByClass(GeneratorState& s) {
   RebuildClassStarts(s);
 }
 
-void BuildBasis(GeneratorState& s) {
+void BuildBasis(AnalysisState& s) {
   const int k = s.code_dimension;
   const int m = s.stored_count;
   Word pivot[22];
@@ -146,7 +155,7 @@ void BuildBasis(GeneratorState& s) {
   s.basis_rank = rank;
 }
 
-std::int32_t CollectSelectedWords(GeneratorState& s) {
+std::int32_t CollectSelectedWords(AnalysisState& s) {
   std::int32_t total = 0;
   for (int c = 0; c < s.class_count; ++c) {
     if (!s.class_used[c]) continue;
@@ -161,11 +170,11 @@ std::int32_t CollectSelectedWords(GeneratorState& s) {
   ClearClassTables(s);
   if (total > 127000) {
     s.large_selection = true;
-    if (s.log_file != nullptr) {
+    if (s.settings.log_file != nullptr) {
       char text[96];
       std::snprintf(text, sizeof text, "%d FFFFF: %d PPP: %d  \n\n",
                     s.stored_count, s.class_count, total);
-      ReportDiagnostic(s, nullptr, 0, text);
+      ReportDiagnostic(s.settings.log_file, nullptr, 0, text);
     }
   }
   return total;

@@ -21,7 +21,7 @@ namespace {
 
 // The list of minimum-weight words is reported full at this index (the
 // diagnostic is kept), but it has room for far more.
-void ReportMinWeightList(GeneratorState& s, int weight, bool from_dual) {
+void ReportMinWeightList(AnalysisState& s, int weight, bool from_dual) {
   const char* log_text = "Wrong";
   if constexpr (kDistance6) {
     if (!from_dual)
@@ -29,15 +29,15 @@ void ReportMinWeightList(GeneratorState& s, int weight, bool from_dual) {
     else
       log_text = weight < s.max_weight ? "Wrong 3381 \n" : "Wrong 33 81\n";
   }
-  ReportDiagnostic(s, "Wrong", 1, log_text);
+  ReportDiagnostic(s.settings.log_file, "Wrong", 1, log_text);
 }
 
-inline void Record(GeneratorState& s, Word word, int weight, bool from_dual) {
+inline void Record(AnalysisState& s, Word word, int weight, bool from_dual) {
   const std::int32_t i = s.stored_count;
   s.stored_xor ^= word;
   s.stored_words[i] = word;
 
-  if (s.code_dimension == s.penultimate_dimension) {
+  if (s.code_dimension == s.settings.penultimate_dimension) {
     std::int32_t index = -1;
     if (weight < s.min_weight) {
       s.min_weight = weight;
@@ -46,7 +46,7 @@ inline void Record(GeneratorState& s, Word word, int weight, bool from_dual) {
       index = s.min_weight_last + 1;
     }
     if (index >= 0) {
-      if (index == kMinWeightListSpec) ReportMinWeightList(s, weight, from_dual);
+      if (index == kMinWeightReportIndex) ReportMinWeightList(s, weight, from_dual);
       // Past the capacity only repeated copies of listed words can arrive
       // (one level holds fewer words than the table); they are dropped.
       if (index < kMinWeightCapacity) {
@@ -65,7 +65,7 @@ inline void Record(GeneratorState& s, Word word, int weight, bool from_dual) {
       if (s.weight4_count < kWeight4Capacity) {
         s.weight4_count += 1;
         if (s.weight4_count == 3000)
-          ReportDiagnostic(s, "ERROR b_gsh", 0, "ERROR b_gsh");
+          ReportDiagnostic(s.settings.log_file, "ERROR b_gsh", 0, "ERROR b_gsh");
         s.weight4_words[s.weight4_count] = word;
       } else {
         // The list is full: the count stays at the capacity and the analysis
@@ -82,7 +82,7 @@ inline void Record(GeneratorState& s, Word word, int weight, bool from_dual) {
 
 // Sums of standard rows.  Only the right half has to be counted for k >= 17:
 // the identity block contributes exactly `rows` ones.
-void StandardWalk(GeneratorState& s, Word prefix, int r0, int rows) {
+void StandardWalk(AnalysisState& s, Word prefix, int r0, int rows) {
   const int k = s.code_dimension;
   const int limit = s.rows_limit_standard;
   const int w_max = s.max_weight;
@@ -106,7 +106,7 @@ void StandardWalk(GeneratorState& s, Word prefix, int r0, int rows) {
 // Sums of dual rows; the weight is `rows` plus the left half.  A word is taken
 // only when its left half holds more than L1 ones (the standard walk has the
 // others); for weight = W that is implied.
-void DualWalk(GeneratorState& s, Word prefix, int r0, int rows) {
+void DualWalk(AnalysisState& s, Word prefix, int r0, int rows) {
   const int k = s.code_dimension;
   const int limit = s.rows_limit_dual;
   const int l1 = s.rows_limit_standard;
@@ -128,7 +128,7 @@ void DualWalk(GeneratorState& s, Word prefix, int r0, int rows) {
 
 }  // namespace
 
-void RowsToWords(GeneratorState& s, const std::int32_t (&matrix)[22][43],
+void RowsToWords(AnalysisState& s, const std::int32_t (&matrix)[22][43],
                  Word* out) {
   const int n = s.code_length;
   for (int i = 0; i < s.code_dimension; ++i) {
@@ -139,7 +139,7 @@ void RowsToWords(GeneratorState& s, const std::int32_t (&matrix)[22][43],
   }
 }
 
-void BuildDualForm(GeneratorState& s) {
+void BuildDualForm(AnalysisState& s) {
   const int k = s.code_dimension;
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < k; ++j) {
@@ -148,27 +148,27 @@ void BuildDualForm(GeneratorState& s) {
     }
 }
 
-void EnumerateStandard(GeneratorState& s, Word prefix, int r0, int rows) {
+void EnumerateStandard(AnalysisState& s, Word prefix, int r0, int rows) {
   if (!s.enumeration_ok) return;
   StandardWalk(s, prefix, r0, rows);
 }
 
-void EnumerateDual(GeneratorState& s, Word prefix, int r0, int rows) {
+void EnumerateDual(AnalysisState& s, Word prefix, int r0, int rows) {
   if (!s.enumeration_ok) return;
   DualWalk(s, prefix, r0, rows);
 }
 
-void RecordCodeword(GeneratorState& s, Word word, int weight, bool from_dual) {
+void RecordCodeword(AnalysisState& s, Word word, int weight, bool from_dual) {
   Record(s, word, weight, from_dual);
 }
 
-void SetLevelLimits(GeneratorState& s, int level) {
+void SetLevelLimits(AnalysisState& s, int level) {
   s.rows_limit_standard = level;
   s.rows_limit_dual = level + 1;
   s.max_weight = 2 * level + 2;
 }
 
-void WeightDistribution(GeneratorState& s, std::int32_t& k, std::int32_t& n) {
+void WeightDistribution(AnalysisState& s, std::int32_t k, std::int32_t n) {
   s.code_dimension = k;
   s.code_length = n;
   s.min_weight_last = -1;

@@ -10,11 +10,30 @@
 
 namespace {
 
+// The moduli and weights of the invariants.
+// These numbers decide which code of every equivalence class is printed and
+// in which form: changing any of them changes every output file (the codes
+// found stay the same classes, but other representatives are written).
+constexpr int kInvariantModulus = 119;   // word invariants, column counts
+constexpr int kColumnSumModulus = 1111;  // column sums of word values
+// A word's invariant: 11 x its distance to the second vector + 3 x its half
+// weight + 7 x its distance to the reference vector.
+constexpr int kSecondVectorWeight = 11;
+constexpr int kHalfWeightWeight = 3;
+constexpr int kReferenceWeight = 7;
+// Columns of the special vector are lifted above every column outside it.
+constexpr int kSpecialColumnOffset = 7;
+
+// The class tables are indexed by the word invariant.
+static_assert(kInvariantModulus <=
+              static_cast<int>(sizeof(AnalysisState::class_count_table[0]) /
+                               sizeof(std::int32_t)));
+
 // Picks the smallest admissible class among the values lo..hi of
 // class_histogram (ties: the smaller value) and returns its columns as a Word.
 // Classes of at most three columns are too small to pin anything down; the
 // distance-6 builds ask for more columns than a found vector must exceed.
-Word SmallestClassVector(GeneratorState& s, const std::int32_t* values, int lo,
+Word SmallestClassVector(AnalysisState& s, const std::int32_t* values, int lo,
                          int hi) {
   int best = -1;
   int min = 44;
@@ -34,13 +53,13 @@ Word SmallestClassVector(GeneratorState& s, const std::int32_t* values, int lo,
   return vector;
 }
 
-inline bool Contains(const GeneratorState& s, Word x, int column) {
+inline bool Contains(const AnalysisState& s, Word x, int column) {
   return (x & s.coordinate_bit[column]) != 0;
 }
 
 }  // namespace
 
-void ColumnCountInvariant(GeneratorState& s) {
+void ColumnCountInvariant(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
   for (int j = 0; j < n; ++j) {
@@ -58,11 +77,11 @@ void ColumnCountInvariant(GeneratorState& s) {
   }
   for (int j = 0; j < n; ++j) {
     s.column_weights[j] = Weight(s.column_xor[j]);
-    s.column_invariants[j] = (s.column_weights[j] * s.column_invariants[j]) % 119;
+    s.column_invariants[j] = (s.column_weights[j] * s.column_invariants[j]) % kInvariantModulus;
   }
 }
 
-void ColumnClassVector(GeneratorState& s) {
+void ColumnClassVector(AnalysisState& s) {
   const int n = s.code_length;
   for (int v = 0; v < 50; ++v) s.class_histogram[v] = 0;
   s.column_class_vector = 0;
@@ -77,7 +96,7 @@ void ColumnClassVector(GeneratorState& s) {
     // Only columns of the special vector can form the class.
     for (int j = 0; j < n; ++j) {
       const int value = Contains(s, s.special_vector, j)
-                            ? Weight(s.column_xor[j]) + 7
+                            ? Weight(s.column_xor[j]) + kSpecialColumnOffset
                             : 0;
       s.column_weights[j] = value;
       s.class_histogram[value] += 1;
@@ -87,7 +106,7 @@ void ColumnClassVector(GeneratorState& s) {
   s.column_class_vector = SmallestClassVector(s, s.column_weights, lo, n);
 }
 
-void PairDistanceClassVector(GeneratorState& s) {
+void PairDistanceClassVector(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
   const Word* w = s.stored_words;
@@ -97,14 +116,14 @@ void PairDistanceClassVector(GeneratorState& s) {
   for (int i = 0; i + 1 < m; ++i)
     for (int j = i + 1; j < m; ++j) {
       const int c = Weight(w[i] ^ w[j]) + h[j] + h[i];
-      inv[i] = (inv[i] + c) % 119;
-      inv[j] = (inv[j] + c) % 119;
+      inv[i] = (inv[i] + c) % kInvariantModulus;
+      inv[j] = (inv[j] + c) % kInvariantModulus;
     }
   for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
   for (int i = 0; i < m; ++i)
     for (Word x = w[i]; x != 0; x &= x - 1) {
       const int j = n - 1 - __builtin_ctzll(x);
-      s.column_invariants[j] = (s.column_invariants[j] + inv[i]) % 1111;
+      s.column_invariants[j] = (s.column_invariants[j] + inv[i]) % kColumnSumModulus;
     }
   for (int j = 0; j < n; ++j) s.column_invariants[j] = s.column_invariants[j] % n;
   for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
@@ -112,7 +131,7 @@ void PairDistanceClassVector(GeneratorState& s) {
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
 }
 
-void PairIntersectionClassVector(GeneratorState& s) {
+void PairIntersectionClassVector(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
   const Word* w = s.stored_words;
@@ -122,7 +141,7 @@ void PairIntersectionClassVector(GeneratorState& s) {
       const int d = Weight(w[i] ^ w[j]);
       for (Word x = w[i] & w[j]; x != 0; x &= x - 1) {
         const int c = n - 1 - __builtin_ctzll(x);
-        s.column_invariants[c] = (s.column_invariants[c] + d) % 1111;
+        s.column_invariants[c] = (s.column_invariants[c] + d) % kColumnSumModulus;
       }
     }
   // For n = 2 the modulus is -1 and every value becomes 0, as for n = 4.
@@ -133,18 +152,19 @@ void PairIntersectionClassVector(GeneratorState& s) {
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
 }
 
-void WordInvariants(GeneratorState& s, Word second_vector) {
+void WordInvariants(AnalysisState& s, Word second_vector) {
   const int m = s.stored_count;
   const Word ref = s.reference_vector;
   for (int i = 0; i < m; ++i) {
     const Word w = s.stored_words[i];
-    s.word_invariants[i] = (11 * Weight(w ^ second_vector) +
-                            3 * s.half_weights[i] + 7 * Weight(w ^ ref)) %
-                           119;
+    s.word_invariants[i] = (kSecondVectorWeight * Weight(w ^ second_vector) +
+                            kHalfWeightWeight * s.half_weights[i] +
+                            kReferenceWeight * Weight(w ^ ref)) %
+                           kInvariantModulus;
   }
 }
 
-void RefineVector(GeneratorState& s, Word v, Word& destination) {
+void RefineVector(AnalysisState& s, Word v, Word& destination) {
   for (int d = 0; d < 43; ++d) s.distance_group_xor[d] = 0;
   const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {

@@ -11,15 +11,17 @@
 
 namespace {
 
-inline bool ContainsWord(Word v, Word u) { return Weight(v & u) == 4; }
+// Weight of a weight-4 word's distance score.
+// This number decides which code of every equivalence class is printed and
+// in which form: changing it changes every output file (the codes
+// found stay the same classes, but other representatives are written).
+constexpr std::int64_t kWeight4ScoreWeight = 7;
 
-inline bool HasColumn(const GeneratorState& s, Word x, int column) {
-  return (x & s.coordinate_bit[column]) != 0;
-}
+inline bool ContainsWord(Word v, Word u) { return Weight(v & u) == 4; }
 
 // Counts the weight-4 words inside v, keeps v when it is the best so far and
 // returns the count; contained_xor receives the XOR of the contained words.
-std::int64_t CountContained(GeneratorState& s, Word v, Word& contained_xor) {
+std::int64_t CountContained(AnalysisState& s, Word v, Word& contained_xor) {
   std::int64_t c = 0;
   Word x = 0;
   const int count = s.weight4_count;
@@ -40,12 +42,12 @@ std::int64_t CountContained(GeneratorState& s, Word v, Word& contained_xor) {
 
 }  // namespace
 
-std::int64_t CountContainedWeight4(GeneratorState& s, Word v) {
+std::int64_t CountContainedWeight4(AnalysisState& s, Word v) {
   Word unused = 0;
   return CountContained(s, v, unused);
 }
 
-void FindWeight4Vector(GeneratorState& s) {
+void FindWeight4Vector(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
   const int count4 = s.weight4_count;
@@ -53,30 +55,17 @@ void FindWeight4Vector(GeneratorState& s) {
   for (int j = 0; j < n; ++j) all_ones ^= s.coordinate_bit[j];
   s.weight4_vector = all_ones;
   s.weight4_best_count = m;
-  s.weight4_last_count = 1;
 
-  // Pair vectors of the coordinate pairs (0, 1), (0, n-1), (0, n-2) and, for
-  // codes with few weight-4 words, a distance score of each of them.
-  Word p01 = 0, p0l = 0, p0m = 0;
+  // For codes with few weight-4 words, a distance score of each of them:
+  // kWeight4ScoreWeight times its total distance to the recorded words.
   std::int64_t score[11] = {0};
   const bool few = count4 >= 1 && count4 <= 10;
-  for (int i = 0; i < m; ++i) {
-    const Word w = s.stored_words[i];
-    if (HasColumn(s, w, 0)) {
-      if (HasColumn(s, w, n - 1)) p0l ^= w;
-      if (HasColumn(s, w, 1)) p01 ^= w;
-      if (HasColumn(s, w, n - 2)) p0m ^= w;
-    }
-    if (few)
+  if (few)
+    for (int i = 0; i < m; ++i) {
+      const Word w = s.stored_words[i];
       for (int t = 1; t <= count4; ++t)
-        score[t] += 7 * Weight(w ^ s.weight4_words[t]);
-  }
-  const int a = Weight(p01), c = Weight(p0l), d = Weight(p0m);
-  s.pair_weights_differ = (a != c || a != d) ? 1 : 0;
-  s.pair_weight_apart = (s.pair_weights_differ == 1 && a != c && a != d &&
-                         (c == d || (a > c && a > d)))
-                            ? 1
-                            : 0;
+        score[t] += kWeight4ScoreWeight * Weight(w ^ s.weight4_words[t]);
+    }
 
   if (few) {
     // A word whose score no other weight-4 word shares is fixed by every
@@ -95,7 +84,7 @@ void FindWeight4Vector(GeneratorState& s) {
     if (chosen != 0) {
       const std::int64_t r = CountContainedWeight4(s, s.weight4_words[chosen]);
       if (r != 1)
-        ReportDiagnostic(s, " EERRORVVV5", 1, " EERRORVVV5");
+        ReportDiagnostic(s.settings.log_file, " EERRORVVV5", 1, " EERRORVVV5");
       else
         return;
     }
@@ -154,10 +143,9 @@ void FindWeight4Vector(GeneratorState& s) {
     r = CountContainedWeight4(s, v);
     if (r == 1) return;
   }
-  s.weight4_last_count = r;
 }
 
-bool MarkWeight4Words(GeneratorState& s) {
+bool MarkWeight4Words(AnalysisState& s) {
   const Word v = s.weight4_vector;
   const int count4 = s.weight4_count;
   bool any = false;

@@ -14,28 +14,27 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GeneratorState& s = GlobalState();
   Settings(s);
-  s.target_dimension = n / 2;
-  s.penultimate_dimension = n / 2 - 1;
-  s.current_class = static_cast<int>(state.range(1));
+  SetTargetDimension(s, n / 2);
+  s.search.current_class = static_cast<int>(state.range(1));
   const auto& codes = CodesOfLength(n);
   // Prepare the row tables of every code once; they are read only.
   std::vector<std::vector<Word>> standard, dual;
   for (const Code& c : codes) {
     Load(s, c);
-    std::int32_t k = c.k, len = c.n, count = 0;
-    AnalyseCode(s, k, len, count, true);
-    standard.emplace_back(s.standard_rows, s.standard_rows + 22);
-    dual.emplace_back(s.dual_rows, s.dual_rows + 22);
+    const std::int32_t k = c.k, len = c.n;
+    AnalyseRunCode(s, k, len, true).ok;
+    standard.emplace_back(s.analysis.standard_rows, s.analysis.standard_rows + 22);
+    dual.emplace_back(s.analysis.dual_rows, s.analysis.dual_rows + 22);
   }
   std::size_t i = 0;
   for (auto _ : state) {
     const std::size_t t = i++ % codes.size();
     for (int r = 0; r < 22; ++r) {
-      s.standard_rows[r] = standard[t][r];
-      s.dual_rows[r] = dual[t][r];
+      s.analysis.standard_rows[r] = standard[t][r];
+      s.analysis.dual_rows[r] = dual[t][r];
     }
-    std::int32_t k = n / 2, len = n, count = 0;
-    benchmark::DoNotOptimize(AnalyseCode(s, k, len, count, false));
+    const std::int32_t k = n / 2, len = n;
+    benchmark::DoNotOptimize(AnalyseRunCode(s, k, len, false).ok);
   }
 }
 BENCHMARK(BM_AnalyseTargetCandidate)

@@ -12,6 +12,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/steps.h"
+#include "search/search.h"
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 
@@ -34,16 +35,15 @@ const std::vector<Code>& CodesOfLength(int n) {
 
 void Load(GeneratorState& s, const Code& c) {
   for (int i = 0; i < c.k; ++i)
-    for (int j = 0; j < c.n; ++j) s.code_matrix[i][j] = c.rows[i][j];
+    for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[i][j] = c.rows[i][j];
 }
 
 void Settings(GeneratorState& s) {
-  s.target_dimension = 21;
-  s.penultimate_dimension = 20;
-  s.current_class = 8;
+  SetTargetDimension(s, kMaxTargetDimension);
+  s.search.current_class = 8;
   // Diagnostics to a null log: nothing printed, nothing awaited.
   static std::FILE* null_log = std::fopen("/dev/null", "w");
-  s.log_file = null_log;
+  s.run.log_file = null_log;
 }
 
 // Input codes: both generator forms built from code_matrix, then the levels.
@@ -57,9 +57,9 @@ void BM_AnalyseInputCode(benchmark::State& state) {
   for (auto _ : state) {
     const Code& c = codes[i++ % codes.size()];
     Load(s, c);
-    std::int32_t k = c.k, len = c.n, count = 0;
-    benchmark::DoNotOptimize(AnalyseCode(s, k, len, count, true));
-    words += s.stored_count;
+    const std::int32_t k = c.k, len = c.n;
+    benchmark::DoNotOptimize(AnalyseRunCode(s, k, len, true).ok);
+    words += s.analysis.stored_count;
   }
   state.counters["stored_words"] =
       benchmark::Counter(static_cast<double>(words) / state.iterations());
@@ -74,21 +74,21 @@ void BM_EnumerateLevel(benchmark::State& state) {
   Settings(s);
   const Code& c = CodesOfLength(n)[0];
   Load(s, c);
-  std::int32_t k = c.k, len = c.n, count = 0;
-  AnalyseCode(s, k, len, count, true);
+  const std::int32_t k = c.k, len = c.n;
+  AnalyseRunCode(s, k, len, true).ok;
   for (auto _ : state) {
-    for (int w = 0; w < 43; ++w) s.weight_counts[w] = 0;
-    s.stored_count = 0;
-    s.stored_xor = 0;
-    s.top_weight_xor = 0;
-    s.enumeration_ok = true;
-    s.analysis_level = level;
-    SetLevelLimits(s, level);
-    EnumerateStandard(s, 0, 0, 1);
-    EnumerateDual(s, 0, 0, 1);
-    benchmark::DoNotOptimize(s.stored_count);
+    for (int w = 0; w < 43; ++w) s.analysis.weight_counts[w] = 0;
+    s.analysis.stored_count = 0;
+    s.analysis.stored_xor = 0;
+    s.analysis.top_weight_xor = 0;
+    s.analysis.enumeration_ok = true;
+    s.analysis.analysis_level = level;
+    SetLevelLimits(s.analysis, level);
+    EnumerateStandard(s.analysis, 0, 0, 1);
+    EnumerateDual(s.analysis, 0, 0, 1);
+    benchmark::DoNotOptimize(s.analysis.stored_count);
   }
-  state.counters["words"] = s.stored_count;
+  state.counters["words"] = s.analysis.stored_count;
 }
 BENCHMARK(BM_EnumerateLevel)->ArgsProduct({{30, 42}, {2, 3, 4, 5}});
 
@@ -98,13 +98,13 @@ void BM_WeightDistribution(benchmark::State& state) {
   Settings(s);
   const Code& c = CodesOfLength(n)[0];
   Load(s, c);
-  std::int32_t k = c.k, len = c.n, count = 0;
-  AnalyseCode(s, k, len, count, true);
-  const int kept = s.stored_count;
+  const std::int32_t k = c.k, len = c.n;
+  AnalyseRunCode(s, k, len, true).ok;
+  const int kept = s.analysis.stored_count;
   for (auto _ : state) {
-    s.stored_count = kept;
-    WeightDistribution(s, k, len);
-    benchmark::DoNotOptimize(s.weight_counts[8]);
+    s.analysis.stored_count = kept;
+    WeightDistribution(s.analysis, k, len);
+    benchmark::DoNotOptimize(s.analysis.weight_counts[8]);
   }
 }
 BENCHMARK(BM_WeightDistribution)->Arg(24)->Arg(32)->Arg(42);

@@ -16,8 +16,7 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GeneratorState& s = GlobalState();
   Settings(s);
-  s.target_dimension = n / 2;
-  s.penultimate_dimension = n / 2 - 1;
+  SetTargetDimension(s, n / 2);
   std::mt19937_64 rng(77 + n);
   std::vector<std::vector<Word>> standard, dual;
   while (standard.size() < kCodesPerLength) {
@@ -26,19 +25,19 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
                                        analysistest::RandomEvenVector(n - 4, 4, rng));
     analysistest::SetCoordinateBits(s, d.k, d.n);
     if (!analysistest::LoadCandidate(s, d)) continue;
-    standard.emplace_back(s.standard_rows, s.standard_rows + 22);
-    dual.emplace_back(s.dual_rows, s.dual_rows + 22);
+    standard.emplace_back(s.analysis.standard_rows, s.analysis.standard_rows + 22);
+    dual.emplace_back(s.analysis.dual_rows, s.analysis.dual_rows + 22);
   }
   std::size_t i = 0;
   std::int64_t accepted = 0;
   for (auto _ : state) {
     const std::size_t t = i++ % standard.size();
     for (int r = 0; r < 22; ++r) {
-      s.standard_rows[r] = standard[t][r];
-      s.dual_rows[r] = dual[t][r];
+      s.analysis.standard_rows[r] = standard[t][r];
+      s.analysis.dual_rows[r] = dual[t][r];
     }
-    std::int32_t k = n / 2, len = n, count = 0;
-    accepted += AnalyseCode(s, k, len, count, false);
+    const std::int32_t k = n / 2, len = n;
+    accepted += AnalyseRunCode(s, k, len, false).ok;
   }
   state.counters["accepted"] =
       benchmark::Counter(static_cast<double>(accepted) / state.iterations());

@@ -23,20 +23,20 @@ using benchsupport::Structures;
 
 GeneratorState& BenchState() {
   GeneratorState& s = GlobalState();
-  if (s.column_partition_stack == nullptr)
-    s.column_partition_stack =
+  if (s.canon.column_partition_stack == nullptr)
+    s.canon.column_partition_stack =
         static_cast<ColumnPartition*>(std::malloc(sizeof(ColumnPartition) * kLevels));
-  if (s.row_partition_stack == nullptr)
-    s.row_partition_stack =
+  if (s.canon.row_partition_stack == nullptr)
+    s.canon.row_partition_stack =
         static_cast<RowPartition*>(std::malloc(sizeof(RowPartition) * kLevels));
   return s;
 }
 
 void Load(GeneratorState& s, const BenchStructure& st) {
-  s.word_incidence.count = static_cast<int>(st.words.size());
-  s.word_incidence.length = st.n;
+  s.search.word_incidence.count = static_cast<int>(st.words.size());
+  s.search.word_incidence.length = st.n;
   for (std::size_t i = 0; i < st.words.size(); ++i) {
-    std::uint8_t* row = s.word_incidence.rows[i + 1];
+    std::uint8_t* row = s.search.word_incidence.rows[i + 1];
     std::memset(row, 0, 44);
     for (int c = 1; c <= st.n; ++c) row[c] = (st.words[i] >> (st.n - c)) & 1;
   }
@@ -52,11 +52,11 @@ void BM_CanonicalSearch(benchmark::State& state, BenchStructure st) {
   GeneratorState& s = BenchState();
   Load(s, st);
   for (auto _ : state) {
-    CanonicalSearch(s);
-    benchmark::DoNotOptimize(s.aut_generator_count);
+    CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
+    benchmark::DoNotOptimize(s.canon.aut_generator_count);
   }
-  state.SetLabel("rows=" + std::to_string(st.words.size()) + " |Aut|=" + OrderText(s.aut_order) +
-                 " gens=" + std::to_string(s.aut_generator_count));
+  state.SetLabel("rows=" + std::to_string(st.words.size()) + " |Aut|=" + OrderText(s.canon.aut_order) +
+                 " gens=" + std::to_string(s.canon.aut_generator_count));
 }
 
 }  // namespace

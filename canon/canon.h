@@ -1,14 +1,40 @@
-// Canonical form and automorphism group of the incidence structure held in
-// s.word_incidence (selected codewords x coordinates).
+// Canonical form and automorphism group of an incidence structure (selected
+// codewords x coordinates).
 #pragma once
 
-#include "state/generator_state.h"
+#include <cstdint>
+#include <cstdio>
 
-// Computes aut_order, aut_generators / aut_generator_count,
-// canonical_labelling (= elements of best_leaf_columns), best_leaf_rows,
-// best_leaf_columns, orbit_partition, search_ok and search_failure.
-// Increments canonical_forms.
-void CanonicalSearch(GeneratorState& s);
+#include "canon/canon_state.h"
+
+// What a canonical search produces.  The arrays live in the CanonState the
+// search ran in and stay valid until its next search.
+struct CanonResult {
+  // Position p (1..n) of the canonical order holds coordinate
+  // canonical_labelling[p] (= the elements of best_leaf_columns).
+  const std::int32_t* canonical_labelling;
+  // Generators 1..aut_generator_count of the automorphism group, each a map
+  // of the coordinates 1..n.
+  const std::int32_t (*aut_generators)[44];
+  std::int32_t aut_generator_count;
+  // The exact group order (unchanged when the search failed).
+  const Large* aut_order;
+  // search_ok 0: the search stopped early (search_failure 0 or 3: level
+  // limit, 1: generator table full); the labelling is still a permutation.
+  std::uint8_t search_ok;
+  std::int32_t search_failure;
+};
+
+// The result of the last search run in s.
+CanonResult ResultOf(const CanonState& s);
+
+// Reads incidence; writes everything else in s (partitions, paths, orbits,
+// best_leaf_rows / best_leaf_columns, orbit_partition and the result fields)
+// and counts itself in canonical_forms.  Diagnostics go to log_file (null:
+// the console, see run/console.h).
+CanonResult CanonicalSearch(const WordIncidence& incidence, CanonState& s,
+                            std::uint64_t& canonical_forms,
+                            std::FILE* log_file);
 
 void InitUnitPartitions(ColumnPartition& p, RowPartition& r, int row_count,
                         int column_count);
@@ -17,5 +43,5 @@ void CopyColumnPartition(const ColumnPartition& source,
 void CopyRowPartition(const RowPartition& source, RowPartition& destination);
 // Fills s.column_cell for the cells of p (reports "ERROR col" for a
 // coordinate in no cell).
-void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p);
-void RowCellIndex(GeneratorState& s, const RowPartition& r);
+void ColumnCellIndex(CanonState& s, const ColumnPartition& p);
+void RowCellIndex(CanonState& s, const RowPartition& r);

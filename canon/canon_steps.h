@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
-#include "state/generator_state.h"
+#include "canon/canon.h"
+#include "canon/canon_state.h"
 
 // Deepest level the search may reach and the size of the generator table.
 inline constexpr int kSearchLevelLimit = 50;
@@ -17,73 +19,74 @@ inline constexpr int kGeneratorLimit = kMaxGenerators;
 // Partition refinement.
 
 // Builds s.incidence_bits (one bit per coordinate of every row) from
-// s.word_incidence.  Every refinement and leaf comparison reads the incidence
-// through these masks; CanonicalSearch calls this first.
-void LoadIncidenceBits(GeneratorState& s);
+// incidence, which s.incidence then points to.  Every refinement and leaf
+// comparison reads the incidence through these masks; CanonicalSearch calls
+// this first.
+void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence);
 
 // Splits every row cell of r by the column cell c of p (stable counting sort
 // by the number of 1s in c; hash factor 3 modulo 11).
-void RefineRowsByColumnCell(GeneratorState& s, RowPartition& r,
+void RefineRowsByColumnCell(CanonState& s, RowPartition& r,
                             const ColumnPartition& p, int c);
-// Splits every column cell of p by the row cell rc of r (factor 5 modulo 33).
-void RefineColumnsByRowCell(GeneratorState& s, ColumnPartition& p,
-                            const RowPartition& r, int rc);
-void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
+void RefineRowsByColumns(CanonState& s, RowPartition& r,
                          const ColumnPartition& p);
-void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
+void RefineColumnsByRows(CanonState& s, ColumnPartition& p,
                          const RowPartition& r);
 // mode 0: from scratch (every column cell a splitter); mode 1: after an
 // individualisation, with s.active_column_cells holding the new singleton.
-void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p);
+void Refine(CanonState& s, int mode, RowPartition& r, ColumnPartition& p);
 
 // ---------------------------------------------------------------------------
 // Search-tree steps.
 
-void SelectTargetCell(GeneratorState& s, ColumnPartition& p);
+void SelectTargetCell(CanonState& s, ColumnPartition& p);
 // SelectTargetCell on p, then the target cell's elements, in partition
 // order, become the candidate list of level d.
-void ListTargetCell(GeneratorState& s, ColumnPartition& p, int d);
-int IndividualizeFirst(GeneratorState& s, const ColumnPartition& source,
+void ListTargetCell(CanonState& s, ColumnPartition& p, int d);
+int IndividualizeFirst(CanonState& s, const ColumnPartition& source,
                        ColumnPartition& destination);
-void IndividualizeElement(GeneratorState& s, const ColumnPartition& source,
+void IndividualizeElement(CanonState& s, const ColumnPartition& source,
                           ColumnPartition& destination, int a);
-int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path);
-int NodeTest(GeneratorState& s, int k, const std::int32_t* path);
-int RefinementTest(GeneratorState& s);
-void ResetBestFlags(GeneratorState& s);
+int LevelInvariant(CanonState& s, int d, const SearchPath& path);
+int NodeTest(CanonState& s, int k, const SearchPath& path);
+int RefinementTest(CanonState& s);
+void ResetBestFlags(CanonState& s);
 
 // Relabelled rows of a leaf: word i has the bit 63 - j set when the row at
 // position i meets the column at position j.  Row-major comparison of two
 // leaf matrices (1 above 0) is then the numeric comparison of these words.
-void LeafWords(GeneratorState& s, const RowPartition& rows,
+void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words);
 // 0 = same matrix (leaf_map filled), 1 = current greater, 2 = smaller.
-int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
+int CompareLeaves(CanonState& s, const RowPartition& current_rows,
                   const ColumnPartition& current_columns,
                   const RowPartition& reference_rows,
                   const ColumnPartition& reference_columns);
 // The same against a reference leaf whose words LeafWords has computed.
-int CompareLeafWithWords(GeneratorState& s, const RowPartition& current_rows,
+int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& current_columns,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns);
 
-void OrbitCellIndex(GeneratorState& s);
-int MergeOrbits(GeneratorState& s);
-void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path);
-void KeepOrbitReps(GeneratorState& s, const std::int32_t* path, int level);
-int FirstDifference(GeneratorState& s, const std::int32_t* a, int m,
-                    const std::int32_t* b);
+void OrbitCellIndex(CanonState& s);
+int MergeOrbits(CanonState& s);
+void StabilizerOrbitReps(CanonState& s, const SearchPath& path);
+void KeepOrbitReps(CanonState& s, const SearchPath& path, int level);
+int FirstDifference(CanonState& s, const SearchPath& a, int m,
+                    const SearchPath& b);
 // Returns false when the first path reaches level_limit (search_ok = 0,
 // search_failure = 0).
-bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
+bool FirstPath(CanonState& s, SearchPath& path, int& level,
                int level_limit);
 
 // CanonicalSearch with other limits for the level and the generator table
 // (the failure paths cannot be reached with the real limits and length 42).
-void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
-                               int generator_limit);
+CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
+                                      CanonState& s,
+                                      std::uint64_t& canonical_forms,
+                                      std::FILE* log_file, int level_limit,
+                                      int generator_limit);
 
 inline bool IsDiscrete(const ColumnPartition& p) {
-  return p.v[kColCellCount] == p.v[kColElementCount];
+  return p.cell_count == p.element_count;
 }

@@ -1,5 +1,5 @@
 // Canonical form, automorphism generators and exact group order of the
-// incidence structure in word_incidence.
+// incidence structure handed to CanonicalSearch.
 //
 // A depth-first individualise-and-refine search.  The first path always
 // individualises the first element of the first largest column cell.  The
@@ -30,21 +30,37 @@
 
 namespace {
 
-inline ColumnPartition& ColumnLevel(GeneratorState& s, int d) {
-  return s.column_partition_stack[d];
-}
-inline RowPartition& RowLevel(GeneratorState& s, int d) {
-  return s.row_partition_stack[d];
-}
-
-void SetOne(Large& a) {
-  if (a.digits != nullptr) FreeLarge(a);
-  StrToNum(a, "1");
+// The group order starts at 1 for every search.
+void StartOrder(CanonState& s) {
+  s.orbit_length = 1;
+  s.group_order.digits[0] = 1;
+  s.group_order.length = 1;
 }
 
-void ReleaseCounters(GeneratorState& s) {
-  if (s.orbit_length.digits != nullptr) FreeLarge(s.orbit_length);
-  if (s.group_order.digits != nullptr) FreeLarge(s.group_order);
+// group_order *= orbit_length (exact, schoolbook by a small factor), and
+// the next level's orbit count starts at 1.
+void FinishLevel(CanonState& s) {
+  OrderProduct& p = s.group_order;
+  const int factor = s.orbit_length;
+  int carry = 0;
+  for (int i = 0; i < p.length; ++i) {
+    const int d = p.digits[i] * factor + carry;
+    p.digits[i] = static_cast<std::uint8_t>(d % 10);
+    carry = d / 10;
+  }
+  while (carry != 0 && p.length < kOrderDigits) {
+    p.digits[p.length++] = static_cast<std::uint8_t>(carry % 10);
+    carry /= 10;
+  }
+  s.orbit_length = 1;
+}
+
+// aut_order = group_order, without allocating once aut_order has room.
+void StoreOrder(CanonState& s) {
+  std::uint8_t digits[kOrderDigits];
+  const int n = s.group_order.length;
+  for (int i = 0; i < n; ++i) digits[i] = s.group_order.digits[n - 1 - i];
+  SetLargeDigits(s.aut_order, digits, n);
 }
 
 void CopyRecord(const PathRecord& from, PathRecord& to) {
@@ -56,43 +72,43 @@ void CopyRecord(const PathRecord& from, PathRecord& to) {
   to.depth = d;
 }
 
-void UpdateLabelling(GeneratorState& s) {
-  const int n = s.best_leaf_columns.v[kColElementCount];
+void UpdateLabelling(CanonState& s) {
+  const int n = s.best_leaf_columns.element_count;
   for (int p = 1; p <= n; ++p)
-    s.canonical_labelling[p] = s.best_leaf_columns.v[kColElements + p];
+    s.canonical_labelling[p] = s.best_leaf_columns.elements[p];
 }
 
 // Stores leaf_map as the next generator; a full table is reported and the
 // generator dropped (the orbits found stay valid).
-void StoreGenerator(GeneratorState& s, int generator_limit) {
+void StoreGenerator(CanonState& s, int generator_limit) {
   if (s.aut_generator_count >= generator_limit) {
     s.search_ok = 0;
     s.search_failure = 1;
-    ReportDiagnostic(s, "ERROR AUT\n", 0,
+    ReportDiagnostic(s.log_file, "ERROR AUT\n", 0,
                      kDistance4 ? "ERROR AUT \n" : "ERROR AUT \n\n");
     return;
   }
-  const int n = s.word_incidence.length;
+  const int n = s.incidence->length;
   s.aut_generator_count += 1;
   std::int32_t* gen = s.aut_generators[s.aut_generator_count];
   for (int c = 1; c <= n; ++c) gen[c] = s.leaf_map[c];
 }
 
-void NewBestLeaf(GeneratorState& s, int level) {
+void NewBestLeaf(CanonState& s, int level) {
   CopyColumnPartition(ColumnLevel(s, level), s.best_leaf_columns);
   CopyRowPartition(RowLevel(s, level), s.best_leaf_rows);
   LeafWords(s, s.best_leaf_rows, s.best_leaf_columns, s.best_leaf_words);
   UpdateLabelling(s);
-  s.search_path[51] = level - 1;
-  std::memcpy(s.best_path, s.search_path, sizeof s.best_path);
+  s.search_path.depth = level - 1;
+  s.best_path = s.search_path;
   CopyRecord(s.current_record, s.best_record);
   ResetBestFlags(s);
 }
 
 // Leaf at level k: comparison with the best and with the first leaf.
 // Returns the level the search goes on from.
-int ProcessLeaf(GeneratorState& s, int k, int g, int generator_limit) {
-  std::int32_t* path = s.search_path;
+int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
+  SearchPath& path = s.search_path;
   const int leaf = k;
   ColumnPartition& columns = ColumnLevel(s, leaf);
   RowPartition& rows = RowLevel(s, leaf);
@@ -104,14 +120,14 @@ int ProcessLeaf(GeneratorState& s, int k, int g, int generator_limit) {
       StoreGenerator(s, generator_limit);
       if (s.orbit_rep[path[g]] == 0) k = g;
       if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
-        IncrementLarge(s.orbit_length);
+        s.orbit_length += 1;
     }
     if (k != g) k = FirstDifference(s, path, leaf - 1, s.best_path);
   } else if (r == 1 && s.equal_best_now == 1) {
     if (s.best_record.depth == s.current_record.depth) {
       became_best = true;
     } else {
-      ReportDiagnostic(s, "ERROR Faund", 0,
+      ReportDiagnostic(s.log_file, "ERROR Faund", 0,
                        kDistance4 ? "ERROR Faund \n" : "ERROR Faund");
     }
   }
@@ -122,7 +138,7 @@ int ProcessLeaf(GeneratorState& s, int k, int g, int generator_limit) {
   if (r2 == 0) {
     if (MergeOrbits(s) == 1) {
       StoreGenerator(s, generator_limit);
-      IncrementLarge(s.orbit_length);
+      s.orbit_length += 1;
     }
     k = g;
   }
@@ -131,41 +147,66 @@ int ProcessLeaf(GeneratorState& s, int k, int g, int generator_limit) {
 
 }  // namespace
 
-void CanonicalSearch(GeneratorState& s) {
-  CanonicalSearchWithLimits(s, kSearchLevelLimit, kGeneratorLimit);
+CanonResult CanonicalSearch(const WordIncidence& incidence, CanonState& s,
+                            std::uint64_t& canonical_forms,
+                            std::FILE* log_file) {
+  return CanonicalSearchWithLimits(incidence, s, canonical_forms, log_file,
+                                   kSearchLevelLimit, kGeneratorLimit);
 }
 
-void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
-                               int generator_limit) {
+CanonResult ResultOf(const CanonState& s) {
+  return CanonResult{s.canonical_labelling, s.aut_generators,
+                     s.aut_generator_count, &s.aut_order,
+                     s.search_ok,           s.search_failure};
+}
+
+namespace {
+
+void Search(CanonState& s, int level_limit, int generator_limit);
+
+}  // namespace
+
+CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
+                                      CanonState& s,
+                                      std::uint64_t& canonical_forms,
+                                      std::FILE* log_file, int level_limit,
+                                      int generator_limit) {
   if (level_limit > kSearchLevelLimit) level_limit = kSearchLevelLimit;
   if (generator_limit > kGeneratorLimit) generator_limit = kGeneratorLimit;
-  s.canonical_forms += 1;
+  canonical_forms += 1;
+  s.log_file = log_file;
+  LoadIncidenceBits(s, incidence);
+  Search(s, level_limit, generator_limit);
+  return ResultOf(s);
+}
+
+namespace {
+
+void Search(CanonState& s, int level_limit, int generator_limit) {
   s.search_ok = 1;
-  SetOne(s.orbit_length);
-  SetOne(s.group_order);
-  const int n = s.word_incidence.length;
-  const int rows = s.word_incidence.count;
-  LoadIncidenceBits(s);
+  StartOrder(s);
+  const int n = s.incidence->length;
+  const int rows = s.incidence->count;
   InitUnitPartitions(ColumnLevel(s, 1), RowLevel(s, 1), rows, n);
 
   // Orbits start discrete.
   {
-    std::int32_t* v = s.orbit_partition.v;
+    ColumnPartition& v = s.orbit_partition;
     for (int c = 1; c <= n; ++c) {
-      v[kColElements + c] = c;
-      v[kColCellStart + c] = c;
-      v[kColCellSize + c] = 1;
+      v.elements[c] = c;
+      v.cell_start[c] = c;
+      v.cell_size[c] = 1;
       s.orbit_of[c] = c;
       s.orbit_rep[c] = 1;
     }
-    v[kColElementCount] = n;
-    v[kColCellCount] = n;
+    v.element_count = n;
+    v.cell_count = n;
   }
   // Cleared before the first path, so that a search that fails there does
   // not leave the previous code's generators behind.
   s.aut_generator_count = 0;
 
-  std::int32_t* path = s.search_path;
+  SearchPath& path = s.search_path;
   int level = 1;
   const bool first_ok = FirstPath(s, path, level, level_limit);
   // The leaf reached is the first and best leaf so far.  After a failure the
@@ -176,7 +217,6 @@ void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
   CopyRowPartition(RowLevel(s, leaf_level), s.best_leaf_rows);
   UpdateLabelling(s);
   if (!first_ok) {
-    ReleaseCounters(s);
     return;
   }
   const int depth = s.current_record.depth;
@@ -187,8 +227,8 @@ void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
     s.equal_first[i] = 1;
     s.compare_best[i] = 0;
   }
-  std::memcpy(s.first_path, path, sizeof s.first_path);
-  std::memcpy(s.best_path, path, sizeof s.best_path);
+  s.first_path = path;
+  s.best_path = path;
   CopyColumnPartition(ColumnLevel(s, depth + 1), s.first_leaf_columns);
   CopyRowPartition(RowLevel(s, depth + 1), s.first_leaf_rows);
   LeafWords(s, s.first_leaf_rows, s.first_leaf_columns, s.first_leaf_words);
@@ -214,16 +254,15 @@ void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
       k = k - 1;
       if (k < g) {
         g = k;
-        MultiplyLarge(s.group_order, s.orbit_length);
-        SetOne(s.orbit_length);
+        FinishLevel(s);
       }
       continue;
     }
     path[k] = next;
-    path[51] = k;
+    path.depth = k;
     if (k == g) {
       if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
-        IncrementLarge(s.orbit_length);
+        s.orbit_length += 1;
       if (s.orbit_rep[path[g]] == 0) continue;
     }
     if (NodeTest(s, k, path) == 0) continue;
@@ -232,8 +271,7 @@ void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
     if (k >= level_limit) {
       s.search_ok = 0;
       s.search_failure = 3;
-      ReleaseCounters(s);
-      return;
+        return;
     }
     s.target_counts[k] = 0;
     path[k] = 0;
@@ -256,6 +294,7 @@ void CanonicalSearchWithLimits(GeneratorState& s, int level_limit,
     k = ProcessLeaf(s, k, g, generator_limit);
   }
 
-  SetLarge(s.aut_order, s.group_order);
-  ReleaseCounters(s);
+  StoreOrder(s);
 }
+
+}  // namespace

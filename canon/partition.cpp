@@ -31,6 +31,16 @@
 
 namespace {
 
+// Factors and moduli of the split hash of a row step (rows split by a column
+// cell) and of a column step (columns split by a row cell).
+// These numbers decide which code of every equivalence class is printed and
+// in which form: changing any of them changes every output file (the codes
+// found stay the same classes, but other representatives are written).
+constexpr std::uint32_t kRowSplitFactor = 3;
+constexpr std::uint64_t kRowSplitModulus = 11;
+constexpr std::uint32_t kColumnSplitFactor = 5;
+constexpr std::uint64_t kColumnSplitModulus = 33;
+
 // One step of the split hash: the product factor * z * start is formed in
 // 32-bit two's-complement arithmetic, sign-extended to 64 bits and added
 // modulo 2^64 before the remainder is taken.  (For very large cells the
@@ -44,75 +54,67 @@ inline std::uint64_t HashStep(std::uint64_t h, std::uint32_t factor,
 }
 
 inline Word ColumnCellMask(const ColumnPartition& p, int c) {
-  const std::int32_t* v = p.v;
-  const int start = v[kColCellStart + c];
-  const int size = v[kColCellSize + c];
+  const int start = p.cell_start[c];
+  const int size = p.cell_size[c];
   Word mask = 0;
-  for (int i = 0; i < size; ++i) mask |= Word{1} << v[kColElements + start + i];
+  for (int i = 0; i < size; ++i) mask |= Word{1} << p.elements[start + i];
   return mask;
 }
 
-void ReportMissing(GeneratorState& s, const char* console_text,
+void ReportMissing(CanonState& s, const char* console_text,
                    const char* log_text) {
-  ReportDiagnostic(s, console_text, 1, log_text);
+  ReportDiagnostic(s.log_file, console_text, 1, log_text);
 }
 
 }  // namespace
 
 void InitUnitPartitions(ColumnPartition& p, RowPartition& r, int row_count,
                         int column_count) {
-  std::int32_t* pv = p.v;
-  for (int j = 1; j <= column_count; ++j) pv[kColElements + j] = j;
-  pv[kColCellStart + 1] = 1;
-  pv[kColCellSize + 1] = column_count;
-  pv[kColElementCount] = column_count;
+  for (int j = 1; j <= column_count; ++j) p.elements[j] = j;
+  p.cell_start[1] = 1;
+  p.cell_size[1] = column_count;
+  p.element_count = column_count;
   // An empty set has no cell at all (a cell of size 0 would break the
   // invariant that every cell is non-empty).
-  pv[kColCellCount] = column_count > 0 ? 1 : 0;
+  p.cell_count = column_count > 0 ? 1 : 0;
 
-  std::int32_t* rv = r.v;
-  for (int i = 1; i <= row_count; ++i) rv[kRowElements + i] = i;
-  rv[kRowCellStart + 1] = 1;
-  rv[kRowCellSize + 1] = row_count;
-  rv[kRowElementCount] = row_count;
-  rv[kRowCellCount] = row_count > 0 ? 1 : 0;
+  for (int i = 1; i <= row_count; ++i) r.elements[i] = i;
+  r.cell_start[1] = 1;
+  r.cell_size[1] = row_count;
+  r.element_count = row_count;
+  r.cell_count = row_count > 0 ? 1 : 0;
 }
 
 void CopyColumnPartition(const ColumnPartition& source,
                          ColumnPartition& destination) {
-  const std::int32_t* a = source.v;
-  std::int32_t* b = destination.v;
-  const int ec = a[kColElementCount];
-  const int cc = a[kColCellCount];
-  std::memcpy(b + kColElements + 1, a + kColElements + 1, sizeof(int) * ec);
-  std::memcpy(b + kColCellStart + 1, a + kColCellStart + 1, sizeof(int) * cc);
-  std::memcpy(b + kColCellSize + 1, a + kColCellSize + 1, sizeof(int) * cc);
-  b[kColElementCount] = ec;
-  b[kColCellCount] = cc;
+  const int ec = source.element_count;
+  const int cc = source.cell_count;
+  std::memcpy(destination.elements + 1, source.elements + 1, sizeof(int) * ec);
+  std::memcpy(destination.cell_start + 1, source.cell_start + 1, sizeof(int) * cc);
+  std::memcpy(destination.cell_size + 1, source.cell_size + 1, sizeof(int) * cc);
+  destination.element_count = ec;
+  destination.cell_count = cc;
 }
 
 void CopyRowPartition(const RowPartition& source, RowPartition& destination) {
-  const std::int32_t* a = source.v;
-  std::int32_t* b = destination.v;
-  const int ec = a[kRowElementCount];
-  const int cc = a[kRowCellCount];
-  std::memcpy(b + kRowElements + 1, a + kRowElements + 1, sizeof(int) * ec);
-  std::memcpy(b + kRowCellStart + 1, a + kRowCellStart + 1, sizeof(int) * cc);
-  std::memcpy(b + kRowCellSize + 1, a + kRowCellSize + 1, sizeof(int) * cc);
-  b[kRowElementCount] = ec;
-  b[kRowCellCount] = cc;
+  const int ec = source.element_count;
+  const int cc = source.cell_count;
+  std::memcpy(destination.elements + 1, source.elements + 1, sizeof(int) * ec);
+  std::memcpy(destination.cell_start + 1, source.cell_start + 1, sizeof(int) * cc);
+  std::memcpy(destination.cell_size + 1, source.cell_size + 1, sizeof(int) * cc);
+  destination.element_count = ec;
+  destination.cell_count = cc;
 }
 
-void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p) {
-  const std::int32_t* v = p.v;
-  const int n = v[kColElementCount];
-  const int cc = v[kColCellCount];
+void ColumnCellIndex(CanonState& s, const ColumnPartition& p) {
+  const int n = p.element_count;
+  const int cc = p.cell_count;
   std::uint8_t covered[kColumns + 1] = {};
   for (int c = 1; c <= cc; ++c) {
-    const int start = v[kColCellStart + c];
-    const int size = v[kColCellSize + c];
+    const int start = p.cell_start[c];
+    const int size = p.cell_size[c];
     for (int i = 0; i < size; ++i) {
-      const int e = v[kColElements + start + i];
+      const int e = p.elements[start + i];
       if (e < 1 || e > kColumns) continue;
       s.column_cell[e] = c;
       covered[e] = 1;
@@ -122,17 +124,16 @@ void ColumnCellIndex(GeneratorState& s, const ColumnPartition& p) {
     if (!covered[e]) ReportMissing(s, "ERROR col\n", "ERROR col \n");
 }
 
-void RowCellIndex(GeneratorState& s, const RowPartition& r) {
-  const std::int32_t* v = r.v;
-  const int count = v[kRowElementCount];
-  const int cc = v[kRowCellCount];
+void RowCellIndex(CanonState& s, const RowPartition& r) {
+  const int count = r.element_count;
+  const int cc = r.cell_count;
   // row_cell 0 doubles as "not covered".
   std::memset(s.row_cell + 1, 0, sizeof(int) * count);
   for (int c = 1; c <= cc; ++c) {
-    const int start = v[kRowCellStart + c];
-    const int size = v[kRowCellSize + c];
+    const int start = r.cell_start[c];
+    const int size = r.cell_size[c];
     for (int i = 0; i < size; ++i) {
-      const int e = v[kRowElements + start + i];
+      const int e = r.elements[start + i];
       if (e < 1 || e > kRowCapacity) continue;
       s.row_cell[e] = c;
     }
@@ -141,11 +142,12 @@ void RowCellIndex(GeneratorState& s, const RowPartition& r) {
     if (s.row_cell[e] == 0) ReportMissing(s, "ERROR row\n", "ERROR row \n");
 }
 
-void LoadIncidenceBits(GeneratorState& s) {
-  const int count = s.word_incidence.count;
-  const int n = std::min<int>(s.word_incidence.length, kColumns);
+void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
+  s.incidence = &incidence;
+  const int count = incidence.count;
+  const int n = std::min<int>(incidence.length, kColumns);
   for (int i = 1; i <= count; ++i) {
-    const std::uint8_t* row = s.word_incidence.rows[i];
+    const std::uint8_t* row = incidence.rows[i];
     Word w = 0;
     for (int j = 1; j <= n; ++j) w |= static_cast<Word>(row[j] == 1) << j;
     s.incidence_bits[i] = w;
@@ -161,15 +163,14 @@ void LoadIncidenceBits(GeneratorState& s) {
 
 namespace {
 
-void OpenRows(GeneratorState& s, const RowPartition& r) {
-  const std::int32_t* v = r.v;
-  const int cc = v[kRowCellCount];
+void OpenRows(CanonState& s, const RowPartition& r) {
+  const int cc = r.cell_count;
   std::int32_t* len = s.row_cell_length;
   std::int32_t* open = s.open_row_cells;
   int k = 0;
   for (int c = 1; c <= cc; ++c) {
-    const int st = v[kRowCellStart + c];
-    const int m = v[kRowCellSize + c];
+    const int st = r.cell_start[c];
+    const int m = r.cell_size[c];
     len[st] = m;
     if (m > 1) open[k++] = st;
   }
@@ -178,18 +179,17 @@ void OpenRows(GeneratorState& s, const RowPartition& r) {
   s.rows_changed = false;
 }
 
-void CloseRows(GeneratorState& s, RowPartition& r) {
+void CloseRows(CanonState& s, RowPartition& r) {
   if (!s.rows_changed) return;
-  std::int32_t* v = r.v;
-  const int ec = v[kRowElementCount];
+  const int ec = r.element_count;
   const std::int32_t* len = s.row_cell_length;
   int c = 0;
   for (int pos = 1; pos <= ec; pos += len[pos]) {
     ++c;
-    v[kRowCellStart + c] = pos;
-    v[kRowCellSize + c] = len[pos];
+    r.cell_start[c] = pos;
+    r.cell_size[c] = len[pos];
   }
-  v[kRowCellCount] = c;
+  r.cell_count = c;
   s.rows_changed = false;
 }
 
@@ -198,10 +198,10 @@ void CloseRows(GeneratorState& s, RowPartition& r) {
 // the rows of each sub-cell in their old order (a stable counting sort in
 // place).  A cell that does not split still adds its one sub-cell (m, 1) to
 // the hash; singletons are never visited and add nothing.
-void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
+void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const int count = s.open_row_count;
   if (count == 0) return;
-  std::int32_t* el = r.v + kRowElements;
+  std::int32_t* el = r.elements;
   std::int32_t* len = s.row_cell_length;
   const std::int32_t* open = s.open_row_cells;
   std::int32_t* kept = s.split_starts;
@@ -222,7 +222,8 @@ void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
       hi = std::max(hi, x);
     }
     if (lo == hi) {
-      h = HashStep(h, 3, static_cast<std::uint32_t>(m), 1, 11);
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(m), 1,
+                   kRowSplitModulus);
       kept[kept_count++] = st;
       continue;
     }
@@ -233,8 +234,8 @@ void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
     for (int x = lo; x <= hi; ++x) {
       const int z = place[x];
       if (z == 0) continue;
-      h = HashStep(h, 3, static_cast<std::uint32_t>(z),
-                   static_cast<std::uint32_t>(rel), 11);
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(z),
+                   static_cast<std::uint32_t>(rel), kRowSplitModulus);
       const int piece = st + rel - 1;
       len[piece] = z;
       if (z > 1) kept[kept_count++] = piece;
@@ -255,7 +256,7 @@ void SplitRowCells(GeneratorState& s, RowPartition& r, Word cmask) {
 
 // The row step on the working form; active_row_cells receives start
 // positions.
-void RowStep(GeneratorState& s, RowPartition& r, const ColumnPartition& p) {
+void RowStep(CanonState& s, RowPartition& r, const ColumnPartition& p) {
   s.active_row_count = 0;
   const bool first = s.first_round;
   const int old_live = s.row_cells_live;
@@ -271,7 +272,7 @@ void RowStep(GeneratorState& s, RowPartition& r, const ColumnPartition& p) {
   const std::int32_t* len = s.row_cell_length;
   if (first) {
     s.first_round = false;
-    const int ec = r.v[kRowElementCount];
+    const int ec = r.element_count;
     int k = 0;
     for (int pos = 1; pos <= ec; pos += len[pos]) s.active_row_cells[k++] = pos;
     s.active_row_count = k;
@@ -293,17 +294,17 @@ void RowStep(GeneratorState& s, RowPartition& r, const ColumnPartition& p) {
 }
 
 // Positions of the cells of a closed row partition to their indices.
-void PositionsToIndices(GeneratorState& s, const RowPartition& r, std::int32_t* list,
+void PositionsToIndices(CanonState& s, const RowPartition& r, std::int32_t* list,
                         int count) {
   std::int32_t* index_of = s.split_histogram;
-  const int cc = r.v[kRowCellCount];
-  for (int c = 1; c <= cc; ++c) index_of[r.v[kRowCellStart + c]] = c;
+  const int cc = r.cell_count;
+  for (int c = 1; c <= cc; ++c) index_of[r.cell_start[c]] = c;
   for (int i = 0; i < count; ++i) list[i] = index_of[list[i]];
 }
 
 }  // namespace
 
-void RefineRowsByColumnCell(GeneratorState& s, RowPartition& r,
+void RefineRowsByColumnCell(CanonState& s, RowPartition& r,
                             const ColumnPartition& p, int c) {
   OpenRows(s, r);
   SplitRowCells(s, r, ColumnCellMask(p, c));
@@ -317,13 +318,11 @@ namespace {
 // coordinate.  mask[c] is the coordinate mask of column cell c and is kept
 // up to date.  A column partition has at most 43 elements, so its cell
 // arrays are rebuilt in a small local copy.
-void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition& r,
+void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
                       int st, int m, Word* mask) {
-  std::int32_t* v = p.v;
-  const int cc = v[kColCellCount];
-  if (cc == v[kColElementCount]) return;
+  const int cc = p.cell_count;
+  if (cc == p.element_count) return;
   const Word* bits = s.incidence_bits;
-  const std::int32_t* rv = r.v;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
   Word new_mask[kColumns + 2];
@@ -331,31 +330,32 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
   std::uint64_t h = s.refinement_hash;
   auto keep = [&](int c) {
     ++new_cc;
-    new_start[new_cc] = v[kColCellStart + c];
-    new_size[new_cc] = v[kColCellSize + c];
+    new_start[new_cc] = p.cell_start[c];
+    new_size[new_cc] = p.cell_size[c];
     new_mask[new_cc] = mask[c];
   };
 
   if (m == 1) {
     // One row: the counts are 0 or 1, a cell splits into the coordinates
     // outside the row followed by those in it.
-    const Word row = bits[rv[kRowElements + st]];
+    const Word row = bits[r.elements[st]];
     for (int c = 1; c <= cc; ++c) {
-      const int cm = v[kColCellSize + c];
+      const int cm = p.cell_size[c];
       if (cm < 2) {
         keep(c);
         continue;
       }
       const Word in = row & mask[c];
       if (in == 0 || in == mask[c]) {
-        h = HashStep(h, 5, static_cast<std::uint32_t>(cm), 1, 33);
+        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
+                     kColumnSplitModulus);
         keep(c);
         continue;
       }
-      const int cst = v[kColCellStart + c];
+      const int cst = p.cell_start[c];
       const int ones = __builtin_popcountll(in);
       const int zeros = cm - ones;
-      std::int32_t* el = v + kColElements + cst;
+      std::int32_t* el = p.elements + cst;
       std::int32_t old[kColumns + 1];
       std::memcpy(old, el, sizeof(int) * cm);
       int a = 0, b = zeros;
@@ -365,9 +365,10 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
         else
           el[a++] = old[i];
       }
-      h = HashStep(h, 5, static_cast<std::uint32_t>(zeros), 1, 33);
-      h = HashStep(h, 5, static_cast<std::uint32_t>(ones),
-                   static_cast<std::uint32_t>(zeros + 1), 33);
+      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(zeros), 1,
+                   kColumnSplitModulus);
+      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(ones),
+                   static_cast<std::uint32_t>(zeros + 1), kColumnSplitModulus);
       ++new_cc;
       new_start[new_cc] = cst;
       new_size[new_cc] = zeros;
@@ -380,7 +381,7 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
   } else {
     Word active = 0;
     for (int c = 1; c <= cc; ++c)
-      if (v[kColCellSize + c] > 1) active |= mask[c];
+      if (p.cell_size[c] > 1) active |= mask[c];
     // Column sums with a vertical (bit-sliced) counter: plane i holds bit i
     // of every column's count, and adding a row ripples carries upwards.  A
     // cell whose columns agree on every plane does not split; only the
@@ -388,7 +389,7 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
     Word planes[24];  // planes[0 .. used - 1] are in use
     int used = 0;
     for (int i = 0; i < m; ++i) {
-      Word carry = bits[rv[kRowElements + st + i]] & active;
+      Word carry = bits[r.elements[st + i]] & active;
       int plane = 0;
       while (carry) {
         if (plane == used) {
@@ -403,8 +404,8 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
     }
     int counts[kColumns + 2];
     for (int c = 1; c <= cc; ++c) {
-      const int cst = v[kColCellStart + c];
-      const int cm = v[kColCellSize + c];
+      const int cst = p.cell_start[c];
+      const int cm = p.cell_size[c];
       if (cm < 2) {
         keep(c);
         continue;
@@ -416,11 +417,12 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
         uniform = (bitsof == 0 || bitsof == cell);
       }
       if (uniform) {
-        h = HashStep(h, 5, static_cast<std::uint32_t>(cm), 1, 33);
+        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
+                     kColumnSplitModulus);
         keep(c);
         continue;
       }
-      std::int32_t* el = v + kColElements + cst;
+      std::int32_t* el = p.elements + cst;
       for (int i = 0; i < cm; ++i) {
         const int col = el[i];
         int x = 0;
@@ -448,8 +450,8 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
           piece |= Word{1} << el[i + z];
           ++z;
         }
-        h = HashStep(h, 5, static_cast<std::uint32_t>(z),
-                     static_cast<std::uint32_t>(i + 1), 33);
+        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(z),
+                     static_cast<std::uint32_t>(i + 1), kColumnSplitModulus);
         ++new_cc;
         new_start[new_cc] = cst + i;
         new_size[new_cc] = z;
@@ -460,15 +462,15 @@ void SplitColumnCells(GeneratorState& s, ColumnPartition& p, const RowPartition&
   }
   s.refinement_hash = h;
   if (new_cc != cc) {
-    std::memcpy(v + kColCellStart + 1, new_start + 1, sizeof(int) * new_cc);
-    std::memcpy(v + kColCellSize + 1, new_size + 1, sizeof(int) * new_cc);
+    std::memcpy(p.cell_start + 1, new_start + 1, sizeof(int) * new_cc);
+    std::memcpy(p.cell_size + 1, new_size + 1, sizeof(int) * new_cc);
     std::memcpy(mask + 1, new_mask + 1, sizeof(Word) * new_cc);
-    v[kColCellCount] = new_cc;
+    p.cell_count = new_cc;
   }
 }
 
 void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
-  const int cc = p.v[kColCellCount];
+  const int cc = p.cell_count;
   for (int c = 1; c <= cc; ++c) mask[c] = ColumnCellMask(p, c);
 }
 
@@ -477,21 +479,20 @@ void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
 // equally large ones) become the splitters of the next row step.
 // active_row_cells holds start positions, their sizes are in
 // row_cell_length.
-void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
+void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   s.active_column_count = 0;
-  std::int32_t* v = p.v;
-  const int old_cc = v[kColCellCount];
+  const int old_cc = p.cell_count;
   std::int32_t old_start[kColumns + 2];
-  std::memcpy(old_start + 1, v + kColCellStart + 1, sizeof(int) * old_cc);
+  std::memcpy(old_start + 1, p.cell_start + 1, sizeof(int) * old_cc);
   const bool first = s.first_round;
   Word mask[kColumns + 2];
   ColumnCellMasks(p, mask);
   for (int a = 0; a < s.active_row_count; ++a) {
-    if (v[kColCellCount] == v[kColElementCount]) break;  // discrete
+    if (p.cell_count == p.element_count) break;  // discrete
     const int st = s.active_row_cells[a];
     SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask);
   }
-  const int new_cc = v[kColCellCount];
+  const int new_cc = p.cell_count;
   if (first) {
     s.first_round = false;
     for (int c = 1; c <= new_cc; ++c) s.active_column_cells[c - 1] = c;
@@ -499,9 +500,9 @@ void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
     return;
   }
   if (new_cc == old_cc) return;
-  const std::int32_t* start = v + kColCellStart;
-  const std::int32_t* size = v + kColCellSize;
-  const int end_all = v[kColElementCount] + 1;
+  const std::int32_t* start = p.cell_start;
+  const std::int32_t* size = p.cell_size;
+  const int end_all = p.element_count + 1;
   int nc = 1;
   int count = 0;
   for (int j = 1; j <= old_cc; ++j) {
@@ -525,19 +526,12 @@ void ColumnStep(GeneratorState& s, ColumnPartition& p, const RowPartition& r) {
 
 }  // namespace
 
-void RefineColumnsByRowCell(GeneratorState& s, ColumnPartition& p,
-                            const RowPartition& r, int rc) {
-  Word mask[kColumns + 2];
-  ColumnCellMasks(p, mask);
-  SplitColumnCells(s, p, r, r.v[kRowCellStart + rc], r.v[kRowCellSize + rc], mask);
-}
-
 // Applies every active column cell to the row partition.  Afterwards the new
 // row cells become the splitters of the next column step, except the largest
 // piece of every old cell (the first of equally large ones): splitting by the
 // rest gives the same refinement, as the largest piece is determined by the
 // others and the old cell.
-void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
+void RefineRowsByColumns(CanonState& s, RowPartition& r,
                          const ColumnPartition& p) {
   OpenRows(s, r);
   RowStep(s, r, p);
@@ -549,19 +543,19 @@ void RefineRowsByColumns(GeneratorState& s, RowPartition& r,
 // The column step: every active row cell (by index) splits the column
 // partition; the new column cells except the largest piece of every old
 // cell (the last of equally large ones) become the next splitters.
-void RefineColumnsByRows(GeneratorState& s, ColumnPartition& p,
+void RefineColumnsByRows(CanonState& s, ColumnPartition& p,
                          const RowPartition& r) {
   OpenRows(s, r);
   for (int a = 0; a < s.active_row_count; ++a)
-    s.active_row_cells[a] = r.v[kRowCellStart + s.active_row_cells[a]];
+    s.active_row_cells[a] = r.cell_start[s.active_row_cells[a]];
   ColumnStep(s, p, r);
 }
 
-void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p) {
+void Refine(CanonState& s, int mode, RowPartition& r, ColumnPartition& p) {
   OpenRows(s, r);
   s.refinement_hash = 0;
   if (mode == 0) {
-    const int cc = p.v[kColCellCount];
+    const int cc = p.cell_count;
     for (int c = 1; c <= cc; ++c) s.active_column_cells[c - 1] = c;
     s.active_column_count = cc;
   }
@@ -571,7 +565,7 @@ void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p) {
   ColumnStep(s, p, r);
   while (s.active_column_count > 0) {
     const int row_cells = s.row_cells_live;
-    const int column_cells = p.v[kColCellCount];
+    const int column_cells = p.cell_count;
     RowStep(s, r, p);
     if (s.row_cells_live == row_cells) s.active_row_count = 0;
     if (s.active_row_count == 0) {
@@ -579,7 +573,7 @@ void Refine(GeneratorState& s, int mode, RowPartition& r, ColumnPartition& p) {
       break;
     }
     ColumnStep(s, p, r);
-    if (p.v[kColCellCount] == column_cells) {
+    if (p.cell_count == column_cells) {
       s.active_column_count = 0;
       break;
     }

@@ -11,12 +11,11 @@
 
 namespace {
 
-inline ColumnPartition& ColumnLevel(GeneratorState& s, int d) {
-  return s.column_partition_stack[d];
-}
-inline RowPartition& RowLevel(GeneratorState& s, int d) {
-  return s.row_partition_stack[d];
-}
+// Modulus of the level invariant of a search-tree node.
+// These numbers decide which code of every equivalence class is printed and
+// in which form: changing any of them changes every output file (the codes
+// found stay the same classes, but other representatives are written).
+constexpr std::int64_t kLevelInvariantModulus = 11111;
 
 // Rewrites a row mask (bit j for coordinate j) in leaf order: bit 63 - p for
 // the coordinate at leaf position p.
@@ -30,99 +29,96 @@ inline Word Relabel(Word w, const Word* position_bit) {
 }
 
 inline void PositionBits(const ColumnPartition& columns, Word* position_bit) {
-  const int n = columns.v[kColElementCount];
+  const int n = columns.element_count;
   for (int j = 0; j <= kColumns; ++j) position_bit[j] = 0;
   for (int p = 1; p <= n; ++p)
-    position_bit[columns.v[kColElements + p]] = Word{1} << (63 - p);
+    position_bit[columns.elements[p]] = Word{1} << (63 - p);
 }
 
 // Splits the target cell t of source into the singleton (a) and the rest;
 // a must lie in the target cell (a = 0: its first element).
-int Individualize(GeneratorState& s, const ColumnPartition& source,
+int Individualize(CanonState& s, const ColumnPartition& source,
                   ColumnPartition& destination, int a) {
-  const std::int32_t* sv = source.v;
-  std::int32_t* dv = destination.v;
-  const int t = sv[kColTargetCell];
-  const int ec = sv[kColElementCount];
-  const int cc = sv[kColCellCount];
-  std::memcpy(dv + kColElements + 1, sv + kColElements + 1, sizeof(int) * ec);
-  dv[kColElementCount] = ec;
+  const int t = source.target_cell;
+  const int ec = source.element_count;
+  const int cc = source.cell_count;
+  std::memcpy(destination.elements + 1, source.elements + 1, sizeof(int) * ec);
+  destination.element_count = ec;
   if (t < 1 || t > cc) {  // no target cell (reported by SelectTargetCell)
     CopyColumnPartition(source, destination);
     s.active_column_count = 0;
     return 0;
   }
   for (int c = 1; c < t; ++c) {
-    dv[kColCellStart + c] = sv[kColCellStart + c];
-    dv[kColCellSize + c] = sv[kColCellSize + c];
+    destination.cell_start[c] = source.cell_start[c];
+    destination.cell_size[c] = source.cell_size[c];
   }
   for (int c = cc; c > t; --c) {
-    dv[kColCellStart + c + 1] = sv[kColCellStart + c];
-    dv[kColCellSize + c + 1] = sv[kColCellSize + c];
+    destination.cell_start[c + 1] = source.cell_start[c];
+    destination.cell_size[c + 1] = source.cell_size[c];
   }
-  const int st = sv[kColCellStart + t];
-  const int sz = sv[kColCellSize + t];
-  dv[kColCellStart + t] = st;
-  dv[kColCellSize + t] = 1;
-  dv[kColCellStart + t + 1] = st + 1;
-  dv[kColCellSize + t + 1] = sz - 1;
-  dv[kColCellCount] = cc + 1;
+  const int st = source.cell_start[t];
+  const int sz = source.cell_size[t];
+  destination.cell_start[t] = st;
+  destination.cell_size[t] = 1;
+  destination.cell_start[t + 1] = st + 1;
+  destination.cell_size[t + 1] = sz - 1;
+  destination.cell_count = cc + 1;
   if (a != 0) {
     for (int i = st; i < st + sz; ++i) {
-      if (dv[kColElements + i] == a) {
-        dv[kColElements + i] = dv[kColElements + st];
-        dv[kColElements + st] = a;
+      if (destination.elements[i] == a) {
+        destination.elements[i] = destination.elements[st];
+        destination.elements[st] = a;
         break;
       }
     }
   }
   s.active_column_cells[0] = t;
   s.active_column_count = 1;
-  return dv[kColElements + st];
+  return destination.elements[st];
 }
 
 }  // namespace
 
-void SelectTargetCell(GeneratorState& s, ColumnPartition& p) {
-  std::int32_t* v = p.v;
-  const int cc = v[kColCellCount];
+void SelectTargetCell(CanonState& s, ColumnPartition& p) {
+  const int cc = p.cell_count;
   int target = 0;
   int best = 0;
   for (int c = 1; c <= cc; ++c) {
-    if (v[kColCellSize + c] > best) {
-      best = v[kColCellSize + c];
+    if (p.cell_size[c] > best) {
+      best = p.cell_size[c];
       target = c;
     }
   }
-  v[kColTargetCell] = target;
+  p.target_cell = target;
   if (target == 0)
-    ReportDiagnostic(s, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
+    ReportDiagnostic(s.log_file, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
 }
 
-void ListTargetCell(GeneratorState& s, ColumnPartition& p, int d) {
+void ListTargetCell(CanonState& s, ColumnPartition& p, int d) {
   SelectTargetCell(s, p);
-  const int t = p.v[kColTargetCell];
-  const int st = p.v[kColCellStart + t];
-  const int sz = t > 0 ? p.v[kColCellSize + t] : 0;
-  for (int i = 0; i < sz; ++i) s.target_lists[d][i] = p.v[kColElements + st + i];
+  const int t = p.target_cell;
+  const int st = p.cell_start[t];
+  const int sz = t > 0 ? p.cell_size[t] : 0;
+  for (int i = 0; i < sz; ++i) s.target_lists[d][i] = p.elements[st + i];
   s.target_counts[d] = sz;
 }
 
-int IndividualizeFirst(GeneratorState& s, const ColumnPartition& source,
+int IndividualizeFirst(CanonState& s, const ColumnPartition& source,
                        ColumnPartition& destination) {
   return Individualize(s, source, destination, 0);
 }
 
-void IndividualizeElement(GeneratorState& s, const ColumnPartition& source,
+void IndividualizeElement(CanonState& s, const ColumnPartition& source,
                           ColumnPartition& destination, int a) {
   Individualize(s, source, destination, a);
 }
 
 // Sum, over the incidences of every row with the coordinates individualised
 // so far, of the product of the coordinate's cell and the row's cell at the
-// node of level d, modulo 11111.  All terms are non-negative, so the sum may
-// be formed in any order and reduced once.
-int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
+// node of level d, modulo kLevelInvariantModulus.  All terms are
+// non-negative, so the sum may be formed in any order and reduced once.
+int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
   const ColumnPartition& p = ColumnLevel(s, d);
   const RowPartition& r = RowLevel(s, d);
   ColumnCellIndex(s, p);
@@ -134,16 +130,15 @@ int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
     path_mask |= Word{1} << y;
     weight[y] = s.column_cell[y];
   }
-  const std::int32_t* v = r.v;
-  const int cc = v[kRowCellCount];
+  const int cc = r.cell_count;
   const Word* bits = s.incidence_bits;
   std::int64_t total = 0;
   for (int c = 1; c <= cc; ++c) {
-    const int st = v[kRowCellStart + c];
-    const int m = v[kRowCellSize + c];
+    const int st = r.cell_start[c];
+    const int m = r.cell_size[c];
     std::int64_t cell_sum = 0;
     for (int i = 0; i < m; ++i) {
-      Word w = bits[v[kRowElements + st + i]] & path_mask;
+      Word w = bits[r.elements[st + i]] & path_mask;
       while (w) {
         cell_sum += weight[__builtin_ctzll(w)];
         w &= w - 1;
@@ -151,10 +146,10 @@ int LevelInvariant(GeneratorState& s, int d, const std::int32_t* path) {
     }
     total += cell_sum * c;
   }
-  return static_cast<int>(total % 11111);
+  return static_cast<int>(total % kLevelInvariantModulus);
 }
 
-int NodeTest(GeneratorState& s, int k, const std::int32_t* path) {
+int NodeTest(CanonState& s, int k, const SearchPath& path) {
   PathRecord& cur = s.current_record;
   const PathRecord& best = s.best_record;
   const PathRecord& first = s.first_record;
@@ -185,7 +180,7 @@ int NodeTest(GeneratorState& s, int k, const std::int32_t* path) {
           s.equal_best_now == 1) ? 1 : 0;
 }
 
-int RefinementTest(GeneratorState& s) {
+int RefinementTest(CanonState& s) {
   const PathRecord& cur = s.current_record;
   const PathRecord& best = s.best_record;
   const PathRecord& first = s.first_record;
@@ -211,7 +206,7 @@ int RefinementTest(GeneratorState& s) {
           s.equal_best_now == 1) ? 1 : 0;
 }
 
-void ResetBestFlags(GeneratorState& s) {
+void ResetBestFlags(CanonState& s) {
   const PathRecord& cur = s.current_record;
   const PathRecord& first = s.first_record;
   const int d = cur.depth;
@@ -230,36 +225,36 @@ void ResetBestFlags(GeneratorState& s) {
   for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.equal_first[i] = 0;
 }
 
-void LeafWords(GeneratorState& s, const RowPartition& rows,
+void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words) {
   Word position_bit[kColumns + 1];
   PositionBits(columns, position_bit);
-  const int count = rows.v[kRowElementCount];
+  const int count = rows.element_count;
   const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i)
-    words[i] = Relabel(bits[rows.v[kRowElements + i]], position_bit);
+    words[i] = Relabel(bits[rows.elements[i]], position_bit);
 }
 
-int CompareLeafWithWords(GeneratorState& s, const RowPartition& current_rows,
+int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& current_columns,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns) {
   Word position_bit[kColumns + 1];
   PositionBits(current_columns, position_bit);
-  const int count = current_rows.v[kRowElementCount];
+  const int count = current_rows.element_count;
   const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i) {
-    const Word w = Relabel(bits[current_rows.v[kRowElements + i]], position_bit);
+    const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
     if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
   }
-  const int n = current_columns.v[kColElementCount];
+  const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
-    s.leaf_map[current_columns.v[kColElements + j]] =
-        reference_columns.v[kColElements + j];
+    s.leaf_map[current_columns.elements[j]] =
+        reference_columns.elements[j];
   return 0;
 }
 
-int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
+int CompareLeaves(CanonState& s, const RowPartition& current_rows,
                   const ColumnPartition& current_columns,
                   const RowPartition& reference_rows,
                   const ColumnPartition& reference_columns) {
@@ -267,50 +262,49 @@ int CompareLeaves(GeneratorState& s, const RowPartition& current_rows,
   Word ref_bit[kColumns + 1];
   PositionBits(current_columns, cur_bit);
   PositionBits(reference_columns, ref_bit);
-  const int count = current_rows.v[kRowElementCount];
+  const int count = current_rows.element_count;
   const Word* bits = s.incidence_bits;
   for (int i = 1; i <= count; ++i) {
-    const Word a = Relabel(bits[current_rows.v[kRowElements + i]], cur_bit);
-    const Word b = Relabel(bits[reference_rows.v[kRowElements + i]], ref_bit);
+    const Word a = Relabel(bits[current_rows.elements[i]], cur_bit);
+    const Word b = Relabel(bits[reference_rows.elements[i]], ref_bit);
     if (a != b) return a > b ? 1 : 2;
   }
-  const int n = current_columns.v[kColElementCount];
+  const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
-    s.leaf_map[current_columns.v[kColElements + j]] =
-        reference_columns.v[kColElements + j];
+    s.leaf_map[current_columns.elements[j]] =
+        reference_columns.elements[j];
   return 0;
 }
 
-void OrbitCellIndex(GeneratorState& s) {
-  const std::int32_t* v = s.orbit_partition.v;
-  const int cc = v[kColCellCount];
+void OrbitCellIndex(CanonState& s) {
+  const ColumnPartition& v = s.orbit_partition;
+  const int cc = v.cell_count;
   for (int c = 1; c <= cc; ++c) {
-    const int st = v[kColCellStart + c];
-    const int m = v[kColCellSize + c];
-    for (int i = 0; i < m; ++i) s.orbit_of[v[kColElements + st + i]] = c;
+    const int st = v.cell_start[c];
+    const int m = v.cell_size[c];
+    for (int i = 0; i < m; ++i) s.orbit_of[v.elements[st + i]] = c;
   }
 }
 
 // The orbits of the group generated by the old orbits and leaf_map: each new
 // orbit is the closure of an old orbit under images by leaf_map, built in
 // the order of its smallest element.
-int MergeOrbits(GeneratorState& s) {
+int MergeOrbits(CanonState& s) {
   OrbitCellIndex(s);
-  const std::int32_t* ov = s.orbit_partition.v;
-  const int n = ov[kColElementCount];
+  const ColumnPartition& ov = s.orbit_partition;
+  const int n = ov.element_count;
   std::uint8_t visited[kColumns + 2] = {};
   ColumnPartition fresh;
-  std::int32_t* nv = fresh.v;
   int free_pos = 1;
   int cells = 0;
   for (int i = 1; i <= n; ++i) s.orbit_rep[i] = 0;
   auto append_cell = [&](int e) {
     const int c = s.orbit_of[e];
-    const int st = ov[kColCellStart + c];
-    const int m = ov[kColCellSize + c];
+    const int st = ov.cell_start[c];
+    const int m = ov.cell_size[c];
     for (int u = 0; u < m; ++u) {
-      const int x = ov[kColElements + st + u];
-      nv[kColElements + free_pos++] = x;
+      const int x = ov.elements[st + u];
+      fresh.elements[free_pos++] = x;
       visited[x] = 1;
     }
   };
@@ -321,15 +315,15 @@ int MergeOrbits(GeneratorState& s) {
     s.orbit_rep[i] = 1;
     append_cell(i);
     for (int w = cell_first; w < free_pos; ++w) {
-      const int image = s.leaf_map[nv[kColElements + w]];
+      const int image = s.leaf_map[fresh.elements[w]];
       if (image >= 1 && image <= n && !visited[image]) append_cell(image);
     }
-    nv[kColCellStart + cells] = cell_first;
-    nv[kColCellSize + cells] = free_pos - cell_first;
+    fresh.cell_start[cells] = cell_first;
+    fresh.cell_size[cells] = free_pos - cell_first;
   }
-  if (cells < ov[kColCellCount]) {
-    nv[kColElementCount] = n;
-    nv[kColCellCount] = cells;
+  if (cells < ov.cell_count) {
+    fresh.element_count = n;
+    fresh.cell_count = cells;
     CopyColumnPartition(fresh, s.orbit_partition);
     OrbitCellIndex(s);
     return 1;
@@ -338,12 +332,13 @@ int MergeOrbits(GeneratorState& s) {
 }
 
 // Orbit representatives of the subgroup generated by the stored generators
-// that fix path[1..path[51]] pointwise.  The smallest element of every orbit
+// that fix path[1..path.depth] pointwise.  The smallest element of every orbit
 // is marked; the orbit itself is walked breadth-first, one generator image at
 // a time, which reaches the same elements as following whole cycles.
-void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
-  const int n = s.word_incidence.length;
-  const int m = path[51];
+void StabilizerOrbitReps(CanonState& s, const SearchPath& path) {
+  // The orbit partition always holds every coordinate 1..n.
+  const int n = s.orbit_partition.element_count;
+  const int m = path.depth;
   int fixing[kMaxGenerators + 1];
   int count = 0;
   for (int g = 1; g <= s.aut_generator_count; ++g) {
@@ -375,7 +370,7 @@ void StabilizerOrbitReps(GeneratorState& s, const std::int32_t* path) {
   }
 }
 
-void KeepOrbitReps(GeneratorState& s, const std::int32_t* path, int level) {
+void KeepOrbitReps(CanonState& s, const SearchPath& path, int level) {
   StabilizerOrbitReps(s, path);
   std::int32_t* list = s.target_lists[level];
   const int count = s.target_counts[level];
@@ -385,24 +380,24 @@ void KeepOrbitReps(GeneratorState& s, const std::int32_t* path, int level) {
   s.target_counts[level] = kept;
 }
 
-int FirstDifference(GeneratorState& s, const std::int32_t* a, int m,
-                    const std::int32_t* b) {
+int FirstDifference(CanonState& s, const SearchPath& a, int m,
+                    const SearchPath& b) {
   for (int i = 1; i <= m; ++i)
     if (a[i] != b[i]) return i;
   char console[64];
   char log[64];
   std::snprintf(console, sizeof console, "ERROT GCD%d\n", m);
   std::snprintf(log, sizeof log, kDistance4 ? "ERROT GCD %d \n" : "ERROT GCD %d", m);
-  ReportDiagnostic(s, console, 1, log);
+  ReportDiagnostic(s.log_file, console, 1, log);
   return m;
 }
 
-bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
+bool FirstPath(CanonState& s, SearchPath& path, int& level,
                int level_limit) {
   level = 1;
   Refine(s, 0, RowLevel(s, 1), ColumnLevel(s, 1));
   if (IsDiscrete(ColumnLevel(s, 1))) {
-    path[51] = 0;
+    path.depth = 0;
     s.current_record.depth = 0;
     return true;
   }
@@ -412,7 +407,7 @@ bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
     ListTargetCell(s, here, d);
     const int x = IndividualizeFirst(s, here, ColumnLevel(s, d + 1));
     path[d] = x;
-    path[51] = d;
+    path.depth = d;
     s.current_record.invariant[d] = LevelInvariant(s, d, path);
     CopyRowPartition(RowLevel(s, d), RowLevel(s, d + 1));
     Refine(s, 1, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
@@ -425,7 +420,7 @@ bool FirstPath(GeneratorState& s, std::int32_t* path, int& level,
       return false;
     }
     if (IsDiscrete(ColumnLevel(s, d))) {
-      path[51] = d - 1;
+      path.depth = d - 1;
       s.current_record.depth = d - 1;
       return true;
     }

@@ -48,6 +48,7 @@ std::uint8_t* NewDigits(std::int32_t count) {
 void ReleaseDigits(Large& a) {
   std::free(a.digits);
   a.digits = nullptr;
+  a.capacity = 0;
 }
 
 // Installs a working buffer of `count` digits as a's value, dropping the one
@@ -62,6 +63,7 @@ void TakeBuffer(Large& a, std::uint8_t* buffer, std::int32_t count) {
     --count;
   }
   a.digits = buffer;
+  a.capacity = count;
   a.length = count;
   a.initialized = 1;
   std::free(old);
@@ -96,10 +98,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void AssignRun(Large& a, const std::uint8_t* d, std::int32_t count) {
   if (count == 0) {
     a.digits = NewDigits(1);
+    a.capacity = 1;
     a.digits[0] = 0;
     a.length = 1;
   } else {
     a.digits = NewDigits(count);
+    a.capacity = count;
     std::memcpy(a.digits, d, static_cast<std::size_t>(count));
     a.length = count;
   }
@@ -139,6 +143,7 @@ void StrToNum(Large& a, const char* text) {
   ReleaseDigits(a);
   a.length = len - p;
   a.digits = NewDigits(a.length);
+  a.capacity = a.length;
   a.initialized = 1;
   for (std::int32_t i = 0; i < a.length; ++i) {
     const char c = text[p + i];
@@ -172,6 +177,7 @@ void ConvertMagnitude(std::uint32_t magnitude, bool negative, Large& a) {
   // operations refuse; callers never convert 0.
   if (count > 0) {
     a.digits = NewDigits(count);
+    a.capacity = count;
     for (std::int32_t i = 0; i < count; ++i) a.digits[i] = reversed[count - 1 - i];
   }
   a.length = count;
@@ -207,9 +213,22 @@ void SetLarge(Large& a, const Large& b) {
   if (&a == &b) return;
   FreeLarge(a);
   a.digits = NewDigits(b.length);
+  a.capacity = b.length;
   std::memcpy(a.digits, b.digits, static_cast<std::size_t>(b.length));
   a.length = b.length;
   a.negative = b.negative;
+  a.initialized = 1;
+}
+
+void SetLargeDigits(Large& a, const std::uint8_t* d, std::int32_t count) {
+  if (a.digits == nullptr || a.capacity < count) {
+    ReleaseDigits(a);
+    a.digits = NewDigits(count);
+    a.capacity = count;
+  }
+  std::memcpy(a.digits, d, static_cast<std::size_t>(count));
+  a.length = count;
+  a.negative = 0;
   a.initialized = 1;
 }
 
@@ -280,6 +299,7 @@ void IncrementLarge(Large& a) {
   if (buffer[0] != 0) {
     std::free(a.digits);
     a.digits = buffer;
+    a.capacity = len + 1;
     a.length = len + 1;
   } else {
     std::memcpy(a.digits, buffer + 1, static_cast<std::size_t>(len));
@@ -302,6 +322,7 @@ void DoubleLarge(Large& a) {
   if (carry != 0) buffer[0] = 1;
   std::free(a.digits);
   a.digits = buffer;
+  a.capacity = out_len;
   a.length = out_len;
 }
 

@@ -13,6 +13,11 @@ void Convert_Int32_To_Large(std::uint32_t value, Large& a);
 void Convert_Int32_To_Large(std::int32_t value, Large& a);
 void FreeLarge(Large& a);
 void SetLarge(Large& a, const Large& b);
+// a = the digit run d[0 .. count-1] (most significant first, no leading
+// zero, count >= 1), not negative.  Reuses a's digit array when it has room,
+// so a number set again and again (the group order of every code) stops
+// allocating once it has held its longest value.
+void SetLargeDigits(Large& a, const std::uint8_t* d, std::int32_t count);
 void PrintLarge(const Large& a);
 void PrintFileLarge(const Large& a, std::FILE* stream);
 void AddLarge(Large& a, const Large& b);

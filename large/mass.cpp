@@ -34,15 +34,15 @@ void ProductOfPowersPlusOne(Large& result, int rounds) {
 }  // namespace
 
 void FactorialLarge(GeneratorState& s, std::uint32_t n) {
-  FreeLarge(s.n_factorial);
-  s.n_factorial.initialized = 1;
-  s.n_factorial.negative = 0;
-  StrToNum(s.n_factorial, "1");
+  FreeLarge(s.mass.n_factorial);
+  s.mass.n_factorial.initialized = 1;
+  s.mass.n_factorial.negative = 0;
+  StrToNum(s.mass.n_factorial, "1");
   if (n == 0) return;
   Large factor{};
   for (std::uint32_t i = 1; i <= n; ++i) {
     Convert_Int32_To_Large(i, factor);
-    MultiplyLarge(s.n_factorial, factor);
+    MultiplyLarge(s.mass.n_factorial, factor);
   }
   FreeLarge(factor);
 }
@@ -76,8 +76,8 @@ void AccumulateMass(GeneratorState& s, const Large& n_factorial,
   Large codes_in_class{};  // n!/|Aut C|, the size of the equivalence class
   Large remainder{};
   LargeDivide(n_factorial, group_order, codes_in_class, remainder);
-  AddLarge(s.lnumall, codes_in_class);
-  Large* const sums[4] = {&s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8};
+  AddLarge(s.mass.lnumall, codes_in_class);
+  Large* const sums[4] = {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8};
   Large count{};
   Large term{};
   for (int i = 0; i < 4; ++i) {

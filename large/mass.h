@@ -18,7 +18,7 @@
 
 #include "state/generator_state.h"
 
-void FactorialLarge(GeneratorState& s, std::uint32_t n);  // s.n_factorial = n!
+void FactorialLarge(GeneratorState& s, std::uint32_t n);  // s.mass.n_factorial = n!
 void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w);
 void MassWithoutBinomial(std::uint32_t n, Large& result);
 // result = N>=4(n) = sum_j (-1)^j m(n, j) N(n - 2j), N(0) = 1.

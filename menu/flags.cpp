@@ -134,8 +134,7 @@ int RunFromFlags(int argc, char** argv) {
   const int count = survey.records;
   const int file_dimension = survey.first_dimension;
   if constexpr (kDistance4) {
-    s.target_dimension = file_dimension + 2;
-    s.penultimate_dimension = file_dimension + 1;
+    SetTargetDimension(s, file_dimension + kStepDimension);
   }
 
   int value = 0;
@@ -149,8 +148,7 @@ int RunFromFlags(int argc, char** argv) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--target must be between " + std::to_string(lowest) + " and 21");
     }
-    s.target_dimension = value;
-    s.penultimate_dimension = value - 1;
+    SetTargetDimension(s, value);
   }
   if (size->count() > 0) {
     if (!ParseNumber(size_text, value)) {
@@ -163,19 +161,19 @@ int RunFromFlags(int argc, char** argv) {
       return Refuse(kExitUsage, "",
                     "--interval-size must be between 1 and " + std::to_string(count));
     }
-    s.interval_size = value;
-    s.interval_number = 1;
+    s.run.interval_size = value;
+    s.run.interval_number = 1;
   }
   if (interval->count() > 0) {
-    const int intervals = IntervalCount(count, s.interval_size);
+    const int intervals = IntervalCount(count, s.run.interval_size);
     if (!ParseNumber(interval_text, value) || value < 1 || value > intervals) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--interval must be a number between 1 and " + std::to_string(intervals));
     }
-    s.interval_number = value;
+    s.run.interval_number = value;
   }
-  s.print_matrices = print == "yes";
-  if (kDistance6 && s.target_dimension <= file_dimension) {
+  s.run.print_matrices = print == "yes";
+  if (kDistance6 && s.run.target_dimension <= file_dimension) {
     // Only reachable through a file of dimension 21 or more, which the
     // count refuses; kept for the recursion's sake, as at Start.
     return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",

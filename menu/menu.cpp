@@ -86,19 +86,18 @@ bool Display(GeneratorState& s, MenuState& m) {
     std::printf("\t    The codes has parameters [%d, %d] (Total number = %d)\n",
                 2 * m.file_dimension, m.file_dimension, m.count);
     if constexpr (kDistance4) {
-      s.target_dimension = m.file_dimension + 2;
-      s.penultimate_dimension = m.file_dimension + 1;
+      SetTargetDimension(s, m.file_dimension + kStepDimension);
       std::printf("\t    The dimension for augumentaion k = %d \n", m.file_dimension + 2);
       std::printf("\n\t   <Output files are: %dM_d4.txt, %dS_d4.txt, %dR_d4.txt, "
                   "%dMas_d4.txt>\n\n",
-                  s.interval_number, s.interval_number, s.interval_number,
-                  s.interval_number);
+                  s.run.interval_number, s.run.interval_number, s.run.interval_number,
+                  s.run.interval_number);
     } else {
       std::printf("\t   <Output files are: %dM.txt, %dS.txt, %dR.txt, %dMas.txt>\n\n",
-                  s.interval_number, s.interval_number, s.interval_number,
-                  s.interval_number);
+                  s.run.interval_number, s.run.interval_number, s.run.interval_number,
+                  s.run.interval_number);
     }
-    m.intervals = IntervalCount(m.count, s.interval_size);
+    m.intervals = IntervalCount(m.count, s.run.interval_size);
   } else {
     std::FILE* in = nullptr;
     int error = 0;
@@ -140,10 +139,10 @@ bool Display(GeneratorState& s, MenuState& m) {
   }
   int item = 3;
   if constexpr (kDistance6) {
-    std::printf("\t3. The dimension of the constructed codes is k= %d \n", s.target_dimension);
+    std::printf("\t3. The dimension of the constructed codes is k= %d \n", s.run.target_dimension);
     item = 4;
   }
-  std::printf("\t%d. The size of the intervals is %d\n", item, s.interval_size);
+  std::printf("\t%d. The size of the intervals is %d\n", item, s.run.interval_size);
   if (m.valid) {
     if (m.intervals == 1) {
       std::fputs("\t   <There is 1 interval>\n\n", stdout);
@@ -151,9 +150,9 @@ bool Display(GeneratorState& s, MenuState& m) {
       std::printf("\t   <There are %d intervals>\n\n", m.intervals);
     }
   }
-  std::printf("\t%d. The program runs for interval: %d\n", item + 1, s.interval_number);
+  std::printf("\t%d. The program runs for interval: %d\n", item + 1, s.run.interval_number);
   std::printf("\t%d. Printing the generator matrices: %s\n", item + 2,
-              s.print_matrices ? "YES" : "NO");
+              s.run.print_matrices ? "YES" : "NO");
   if constexpr (kDistance4) {
     std::fputs("\t6. About the program\n", stdout);
     std::fputs("\t7. Exit\n", stdout);
@@ -223,8 +222,8 @@ void ChangeFile(GeneratorState& s, MenuState& m) {
   std::fclose(in);
   m.valid = false;
   m.count = 0;
-  s.interval_number = 1;
-  s.interval_size = 1000;
+  s.run.interval_number = 1;
+  s.run.interval_size = 1000;
   std::memcpy(m.file_name, word, sizeof word);
   Separator();
 }
@@ -241,8 +240,8 @@ void ChangeSize(GeneratorState& s, const MenuState& m) {
     std::printf("\nThe size must be between 1 and %d\n", m.count);
     Pause();
   } else {
-    s.interval_size = size;
-    s.interval_number = 1;
+    s.run.interval_size = size;
+    s.run.interval_number = 1;
   }
   Separator();
 }
@@ -251,7 +250,7 @@ void ChangeInterval(GeneratorState& s, const MenuState& m) {
   std::printf("\nEnter number [1..%d] for interval: ", m.intervals);
   int number = 0;
   if (ReadMenuNumber(number, 1, m.intervals) == NumberStatus::kRead) {
-    s.interval_number = number;
+    s.run.interval_number = number;
   } else {
     std::fputs("\nERROR: ENTER CORRECT VALUE!\n", stdout);
     Pause();
@@ -271,8 +270,7 @@ void ChangeTargetDimension(GeneratorState& s, const MenuState& m) {
     std::fputs("\nERROR: ENTER CORRECT VALUE!", stdout);
     Pause();
   } else {
-    s.target_dimension = t;
-    s.penultimate_dimension = t - 1;
+    SetTargetDimension(s, t);
   }
   Separator();
 }
@@ -282,12 +280,12 @@ void Start(GeneratorState& s, const MenuState& m) {
     NeedFile("\nYou need to specify correct input file.\n");
     return;
   }
-  if (kDistance6 && s.target_dimension <= m.file_dimension) {
+  if (kDistance6 && s.run.target_dimension <= m.file_dimension) {
     // The extension recursion stops only when it reaches the target, so the
     // target must lie above the dimension of the input codes.
     std::printf("\nERROR: The dimension of the constructed codes (k= %d) must exceed "
                 "the dimension of the input codes (k= %d).\nChoose it again in 3.\n",
-                s.target_dimension, m.file_dimension);
+                s.run.target_dimension, m.file_dimension);
     Pause();
     Separator();
     Separator();
@@ -330,7 +328,7 @@ void RunMenu() {
         ChangeInterval(s, m);
       }
     } else if (choice == 5 + shift) {
-      s.print_matrices = !s.print_matrices;
+      s.run.print_matrices = !s.run.print_matrices;
       Separator();
     } else if (choice == 6 + shift) {
       std::fputs("\n\n=====About======\n\n", stdout);
@@ -361,7 +359,7 @@ void RunGeneration(const char* file_name, int file_dimension) {
   std::fflush(stdout);
   if (!read) std::exit(kExitInputUnreadable);
   // A run whose files are incomplete does not end like a complete one.
-  if (s.run_files.write_failed) std::exit(kExitOutputWrite);
+  if (s.run.run_files.write_failed) std::exit(kExitOutputWrite);
   std::fputs("it=find(6)\n", stdout);
   const int status = FinishConsoleRun(s);
   if (status != 0) std::exit(status);  // interrupted: nobody waits for keys

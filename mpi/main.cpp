@@ -36,9 +36,9 @@ bool AllZero(const RunParameters& r) {
 // The parameters a worker received describe a run this build can do: the
 // master only sends such values, this guards the fixed tables all the same.
 bool Plausible(const RunParameters& r) {
-  const int max_k = kDistance6 ? 20 : 19;
-  return r.dimension >= 2 && r.dimension <= max_k && r.length == 2 * r.dimension &&
-         r.target_dimension > r.dimension && r.target_dimension <= 21 &&
+  return r.dimension >= 2 && r.dimension <= kMaxInputDimension &&
+         r.length == 2 * r.dimension && r.target_dimension > r.dimension &&
+         r.target_dimension <= kMaxTargetDimension &&
          r.interval_number >= 1;
 }
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   Say("Hello from processor %d of %d\n", p.rank, p.size);
 
   GeneratorState& s = GlobalState();
-  s.mpi_program = true;
+  s.run.mpi_program = true;
   InitSettings(s);
   p.ok = true;
   p.dimension_accepted = false;
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     std::FILE* flag_items = flags.given ? OpenFlagItems(flags, p) : nullptr;
     const bool go_on = (!flags.given || flag_items != nullptr) && MasterStartUp(s, p, flag_items);
     if (go_on) {
-      parameters = RunParameters{p.k, p.n, s.target_dimension,
-                                 s.print_matrices ? 1 : 0, s.interval_number};
+      parameters = RunParameters{p.k, p.n, s.run.target_dimension,
+                                 s.run.print_matrices ? 1 : 0, s.run.interval_number};
     }
     BroadcastParameters(p, parameters);
     if (!go_on) {
@@ -101,12 +101,11 @@ int main(int argc, char** argv) {
     Log(s, "Hello from process %d:\n", p.rank);
     p.k = parameters.dimension;
     p.n = parameters.length;
-    s.current_matrix.k = p.k;
-    s.current_matrix.n = p.n;
-    s.target_dimension = parameters.target_dimension;
-    s.penultimate_dimension = parameters.target_dimension - 1;
-    s.print_matrices = parameters.print_matrices == 1;
-    s.interval_number = parameters.interval_number;
+    s.run.current_matrix.k = p.k;
+    s.run.current_matrix.n = p.n;
+    SetTargetDimension(s, parameters.target_dimension);
+    s.run.print_matrices = parameters.print_matrices == 1;
+    s.run.interval_number = parameters.interval_number;
     if (!Plausible(parameters)) {
       Say("Proces%d: the run parameters k=%d, n=%d, target dimension %d are not "
           "valid; no matrix is processed here\n",
@@ -117,7 +116,7 @@ int main(int argc, char** argv) {
       // its size and only the stop message counts.
       p.k = 0;
       p.n = 0;
-      s.target_dimension = 21;
+      s.run.target_dimension = 21;
     }
   }
 
@@ -144,13 +143,13 @@ int main(int argc, char** argv) {
 
   MPI_Barrier(MPI_COMM_WORLD);
   std::uint64_t total = 0;
-  ReduceCounts(&s.inequivalent_codes, &total, 1);
+  ReduceCounts(&s.run.inequivalent_codes, &total, 1);
   if (p.rank == 0) {
     Log(s, "\n Number of generated codes from workers =%" PRIu64 " \n\n", total);
   } else {
     Log(s, kDistance6 ? "\n Local generated codes==%" PRIu64 " \n\n"
                       : "\n Local generated codes=%" PRIu64 " \n\n",
-        s.inequivalent_codes);
+        s.run.inequivalent_codes);
   }
 
   MPI_Barrier(MPI_COMM_WORLD);
@@ -162,11 +161,11 @@ int main(int argc, char** argv) {
 
   if (p.files_ok) {
     WriteRunReportMpi(s, p.rank, total);
-    if (s.run_files.write_failed && p.cause == kExitSuccess) p.cause = kExitOutputWrite;
-  } else if (s.log_file != nullptr) {
-    std::fclose(s.log_file);
+    if (s.run.run_files.write_failed && p.cause == kExitSuccess) p.cause = kExitOutputWrite;
+  } else if (s.run.log_file != nullptr) {
+    std::fclose(s.run.log_file);
   }
-  s.log_file = nullptr;
+  s.run.log_file = nullptr;
   const int status = FinishMpiRun(s, p);  // the master's summary; 128 + signal if stopped
   MPI_Finalize();
   return p.cause != kExitSuccess ? p.cause : status;

@@ -79,7 +79,7 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p, std::FILE* flag_items = nul
 void BroadcastParameters(MpiProcess& p, RunParameters& parameters);
 
 // Opens the process log (directory text "cpu" rank "_my_console.txt") into
-// s.log_file.  False after a message on standard output.
+// s.run.log_file.  False after a message on standard output.
 bool OpenProcessLog(GeneratorState& s, const MpiProcess& p);
 
 // Writes text to the log of the process (when it is open).

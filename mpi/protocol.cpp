@@ -60,7 +60,7 @@ int ReceiveRequest() {
 }
 
 void FlushLog(GeneratorState& s) {
-  if (s.log_file != nullptr) std::fflush(s.log_file);
+  if (s.run.log_file != nullptr) std::fflush(s.run.log_file);
 }
 
 // Matrix messages: the entries of rows 0..k-1, columns 0..n-1, row by row.
@@ -87,26 +87,26 @@ void ServeMatrices(GeneratorState& s, MpiProcess& p) {
     // record were reported by the start-up check.
     RecordScan scan = StartScan(in, kProgramRecordRules, p.k);
     RecordStatus status;
-    while (NextRecord(scan, s.current_matrix, status)) {
+    while (NextRecord(scan, s.run.current_matrix, status)) {
       if (MasterStops(s)) break;  // a signal, or a worker that stopped
-      s.matrix_number = scan.records;
+      s.run.matrix_number = scan.records;
       if (scan.records > p.first_usable_record) ReportRecord(s, scan, status);
       if (!RecordUsable(status)) continue;
-      if (!InInterval(s.matrix_number, s.interval_size, s.interval_number)) continue;
+      if (!InInterval(s.run.matrix_number, s.run.interval_size, s.run.interval_number)) continue;
       for (int i = 0; i < p.k; ++i) {
-        std::memcpy(&g_block[i * p.n], s.current_matrix.entries[i],
+        std::memcpy(&g_block[i * p.n], s.run.current_matrix.entries[i],
                     sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
       }
-      Log(s, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
+      Log(s, " %" PRId64 " RRRreadmat \n  ", s.run.matrix_number);
       const int worker = ReceiveRequest();
       MPI_Send(g_block, entries, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
       MasterNoteHandedOut(s, worker);
-      Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.matrix_number,
+      Log(s, "\n Rank:%d -> sent arr:%" PRId64 " to worker:%d \n", p.rank, s.run.matrix_number,
           worker);
       FlushLog(s);
     }
-    s.run_files.records_refused = scan.refused;
-    s.run_files.records_converted = scan.converted;
+    s.run.run_files.records_refused = scan.refused;
+    s.run.run_files.records_converted = scan.converted;
     ReportScanSummary(s, scan);
     std::fclose(in);
   }
@@ -124,8 +124,8 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
   const int entries = p.k * p.n;
   int not_processed = 0;
   for (;;) {
-    s.current_matrix.k = p.k;
-    s.current_matrix.n = p.n;
+    s.run.current_matrix.k = p.k;
+    s.run.current_matrix.n = p.n;
     int me = WorkerRequestValue(p);  // the rank; negated once stopping
     MPI_Send(&me, 1, MPI_INT, 0, kTagRequest, MPI_COMM_WORLD);
 
@@ -173,13 +173,13 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     }
 
     Log(s, "\n Rank %d: I received matrix with ", p.rank);
-    Log(s, kDistance6 ? "k=%d, n=%d \n" : " k=%d, n=%d \n", s.current_matrix.k,
-        s.current_matrix.n);
+    Log(s, kDistance6 ? "k=%d, n=%d \n" : " k=%d, n=%d \n", s.run.current_matrix.k,
+        s.run.current_matrix.n);
     for (int i = 0; i < p.k; ++i) {
-      std::memcpy(s.current_matrix.entries[i], &g_block[i * p.n],
+      std::memcpy(s.run.current_matrix.entries[i], &g_block[i * p.n],
                   sizeof(std::int32_t) * static_cast<std::size_t>(p.n));
     }
-    if (!p.storage_ok || !p.files_ok || s.run_files.write_failed) {
+    if (!p.storage_ok || !p.files_ok || s.run.run_files.write_failed) {
       // Named for the first few; the count at the stop message says the rest.
       if (++not_processed <= kListedRecords) {
         Say("Proces%d: a matrix was received but not processed: this process has "
@@ -208,7 +208,7 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
 namespace {
 
 Large* SumOfTag(GeneratorState& s, int index) {
-  Large* const sums[5] = {&s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall};
+  Large* const sums[5] = {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8, &s.mass.lnumall};
   return sums[index];
 }
 
@@ -267,7 +267,7 @@ void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
                  "not a digit; it is not added\n",
               p.rank, worker, tag);
         } else if (!(count == 1 && digits[0] == 0)) {
-          const Large received{digits, count, 0, 1};
+          const Large received{digits, count, 0, 1, count};
           AddLarge(*SumOfTag(s, t), received);
         }
       }
@@ -277,7 +277,7 @@ void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
   }
   Log(s, kDistance6 ? "\nIn the end mylongnum:\n" : "\nIn the end mylongnum=\n");
   for (int t = 0; t < 5; ++t) {
-    if (s.log_file != nullptr) PrintFileLarge(*SumOfTag(s, t), s.log_file);
+    if (s.run.log_file != nullptr) PrintFileLarge(*SumOfTag(s, t), s.run.log_file);
     Log(s, "\n");
   }
   FlushLog(s);

@@ -44,7 +44,7 @@ void BeginMpiRun(GeneratorState& s, const MpiProcess& p) {
   g_worker_stopped = false;
   g_dropped_last = false;
   BeginRun(s, p.rank == 0 ? p.input_path : "", p.rank == 0);
-  if (p.rank == 0) SetProgressLog(s.log_file);
+  if (p.rank == 0) SetProgressLog(s.run.log_file);
 }
 
 void MasterNoteRequest(int source, int value) {
@@ -65,7 +65,7 @@ void MasterNoteRequest(int source, int value) {
 
 void MasterNoteHandedOut(const GeneratorState& s, int worker) {
   CurrentTally().handed_out += 1;
-  if (worker > 0 && worker < kMaxRanks) g_assigned[worker] = s.matrix_number;
+  if (worker > 0 && worker < kMaxRanks) g_assigned[worker] = s.run.matrix_number;
   ProgressTick();
 }
 
@@ -74,7 +74,7 @@ bool MasterStops(const GeneratorState& s) {
   // The record about to be read and everything after it in the interval are
   // not handed out.
   const RunTally& t = CurrentTally();
-  std::int64_t next = s.matrix_number + 1;
+  std::int64_t next = s.run.matrix_number + 1;
   if (next < t.interval_first) next = t.interval_first;
   if (next <= t.interval_last) NoteUnfinished(next);
   return true;
@@ -101,7 +101,7 @@ void WorkerEndCode(GeneratorState& s) {
 
 int FinishMpiRun(GeneratorState& s, const MpiProcess& p) {
   EndRun(s);
-  const std::uint64_t local[3] = {s.inequivalent_codes, s.generated_codes, s.canonical_forms};
+  const std::uint64_t local[3] = {s.run.inequivalent_codes, s.run.generated_codes, s.run.canonical_forms};
   std::uint64_t total[3] = {0, 0, 0};
   ReduceCounts(local, total, 3);
   RunTally& t = CurrentTally();

@@ -127,7 +127,7 @@ void ReadConfiguration(GeneratorState& s, MpiProcess& p, std::FILE* config,
                                "Proces%d: DIMENSION is not valid! \n",
                                "Dimension for augmentation:%d\n", 4, 21};
     if (ReadConfigItem(s, p, config, config_path, dimension, stop, value)) {
-      s.target_dimension = value;
+      s.run.target_dimension = value;
     }
   }
   const int first = kDistance6 ? 4 : 3;  // the item number of the size
@@ -137,16 +137,16 @@ void ReadConfiguration(GeneratorState& s, MpiProcess& p, std::FILE* config,
   std::snprintf(names[2], sizeof names[2], "Print matrices (item %d)", first + 2);
   const ConfigItem size{names[0], "Proces%d: SIZE OF INTERVAL is not valid! \n",
                         "SIZE OF INTERVAL:%d\n", 1, INT_MAX};
-  if (ReadConfigItem(s, p, config, config_path, size, stop, value)) s.interval_size = value;
+  if (ReadConfigItem(s, p, config, config_path, size, stop, value)) s.run.interval_size = value;
   const ConfigItem interval{names[1], "Proces%d: INTERVAL is not valid! \n",
                             "INTERVAL:%d\n", 1, INT_MAX};
   if (ReadConfigItem(s, p, config, config_path, interval, stop, value)) {
-    s.interval_number = value;
+    s.run.interval_number = value;
   }
   const ConfigItem print{names[2], "Proces%d: Print mat param is not valid! \n",
                          kDistance6 ? "PRINT MAT:%d\n\n" : "PRINT MAT:%d\n", 0, 1};
   if (ReadConfigItem(s, p, config, config_path, print, stop, value)) {
-    s.print_matrices = value != 0;
+    s.run.print_matrices = value != 0;
   }
 }
 
@@ -197,26 +197,25 @@ bool CheckInputFile(GeneratorState& s, MpiProcess& p) {
   const int n = record.n;
   p.first_usable_record = scan.records;
   Log(s, "The codes from input file has parameters: k= %d, n=%d\n", k, n);
-  s.current_matrix.k = k;
-  s.current_matrix.n = n;
+  s.run.current_matrix.k = k;
+  s.run.current_matrix.n = n;
   p.k = k;
   p.n = n;
   p.ok = true;
   if constexpr (kDistance6) {
-    if (k < s.target_dimension) {
+    if (k < s.run.target_dimension) {
       p.dimension_accepted = true;
     } else {
       Log(s, "\t   ERROR: DIMENSION IS NOT VALID\n\n");
       Say("Proces%d: the codes of %s have dimension k= %d, not below the dimension "
           "for augmentation %d; the run is abandoned.\n",
-          p.rank, p.input_path, k, s.target_dimension);
+          p.rank, p.input_path, k, s.run.target_dimension);
       p.dimension_accepted = false;
       p.cause = kExitBadInput;
     }
   } else {
-    s.target_dimension = k + 2;
-    s.penultimate_dimension = k + 1;
-    Log(s, "Dimension for augmentaion k = %d \n\n", k + 2);
+    SetTargetDimension(s, k + kStepDimension);
+    Log(s, "Dimension for augmentaion k = %d \n\n", k + kStepDimension);
     p.dimension_accepted = true;
   }
   return p.ok && p.dimension_accepted;
@@ -231,7 +230,7 @@ bool InputIsNoOutput(GeneratorState& s, MpiProcess& p, int first_kind) {
   for (int rank = 0; rank < p.size; ++rank) {
     for (int kind = first_kind; kind <= 4; ++kind) {
       if (kind < 4) {
-        if (!RunFileName(name, sizeof name, p.directory, rank, s.interval_number, kind)) {
+        if (!RunFileName(name, sizeof name, p.directory, rank, s.run.interval_number, kind)) {
           continue;
         }
       } else {
@@ -250,17 +249,17 @@ bool InputIsNoOutput(GeneratorState& s, MpiProcess& p, int first_kind) {
 }
 
 void CloseLog(GeneratorState& s) {
-  if (s.log_file != nullptr) std::fclose(s.log_file);
-  s.log_file = nullptr;
+  if (s.run.log_file != nullptr) std::fclose(s.run.log_file);
+  s.run.log_file = nullptr;
 }
 
 }  // namespace
 
 void Log(GeneratorState& s, const char* format, ...) {
-  if (s.log_file == nullptr) return;
+  if (s.run.log_file == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(s.log_file, format, args);
+  std::vfprintf(s.run.log_file, format, args);
   va_end(args);
 }
 
@@ -291,8 +290,8 @@ bool OpenProcessLog(GeneratorState& s, const MpiProcess& p) {
         p.rank, kMaxPath);
     return false;
   }
-  s.log_file = std::fopen(path, "w");
-  if (s.log_file == nullptr) {
+  s.run.log_file = std::fopen(path, "w");
+  if (s.run.log_file == nullptr) {
     Say("Proces%d: THE LOG FILE %s CANNOT BE CREATED!\n", p.rank, path);
     return false;
   }
@@ -401,14 +400,14 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p, std::FILE* flag_items) {
 
   ReadConfiguration(s, p, config, config_path);
   std::fclose(config);
-  s.penultimate_dimension = s.target_dimension - 1;
+  SetTargetDimension(s, s.run.target_dimension);
 
   const bool go_on = p.ok && CheckInputFile(s, p) && InputIsNoOutput(s, p, 0);
   if (!go_on) {
     if (p.cause == kExitSuccess) p.cause = kExitBadInput;
     CloseLog(s);
   } else {
-    std::fflush(s.log_file);
+    std::fflush(s.run.log_file);
   }
   return go_on;
 }

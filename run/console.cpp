@@ -41,8 +41,13 @@ void ClearConsole() {
 
 void ReportDiagnostic(GeneratorState& s, const char* console_text,
                       int key_presses, const char* log_text) {
-  if (s.log_file != nullptr) {
-    if (log_text != nullptr) std::fputs(log_text, s.log_file);
+  ReportDiagnostic(s.run.log_file, console_text, key_presses, log_text);
+}
+
+void ReportDiagnostic(std::FILE* log_file, const char* console_text,
+                      int key_presses, const char* log_text) {
+  if (log_file != nullptr) {
+    if (log_text != nullptr) std::fputs(log_text, log_file);
     return;
   }
   if (console_text != nullptr) std::fputs(console_text, stdout);
@@ -55,14 +60,14 @@ void ReportDiagnostic(GeneratorState& s, const char* console_text,
 void ReportNote(GeneratorState& s, const char* text) {
   std::fflush(stdout);
   std::fputs(text, stderr);
-  if (s.log_file != nullptr) std::fputs(text, s.log_file);
+  if (s.run.log_file != nullptr) std::fputs(text, s.run.log_file);
 }
 
 void ReportFailure(GeneratorState& s, const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
-  if (s.log_file != nullptr) {
-    std::fputs(text, s.log_file);
-    std::fflush(s.log_file);
+  if (s.run.log_file != nullptr) {
+    std::fputs(text, s.run.log_file);
+    std::fflush(s.run.log_file);
   }
 }

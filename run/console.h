@@ -7,6 +7,8 @@
 // whose log_file is open is an MPI process.
 #pragma once
 
+#include <cstdio>
+
 #include "state/generator_state.h"
 
 // Reads one key press: without echo and without waiting for a line end when
@@ -23,9 +25,13 @@ void PauseConsole();
 void ClearConsole();
 
 // Console build: writes console_text to standard output, flushes, then waits
-// for key_presses key presses.  MPI build (s.log_file open): writes log_text
+// for key_presses key presses.  MPI build (s.run.log_file open): writes log_text
 // to the log instead and does not wait.  A null text writes nothing.
 void ReportDiagnostic(GeneratorState& s, const char* console_text,
+                      int key_presses, const char* log_text);
+// The same for a part of the core that knows only where its run's log is
+// (null: the console).
+void ReportDiagnostic(std::FILE* log_file, const char* console_text,
                       int key_presses, const char* log_text);
 
 // A note about the run that is not part of its specified output (refused

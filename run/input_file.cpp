@@ -285,17 +285,17 @@ bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k) {
   }
   RecordScan scan = StartScan(in, kProgramRecordRules, expected_k);
   RecordStatus status;
-  while (NextRecord(scan, s.current_matrix, status)) {
+  while (NextRecord(scan, s.run.current_matrix, status)) {
     if (StopRequested()) {
       NoteStopBefore(s);  // this record is the first one not finished
       break;
     }
-    s.matrix_number = scan.records;
+    s.run.matrix_number = scan.records;
     if constexpr (kDistance4) WriteTraceLine(s);
     ReportRecord(s, scan, status);
     if (!RecordUsable(status)) continue;
-    if (InInterval(s.matrix_number, s.interval_size, s.interval_number)) {
-      std::printf(" %" PRId64 " RRRreadmat \n  ", s.matrix_number);
+    if (InInterval(s.run.matrix_number, s.run.interval_size, s.run.interval_number)) {
+      std::printf(" %" PRId64 " RRRreadmat \n  ", s.run.matrix_number);
       std::fflush(stdout);
       BeginInputCode(s);
       ProcessInputCode(s);
@@ -305,8 +305,8 @@ bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k) {
       if (!RunFilesWritable(s)) break;
     }
   }
-  s.run_files.records_refused = scan.refused;
-  s.run_files.records_converted = scan.converted;
+  s.run.run_files.records_refused = scan.refused;
+  s.run.run_files.records_converted = scan.converted;
   ReportScanSummary(s, scan);
   std::fclose(in);
   EndRun(s);

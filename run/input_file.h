@@ -33,7 +33,7 @@ struct RecordRules {
   int min_k;
   int max_k;
 };
-inline constexpr RecordRules kProgramRecordRules{2, kDistance4 ? 19 : 20};
+inline constexpr RecordRules kProgramRecordRules{2, kMaxInputDimension};
 // The first this many refused or converted records are named one by one;
 // the rest only in the count that ends the scan.
 inline constexpr int kListedRecords = 10;
@@ -100,7 +100,7 @@ bool InInterval(long long m, long long size, long long number);
 int IntervalCount(int count, int size);
 
 // The console run loop: reads every record of the file, hands each usable
-// record of interval s.interval_number to ProcessInputCode.  expected_k > 0
+// record of interval s.run.interval_number to ProcessInputCode.  expected_k > 0
 // (the dimension the menu checked) refuses records of another dimension.
 // Returns false (after a message) when the file cannot be opened.
 bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k = 0);

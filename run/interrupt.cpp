@@ -42,7 +42,7 @@ void OnStopSignal(int sig) {
 }
 
 Large* SumAt(GeneratorState& s, int i) {
-  Large* const sums[5] = {&s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall};
+  Large* const sums[5] = {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8, &s.mass.lnumall};
   return sums[i];
 }
 
@@ -93,25 +93,25 @@ int InterruptExitStatus(int sig) { return kExitSignalBase + sig; }
 
 void SaveCheckpoint(const GeneratorState& s, InputCheckpoint& c) {
   // ftell counts what is still in the stream's buffer: no flush is needed.
-  c.m_offset = s.m_file != nullptr ? std::ftell(s.m_file) : -1;
-  c.s_offset = s.s_file != nullptr ? std::ftell(s.s_file) : -1;
-  c.generated_codes = s.generated_codes;
-  c.canonical_forms = s.canonical_forms;
-  c.inequivalent_codes = s.inequivalent_codes;
-  c.distance8_levels = s.distance8_levels;
+  c.m_offset = s.run.m_file != nullptr ? std::ftell(s.run.m_file) : -1;
+  c.s_offset = s.run.s_file != nullptr ? std::ftell(s.run.s_file) : -1;
+  c.generated_codes = s.run.generated_codes;
+  c.canonical_forms = s.run.canonical_forms;
+  c.inequivalent_codes = s.run.inequivalent_codes;
+  c.distance8_levels = s.run.distance8_levels;
   for (int i = 0; i < 5; ++i) CopyValue(c.sums[i], SumAt(s, i));
-  CopyValue(c.code_number, s.code_number);
+  CopyValue(c.code_number, s.run.code_number);
 }
 
 bool RollBack(GeneratorState& s, const InputCheckpoint& c) {
-  const bool m_ok = CutBack(s.m_file, c.m_offset);
-  const bool s_ok = CutBack(s.s_file, c.s_offset);
-  s.generated_codes = c.generated_codes;
-  s.canonical_forms = c.canonical_forms;
-  s.inequivalent_codes = c.inequivalent_codes;
-  s.distance8_levels = c.distance8_levels;
+  const bool m_ok = CutBack(s.run.m_file, c.m_offset);
+  const bool s_ok = CutBack(s.run.s_file, c.s_offset);
+  s.run.generated_codes = c.generated_codes;
+  s.run.canonical_forms = c.canonical_forms;
+  s.run.inequivalent_codes = c.inequivalent_codes;
+  s.run.distance8_levels = c.distance8_levels;
   for (int i = 0; i < 5; ++i) CopyValue(*SumAt(s, i), c.sums[i]);
-  CopyValue(s.code_number, c.code_number);
+  CopyValue(s.run.code_number, c.code_number);
   return m_ok && s_ok;
 }
 

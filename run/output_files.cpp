@@ -25,20 +25,20 @@ namespace {
 const char* FileSuffix() { return kDistance4 ? "_d4.txt" : ".txt"; }
 
 std::FILE** RunFile(GeneratorState& s, int index) {
-  std::FILE** const files[kOutputFiles] = {&s.m_file, &s.s_file, &s.r_file,
-                                           &s.mas_file, &s.rr_file};
+  std::FILE** const files[kOutputFiles] = {&s.run.m_file, &s.run.s_file, &s.run.r_file,
+                                           &s.run.mas_file, &s.run.rr_file};
   return files[index];
 }
 
 void NoteWriteFailure(GeneratorState& s, int index, int error) {
-  if (s.run_files.write_failed) return;
-  s.run_files.write_failed = true;
-  s.run_files.failed_file = index;
+  if (s.run.run_files.write_failed) return;
+  s.run.run_files.write_failed = true;
+  s.run.run_files.failed_file = index;
   char text[kOutputNameSize + 200];
   std::snprintf(text, sizeof text,
                 "\nERROR: the output file \"%s\" could not be written completely "
                 "(%s); the results of this run are incomplete.\n",
-                s.run_files.names[index], error != 0 ? std::strerror(error) : "write error");
+                s.run.run_files.names[index], error != 0 ? std::strerror(error) : "write error");
   ReportFailure(s, text);
 }
 
@@ -103,14 +103,14 @@ bool SameFile(const char* a, const char* b) {
 
 ExitStatus OpenRunFiles(GeneratorState& s, const char* prefix, int rank,
                         const char* input_path) {
-  RunFileState& files = s.run_files;
+  RunFileState& files = s.run.run_files;
   files.write_failed = false;
   files.failed_file = -1;
   const int count = rank < 0 ? kOutputFiles : 4;
   char text[2 * kOutputNameSize + 200];
   for (int f = 0; f < count; ++f) {
     const bool fits = f < 4 ? RunFileName(files.names[f], kOutputNameSize, prefix, rank,
-                                          s.interval_number, f)
+                                          s.run.interval_number, f)
                             : std::snprintf(files.names[f], kOutputNameSize, "rr.2") > 0;
     if (!fits) {
       std::snprintf(text, sizeof text,
@@ -170,8 +170,8 @@ ExitStatus OpenRunFiles(GeneratorState& s, const char* prefix, int rank,
     }
     *RunFile(s, f) = file;
   }
-  if (s.rr_file != nullptr) std::fputs("\n", s.rr_file);
-  if (s.mas_file != nullptr) std::fputs("\n", s.mas_file);
+  if (s.run.rr_file != nullptr) std::fputs("\n", s.run.rr_file);
+  if (s.run.mas_file != nullptr) std::fputs("\n", s.run.mas_file);
   return kExitSuccess;
 }
 
@@ -180,94 +180,94 @@ bool RunFilesWritable(GeneratorState& s) {
     std::FILE* file = *RunFile(s, f);
     if (file != nullptr && std::ferror(file)) NoteWriteFailure(s, f, 0);
   }
-  return !s.run_files.write_failed;
+  return !s.run.run_files.write_failed;
 }
 
 void WriteTraceLine(GeneratorState& s) {
-  if (s.m_file != nullptr) std::fprintf(s.m_file, " %" PRId64 " RRRreadmat \n  ", s.matrix_number);
+  if (s.run.m_file != nullptr) std::fprintf(s.run.m_file, " %" PRId64 " RRRreadmat \n  ", s.run.matrix_number);
 }
 
 void WriteCodeRecord(GeneratorState& s) {
-  const GeneratorMatrix& m = s.current_matrix;
+  const GeneratorMatrix& m = s.run.current_matrix;
   const int k = m.k;
   const int n = m.n;
-  if (s.print_matrices && s.m_file != nullptr) {
-    std::fprintf(s.m_file, "? %d %d 2 ", k, n);
-    PrintFileLarge(s.code_number, s.m_file);
-    std::fputs(" ", s.m_file);
-    PrintFileLarge(s.aut_order, s.m_file);
-    std::fputs("\n", s.m_file);
+  if (s.run.print_matrices && s.run.m_file != nullptr) {
+    std::fprintf(s.run.m_file, "? %d %d 2 ", k, n);
+    PrintFileLarge(s.run.code_number, s.run.m_file);
+    std::fputs(" ", s.run.m_file);
+    PrintFileLarge(s.canon.aut_order, s.run.m_file);
+    std::fputs("\n", s.run.m_file);
     // The distance-4 programs write the rows from the last to the first.
     for (int r = 1; r <= k; ++r) {
       const int row = kDistance4 ? k + 1 - r : r;
-      for (int c = 1; c <= n; ++c) std::fprintf(s.m_file, "%d", m.entries[row][c]);
-      std::fputs("\n", s.m_file);
+      for (int c = 1; c <= n; ++c) std::fprintf(s.run.m_file, "%d", m.entries[row][c]);
+      std::fputs("\n", s.run.m_file);
     }
-    for (int w = 2; w <= 8; w += 2) std::fprintf(s.m_file, "%d ", s.weight_counts[w]);
-    std::fputs("\n", s.m_file);
+    for (int w = 2; w <= 8; w += 2) std::fprintf(s.run.m_file, "%d ", s.analysis.weight_counts[w]);
+    std::fputs("\n", s.run.m_file);
   }
-  if (s.s_file != nullptr) {
-    std::fputs("? ", s.s_file);
-    for (int w = 2; w <= 8; w += 2) std::fprintf(s.s_file, "%d ", s.weight_counts[w]);
-    PrintFileLarge(s.aut_order, s.s_file);
-    std::fputs("\n", s.s_file);
+  if (s.run.s_file != nullptr) {
+    std::fputs("? ", s.run.s_file);
+    for (int w = 2; w <= 8; w += 2) std::fprintf(s.run.s_file, "%d ", s.analysis.weight_counts[w]);
+    PrintFileLarge(s.canon.aut_order, s.run.s_file);
+    std::fputs("\n", s.run.s_file);
   }
 }
 
 namespace {
 
 void WriteCounters(GeneratorState& s, std::uint64_t inequivalent) {
-  std::FILE* r = s.r_file;
+  std::FILE* r = s.run.r_file;
   if (r == nullptr) return;
-  PrintFileLarge(s.code_number, r);
+  PrintFileLarge(s.run.code_number, r);
   std::fputs("\n", r);
-  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.generated_codes));
-  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.canonical_forms));
+  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.run.generated_codes));
+  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.run.canonical_forms));
   std::fprintf(r, "%lu \n", static_cast<unsigned long>(inequivalent));
-  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.distance8_levels));
+  std::fprintf(r, "%lu \n", static_cast<unsigned long>(s.run.distance8_levels));
 }
 
 void PutSums(GeneratorState& s, bool none_for_8) {
-  std::FILE* mas = s.mas_file;
+  std::FILE* mas = s.run.mas_file;
   Put(mas, "\n");
-  PutLarge(mas, s.lnum2);
+  PutLarge(mas, s.mass.lnum2);
   Put(mas, "\n");
-  PutLarge(mas, s.lnum4);
+  PutLarge(mas, s.mass.lnum4);
   Put(mas, "\n");
-  PutLarge(mas, s.lnum6);
+  PutLarge(mas, s.mass.lnum6);
   Put(mas, "\n");
   if (none_for_8) {
     Put(mas, "NONE \n");
   } else {
-    PutLarge(mas, s.lnum8);
+    PutLarge(mas, s.mass.lnum8);
   }
   Put(mas, "\n");
-  PutLarge(mas, s.lnumall);
+  PutLarge(mas, s.mass.lnumall);
   Put(mas, "\n ");
 }
 
 }  // namespace
 
 void WriteRunReport(GeneratorState& s) {
-  const std::uint32_t n = static_cast<std::uint32_t>(2 * s.target_dimension);
+  const std::uint32_t n = static_cast<std::uint32_t>(2 * s.run.target_dimension);
   const bool length8 = n == 8;
 
-  std::printf("%" PRIu64 "\n", s.inequivalent_codes);
-  PrintLarge(s.code_number);
+  std::printf("%" PRIu64 "\n", s.run.inequivalent_codes);
+  PrintLarge(s.run.code_number);
   std::fputs("\nsum2: ", stdout);
-  PrintLarge(s.lnum2);
+  PrintLarge(s.mass.lnum2);
   std::fputs("\nsum4: ", stdout);
-  PrintLarge(s.lnum4);
+  PrintLarge(s.mass.lnum4);
   std::fputs("\nsum6: ", stdout);
-  PrintLarge(s.lnum6);
+  PrintLarge(s.mass.lnum6);
   std::fputs("\nsum8: ", stdout);
   if (length8) {
     std::fputs("NONE ", stdout);
   } else {
-    PrintLarge(s.lnum8);
+    PrintLarge(s.mass.lnum8);
   }
   std::fputs("\naut sum:", stdout);
-  PrintLarge(s.lnumall);
+  PrintLarge(s.mass.lnumall);
   std::fputs("\n\n", stdout);
 
   PutSums(s, length8);
@@ -281,13 +281,13 @@ void WriteRunReport(GeneratorState& s) {
     std::fputs(kConsoleLabels[i], stdout);
     if (w == 8 && length8) {
       std::fputs("NONE ", stdout);
-      Put(s.mas_file, kMasRightLabels[i]);
-      Put(s.mas_file, "NONE \n");
+      Put(s.run.mas_file, kMasRightLabels[i]);
+      Put(s.run.mas_file, "NONE \n");
     } else {
       MassProductRight(value, n, w);
       PrintLarge(value);
-      Put(s.mas_file, kMasRightLabels[i]);
-      PutLarge(s.mas_file, value);
+      Put(s.run.mas_file, kMasRightLabels[i]);
+      PutLarge(s.run.mas_file, value);
     }
     std::fputs("\n", stdout);
   }
@@ -295,42 +295,42 @@ void WriteRunReport(GeneratorState& s) {
   MassWithoutBinomial(n, value);
   PrintLarge(value);
   std::fputs("\n", stdout);
-  Put(s.mas_file, "\n mass without binomial: ");
-  PutLarge(s.mas_file, value);
+  Put(s.run.mas_file, "\n mass without binomial: ");
+  PutLarge(s.run.mas_file, value);
   FreeLarge(value);
 
-  WriteCounters(s, s.inequivalent_codes);
+  WriteCounters(s, s.run.inequivalent_codes);
 
-  Put(s.r_file, "END \n");
-  Put(s.m_file, "END \n");
-  Put(s.s_file, "END \n");
+  Put(s.run.r_file, "END \n");
+  Put(s.run.m_file, "END \n");
+  Put(s.run.s_file, "END \n");
   std::fflush(stdout);
   for (int f : {4, 0, 1, 2, 3}) CloseFile(s, f);  // "rr.2", M, S, R, Mas
 }
 
 void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequivalent) {
-  const std::uint32_t n = static_cast<std::uint32_t>(2 * s.target_dimension);
+  const std::uint32_t n = static_cast<std::uint32_t>(2 * s.run.target_dimension);
   PutSums(s, false);
 
   Large value{};
   for (int i = 0; i < 4; ++i) {
     MassProductRight(value, n, static_cast<std::uint32_t>(2 * (i + 1)));
-    Put(s.mas_file, kMasRightLabels[i]);
-    PutLarge(s.mas_file, value);
+    Put(s.run.mas_file, kMasRightLabels[i]);
+    PutLarge(s.run.mas_file, value);
   }
   MassWithoutBinomial(n, value);
-  Put(s.mas_file, "\n mass without binom: ");
-  PutLarge(s.mas_file, value);
+  Put(s.run.mas_file, "\n mass without binom: ");
+  PutLarge(s.run.mas_file, value);
   FreeLarge(value);
 
-  WriteCounters(s, rank == 0 ? total_inequivalent : s.inequivalent_codes);
+  WriteCounters(s, rank == 0 ? total_inequivalent : s.run.inequivalent_codes);
 
-  Put(s.log_file, "END \n");
-  Put(s.r_file, "END \n");
-  Put(s.m_file, "END \n");
-  Put(s.s_file, "END \n");
-  Put(s.log_file, "it=find(6) \n");
+  Put(s.run.log_file, "END \n");
+  Put(s.run.r_file, "END \n");
+  Put(s.run.m_file, "END \n");
+  Put(s.run.s_file, "END \n");
+  Put(s.run.log_file, "it=find(6) \n");
   for (int f = 0; f < 4; ++f) CloseFile(s, f);
-  if (s.log_file != nullptr) std::fclose(s.log_file);
-  s.log_file = nullptr;
+  if (s.run.log_file != nullptr) std::fclose(s.run.log_file);
+  s.run.log_file = nullptr;
 }

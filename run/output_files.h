@@ -17,7 +17,7 @@ bool RunFileName(char* out, std::size_t size, const char* prefix, int rank,
 // also through a link or another spelling of the path).
 bool SameFile(const char* a, const char* b);
 
-// Console programs: creates the files of interval s.interval_number in the
+// Console programs: creates the files of interval s.run.interval_number in the
 // working directory.  MPI programs: prefix = directory text, rank >= 0, the
 // names "cpu<r>_i<i>...".  No file is destroyed by a run that cannot start:
 // a run whose input_path (when given) is one of its output files is
@@ -30,7 +30,7 @@ ExitStatus OpenRunFiles(GeneratorState& s, const char* prefix, int rank,
 
 // True while every output file of the run could be written so far; after
 // the first failure a message names the file (once) and
-// s.run_files.write_failed is set.
+// s.run.run_files.write_failed is set.
 bool RunFilesWritable(GeneratorState& s);
 
 // The distance-4 console program's trace line " %d RRRreadmat \n  " in the
@@ -38,13 +38,13 @@ bool RunFilesWritable(GeneratorState& s);
 void WriteTraceLine(GeneratorState& s);
 
 // One output code: M record (when print_matrices) and S record.  Reads
-// s.current_matrix (1-based rows 1..k, columns 1..n), weight_counts,
+// s.run.current_matrix (1-based rows 1..k, columns 1..n), weight_counts,
 // code_number and aut_order.
 void WriteCodeRecord(GeneratorState& s);
 
 // End-of-run report of the console programs: standard output, Mas and R
 // files, end marks, closes every file.  A file that could not be written
-// completely is named after the report and leaves s.run_files.write_failed
+// completely is named after the report and leaves s.run.run_files.write_failed
 // set.
 void WriteRunReport(GeneratorState& s);
 

@@ -72,11 +72,11 @@ void ComposeLine(char* line, std::size_t size, double now) {
     return;
   }
   const GeneratorState& s = *g_progress.state;
-  const double rate = elapsed > 0 ? static_cast<double>(s.generated_codes) / elapsed : 0.0;
+  const double rate = elapsed > 0 ? static_cast<double>(s.run.generated_codes) / elapsed : 0.0;
   std::snprintf(line, size,
                 "progress: input codes %" PRId64 " of %" PRId64 " done, %" PRIu64
                 " codes found, %" PRIu64 " extensions tested, %s elapsed, %.0f extensions/s, %s",
-                t.done, total, s.inequivalent_codes, s.generated_codes, spent, rate, left);
+                t.done, total, s.run.inequivalent_codes, s.run.generated_codes, spent, rate, left);
 }
 
 void WriteLine(double now, bool force) {
@@ -135,9 +135,9 @@ void BeginRun(GeneratorState& s, const char* input_path, bool show_progress) {
   FreeLarge(t.decisive_sum);
   t = RunTally{};
   t.file_records = CountRecords(input_path);
-  const std::int64_t size = s.interval_size;
-  t.interval_first = size * (s.interval_number - 1) + 1;
-  t.interval_last = size * s.interval_number;
+  const std::int64_t size = s.run.interval_size;
+  t.interval_first = size * (s.run.interval_number - 1) + 1;
+  t.interval_last = size * s.run.interval_number;
   if (t.interval_last > t.file_records) t.interval_last = t.file_records;
   t.start_seconds = MonotonicSeconds();
 
@@ -148,7 +148,7 @@ void BeginRun(GeneratorState& s, const char* input_path, bool show_progress) {
   p.period = p.terminal ? kTerminalPeriod : kLinePeriod;
   p.last_line = t.start_seconds;
   p.last_log = t.start_seconds;
-  p.state = s.mpi_program ? nullptr : &s;
+  p.state = s.run.mpi_program ? nullptr : &s;
   g_progress_countdown = kPollsPerClockRead;
   InstallInterruptHandlers();
 }
@@ -179,7 +179,7 @@ void BeginInputCode(GeneratorState& s) {
 bool EndInputCode(GeneratorState& s) {
   if (StopRequested()) {
     RollBack(s, g_checkpoint);
-    if (g_tally.first_unfinished == 0) g_tally.first_unfinished = s.matrix_number;
+    if (g_tally.first_unfinished == 0) g_tally.first_unfinished = s.run.matrix_number;
     return false;
   }
   g_tally.done += 1;
@@ -190,16 +190,16 @@ bool EndInputCode(GeneratorState& s) {
 void NoteStopBefore(GeneratorState& s) {
   RunTally& t = g_tally;
   if (t.first_unfinished != 0) return;
-  std::int64_t next = s.matrix_number + 1;
+  std::int64_t next = s.run.matrix_number + 1;
   if (next < t.interval_first) next = t.interval_first;
   if (next <= t.interval_last) t.first_unfinished = next;
 }
 
 void TallyCounters(const GeneratorState& s) {
-  g_tally.codes_found = s.inequivalent_codes;
-  g_tally.extensions = s.generated_codes;
-  g_tally.canonical_forms = s.canonical_forms;
-  const Large& sum = kDistance4 ? s.lnum4 : s.lnumall;
+  g_tally.codes_found = s.run.inequivalent_codes;
+  g_tally.extensions = s.run.generated_codes;
+  g_tally.canonical_forms = s.run.canonical_forms;
+  const Large& sum = kDistance4 ? s.mass.lnum4 : s.mass.lnumall;
   if (sum.digits != nullptr && sum.length > 0) {
     SetLarge(g_tally.decisive_sum, sum);
   } else {

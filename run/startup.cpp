@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "canon/popcount.h"
 #include "large/large.h"
 #include "large/mass.h"
 #include "run/console.h"
@@ -13,13 +12,12 @@
 void* (*g_partition_stack_allocator)(std::size_t) = std::malloc;
 
 void InitSettings(GeneratorState& s) {
-  s.target_dimension = 21;
-  s.penultimate_dimension = 20;
-  s.interval_number = 1;
-  s.interval_size = 1000;
-  s.print_matrices = true;
-  s.min_vector_weight = 2;
-  s.min_weight_last = -1;
+  SetTargetDimension(s, kMaxTargetDimension);
+  s.run.interval_number = 1;
+  s.run.interval_size = 1000;
+  s.run.print_matrices = true;
+  s.analysis.min_vector_weight = 2;
+  s.analysis.min_weight_last = -1;
 }
 
 namespace {
@@ -30,6 +28,7 @@ namespace {
 void MakeEmpty(Large& a) {
   std::free(a.digits);
   a.digits = nullptr;
+  a.capacity = 0;
   a.length = 0;
   a.negative = 0;
   a.initialized = 0;
@@ -43,27 +42,24 @@ static_assert(kRowStackBytes == 201962448);
 }  // namespace
 
 bool PrepareRun(GeneratorState& s) {
-  Large* const numbers[] = {&s.aut_order, &s.code_number, &s.lnum2,
-                            &s.lnum4,     &s.lnum6,       &s.lnum8,
-                            &s.n_factorial, &s.lnumall};
+  Large* const numbers[] = {&s.canon.aut_order, &s.run.code_number, &s.mass.lnum2,
+                            &s.mass.lnum4,     &s.mass.lnum6,       &s.mass.lnum8,
+                            &s.mass.n_factorial, &s.mass.lnumall};
   for (Large* a : numbers) MakeEmpty(*a);
-  StrToNum(s.code_number, "0");
-  StrToNum(s.lnum2, "0");
-  StrToNum(s.lnum4, "0");
-  StrToNum(s.lnum6, "0");
-  StrToNum(s.lnum8, "0");
-  StrToNum(s.lnumall, "0");
-  FactorialLarge(s, static_cast<std::uint32_t>(2 * s.target_dimension));
+  StrToNum(s.run.code_number, "0");
+  StrToNum(s.mass.lnum2, "0");
+  StrToNum(s.mass.lnum4, "0");
+  StrToNum(s.mass.lnum6, "0");
+  StrToNum(s.mass.lnum8, "0");
+  StrToNum(s.mass.lnumall, "0");
+  FactorialLarge(s, static_cast<std::uint32_t>(2 * s.run.target_dimension));
 
-  s.index_bit[0] = 0;
-  for (int i = 1; i <= 42; ++i) s.index_bit[i] = Word{1} << (i - 1);
-  for (int l = 0; l < 64; ++l) s.bit_of[l] = Word{1} << l;
-  for (int v = 0; v < 65536; ++v) {
-    s.popcount16[v] = static_cast<std::uint16_t>(PopCount64(static_cast<std::uint64_t>(v)));
-  }
+  s.run.index_bit[0] = 0;
+  for (int i = 1; i <= 42; ++i) s.run.index_bit[i] = Word{1} << (i - 1);
+  for (int l = 0; l < 64; ++l) s.run.bit_of[l] = Word{1} << l;
 
-  std::memset(s.class_count_table, 0, sizeof s.class_count_table);
-  std::memset(s.class_index_table, 0, sizeof s.class_index_table);
+  std::memset(s.analysis.class_count_table, 0, sizeof s.analysis.class_count_table);
+  std::memset(s.analysis.class_index_table, 0, sizeof s.analysis.class_index_table);
 
   if constexpr (kDistance4) {
     // Every quadruple (a, b, c, d) of indices 0..42; the 44th position of the
@@ -71,46 +67,45 @@ bool PrepareRun(GeneratorState& s) {
     for (int a = 0; a <= 42; ++a)
       for (int b = 0; b <= 42; ++b)
         for (int c = 0; c <= 42; ++c)
-          std::memset(&s.quad_marks[((a * 44 + b) * 44 + c) * 44], 0,
+          std::memset(&s.search.quad_marks[((a * 44 + b) * 44 + c) * 44], 0,
                       43 * sizeof(std::int32_t));
   }
 
   // The partition stacks are kept across runs of one process.
-  if (s.column_partition_stack == nullptr) {
-    s.column_partition_stack =
+  if (s.canon.column_partition_stack == nullptr) {
+    s.canon.column_partition_stack =
         static_cast<ColumnPartition*>(g_partition_stack_allocator(kColumnStackBytes));
-    if (s.column_partition_stack == nullptr) {
+    if (s.canon.column_partition_stack == nullptr) {
       ReportDiagnostic(s, "ERROR MEM1\n", 1, "ERROR MEM1 \n");
       return false;
     }
   }
-  if (s.row_partition_stack == nullptr) {
-    s.row_partition_stack =
+  if (s.canon.row_partition_stack == nullptr) {
+    s.canon.row_partition_stack =
         static_cast<RowPartition*>(g_partition_stack_allocator(kRowStackBytes));
-    if (s.row_partition_stack == nullptr) {
+    if (s.canon.row_partition_stack == nullptr) {
       ReportDiagnostic(s, "ERROR MEM3\n", 1, "ERROR MEM3 \n");
       return false;
     }
   }
 
-  s.matrix_number = 0;
-  for (int o = 0; o <= 42; ++o) s.column_bit[o] = Word{1} << (42 - o);
+  s.run.matrix_number = 0;
 
   // Counters of the run and the search's initial class.
-  s.generated_codes = 0;
-  s.canonical_forms = 0;
-  s.inequivalent_codes = 0;
-  s.distance8_levels = 0;
-  s.current_class = 2;
+  s.run.generated_codes = 0;
+  s.run.canonical_forms = 0;
+  s.run.inequivalent_codes = 0;
+  s.run.distance8_levels = 0;
+  s.search.current_class = 2;
   return true;
 }
 
 void ReleaseRun(GeneratorState& s) {
-  Large* const numbers[] = {&s.code_number, &s.lnum2, &s.lnum4, &s.lnum6,
-                            &s.lnum8, &s.lnumall, &s.n_factorial, &s.aut_order};
+  Large* const numbers[] = {&s.run.code_number, &s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6,
+                            &s.mass.lnum8, &s.mass.lnumall, &s.mass.n_factorial, &s.canon.aut_order};
   for (Large* a : numbers) MakeEmpty(*a);
-  std::free(s.column_partition_stack);
-  std::free(s.row_partition_stack);
-  s.column_partition_stack = nullptr;
-  s.row_partition_stack = nullptr;
+  std::free(s.canon.column_partition_stack);
+  std::free(s.canon.row_partition_stack);
+  s.canon.column_partition_stack = nullptr;
+  s.canon.row_partition_stack = nullptr;
 }

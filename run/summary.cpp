@@ -17,7 +17,7 @@ struct MassCheck {
 };
 
 void ComputeMassCheck(const GeneratorState& s, const RunTally& t, MassCheck& m) {
-  const std::uint32_t n = static_cast<std::uint32_t>(2 * s.target_dimension);
+  const std::uint32_t n = static_cast<std::uint32_t>(2 * s.run.target_dimension);
   if (t.decisive_sum.digits != nullptr) {
     SetLarge(m.found, t.decisive_sum);
   } else {
@@ -53,19 +53,19 @@ Verdict JudgeRun(const GeneratorState& s, const RunTally& t) {
 }
 
 Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally& t) {
-  const int n = 2 * s.target_dimension;
+  const int n = 2 * s.run.target_dimension;
   const Verdict verdict = JudgeRun(s, t);
-  const int intervals = s.interval_size > 0
-                            ? IntervalCount(static_cast<int>(t.file_records), s.interval_size)
+  const int intervals = s.run.interval_size > 0
+                            ? IntervalCount(static_cast<int>(t.file_records), s.run.interval_size)
                             : 0;
   std::fputs("\nsummary of the run\n", out);
   std::fprintf(out, "input codes processed: %" PRId64 " of %" PRId64 " in the file", t.done,
                t.file_records);
   if (IntervalRecords(t) > 0) {
     std::fprintf(out, " (interval %d of %d: records %" PRId64 " to %" PRId64 ")\n",
-                 s.interval_number, intervals, t.interval_first, t.interval_last);
+                 s.run.interval_number, intervals, t.interval_first, t.interval_last);
   } else {
-    std::fprintf(out, " (interval %d of %d: no records)\n", s.interval_number, intervals);
+    std::fprintf(out, " (interval %d of %d: no records)\n", s.run.interval_number, intervals);
   }
   std::fprintf(out, "codes found: %" PRIu64 "\n", t.codes_found);
   std::fprintf(out, "extensions tested: %" PRIu64 "\n", t.extensions);

@@ -14,18 +14,20 @@
 //   work/I.lock     held (flock) by the process running interval I
 //   intervals/I/    interval I once complete: its run ended with status 0 and
 //                   its M, S, R and Mas files are whole; the folder is renamed
-//                   from work/I/ only then, so a half-written interval never
-//                   looks complete
-//   M.txt, S.txt, Mas.txt   the merged list of every interval, written (under
-//                   temporary names, then renamed) once all are complete
+//                   from work/I.PID/ only then, so a half-written interval
+//                   never looks complete
+//   M.txt, S.txt, Mas.txt   the merged list of every interval (as sdcodes
+//                   merge writes it), once all are complete
 //
 // A rerun skips every complete interval, so a killed run loses at most the
 // interval that was running.  Each interval is a child process (the console
 // program, or the MPI program under mpirun or the user's launcher) started
-// from an argument vector, never through a shell; it dies with sdcodes run
-// (PR_SET_PDEATHSIG), so no orphan keeps writing into a folder a rerun is
-// about to reuse.  The merged sums are added exactly (decimal strings) and
-// compared with the right-hand sides of the mass formula for the verdict.
+// from an argument vector, never through a shell; it is stopped with sdcodes
+// run (PR_SET_PDEATHSIG), and every attempt writes into a folder of its own.
+// The programs' sums of the intervals are added exactly (decimal strings)
+// and must agree with the sums recomputed from the merged codes; the verdict
+// is the programs' own, on the whole list: distance 6, the sum of
+// n!/|Aut C| against N(n); distance 4, the weight-4 sum against M4(n).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,8 +50,11 @@
 #include <string>
 #include <vector>
 
+#include "large/large.h"
+#include "large/mass.h"
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
+#include "sdcodes/list_files.h"
 
 namespace {
 
@@ -471,6 +477,26 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
   return argv;
 }
 
+// SIGINT, SIGTERM or SIGHUP (a Slurm time limit, scancel, Ctrl-C) stop the
+// run in order: the running interval is sent SIGTERM (a launcher passes it
+// on to its ranks), its unfinished files stay out of intervals/, and the
+// command ends with the verdict "interrupted" and 128 + the signal.
+volatile std::sig_atomic_t g_signal = 0;
+volatile pid_t g_child = 0;
+
+extern "C" void OnStopSignal(int signal_number) {
+  g_signal = signal_number;
+  const pid_t child = g_child;
+  if (child > 0) kill(child, SIGTERM);
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
 // Runs argv with its output in log; the exit status, or 128 + signal.
 int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
   const pid_t parent = getpid();
@@ -496,9 +522,12 @@ int RunChild(const std::vector<std::string>& argv, const fs::path& log) {
     std::fprintf(stderr, "sdcodes run: cannot start %s: %s\n", args[0], std::strerror(errno));
     _exit(127);
   }
+  g_child = pid;
+  if (g_signal != 0) kill(pid, SIGTERM);  // a signal came before the child was known
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  g_child = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : kExitSignalBase + WTERMSIG(status);
 }
 
@@ -543,6 +572,12 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
     fs::create_directories(work, error);
     if (error) Fail(kExitOutputCreate, "cannot create " + work.string());
     const std::vector<std::string> argv = IntervalCommand(o, plan, dir, work, i);
+    // What ran, beside what it printed.
+    std::string command;
+    for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+    if (!WriteFileAtomically(work / "command.txt", command + "\n")) {
+      Fail(kExitOutputCreate, "cannot write into " + work.string());
+    }
     const int status = RunChild(argv, work / "console.txt");
     if (status == 0 && IntervalIsWhole(work, plan.distance, i)) {
       for (const auto& entry : fs::directory_iterator(work)) SyncPath(entry.path());
@@ -551,6 +586,8 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
         SyncPath(dir / "intervals");
         outcome = IntervalOutcome::kRan;
       }
+    } else if (g_signal != 0) {
+      fs::remove_all(work, error);  // stopped: nothing half-written is left behind
     } else {
       std::fprintf(stderr,
                    "sdcodes run: interval %d failed (exit status %d%s); its output is in %s\n",
@@ -564,71 +601,24 @@ IntervalOutcome DoInterval(const RunOptions& o, const Plan& plan, int i) {
 
 // ---- Merging -------------------------------------------------------------
 
-// Copies the lines of the files in order into out, leaving out their end
-// marks; returns the number of records ("?" lines).
-int AppendRecords(const std::vector<fs::path>& files, std::FILE* out) {
-  int records = 0;
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-      if (line == "END " || line == "END") continue;
-      if (!line.empty() && line[0] == '?') ++records;
-      std::fputs(line.c_str(), out);
-      std::fputc('\n', out);
-    }
-  }
-  return records;
-}
-
-// A merged file, written under a temporary name and renamed when whole.
-struct MergedFile {
-  fs::path path;
-  fs::path temporary;
-  std::FILE* file = nullptr;
-  explicit MergedFile(const fs::path& p)
-      : path(p), temporary(p.string() + ".tmp." + std::to_string(getpid())) {
-    file = std::fopen(temporary.c_str(), "w");
-  }
-  bool Commit() {
-    if (file == nullptr) return false;
-    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0 &&
-                         fsync(fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-      unlink(temporary.c_str());
-      return false;
-    }
-    return true;
-  }
-  ~MergedFile() {
-    if (file != nullptr) {
-      std::fclose(file);
-      unlink(temporary.c_str());
-    }
-  }
-};
-
+// The merged list is the one `sdcodes merge` writes from the intervals' M
+// files: every code checked again independently (nauty), equivalent
+// duplicates left out, in an order of the classes alone, so that console,
+// MPI and array runs of one classification give the same bytes.  Its
+// recomputed sums must equal the programs' sums of the intervals, added
+// exactly; the verdict is then the programs' own, on the whole list.
 int Merge(const RunOptions& o, const Plan& plan) {
   const fs::path dir = o.rundir;
-  MergedFile m(dir / "M.txt");
-  MergedFile s(dir / "S.txt");
-  if (m.file == nullptr || s.file == nullptr) {
-    Fail(kExitOutputCreate, "cannot create the merged list in " + o.rundir);
-  }
-  int codes = 0;
+  std::vector<std::string> m_files;
   MassSums total;
   for (int w = 0; w < 5; ++w) total.sum[w] = "0";
   for (int i = 1; i <= plan.intervals; ++i) {
     const fs::path d = dir / "intervals" / std::to_string(i);
-    std::vector<fs::path> ms = KindFiles(d, plan.distance, i, "M");
-    std::vector<fs::path> ss = KindFiles(d, plan.distance, i, "S");
+    for (const fs::path& f : KindFiles(d, plan.distance, i, "M")) m_files.push_back(f.string());
     std::vector<fs::path> mas = KindFiles(d, plan.distance, i, "Mas");
     // The MPI master's Mas file holds the sums of all its workers: either it
     // alone (MPI) or the one console file counts.
     if (mas.size() > 1) mas.resize(1);
-    AppendRecords(ms, m.file);
-    codes += AppendRecords(ss, s.file);
     for (const fs::path& f : mas) {
       MassSums part;
       if (!ParseMas(ReadFile(f), part)) Fail(kExitIntervalFailed, f.string() + " cannot be read");
@@ -642,27 +632,68 @@ int Merge(const RunOptions& o, const Plan& plan) {
       }
     }
   }
-  std::fputs("END \n", m.file);
-  std::fputs("END \n", s.file);
+  PreparedList prepared;
+  const int checked = PrepareList(m_files, 0, ListFilter{}, "run", prepared);
+  if (checked != kExitSuccess) {
+    std::printf("verdict: invalid\n");
+    Fail(checked, "a code of the intervals failed its check; no merged list is written");
+  }
+  std::string error;
+  const WriteResult written =
+      WriteMergedFiles(prepared.codes, prepared.length, (dir / "").string(), error);
+  if (written != WriteResult::kWritten) {
+    Fail(written == WriteResult::kCannotCreate ? kExitOutputCreate : kExitOutputWrite,
+         "the merged list: " + error);
+  }
+  MassSums recomputed;
+  const bool read_back = ParseMas(ReadFile(dir / "Mas.txt"), recomputed);
+
   static const char* const kLabels[5] = {"sum2", "sum4", "sum6", "sum8", "aut sum"};
   static const char* const kRightLabels[5] = {
       "mass product right 2", "mass product right 4", "mass product right 6",
       "mass product right 8", "mass without binomial"};
-  std::string mas = "\n";
-  for (int w = 0; w < 5; ++w) mas += total.sum[w] + "\n";
-  bool complete = true;
-  for (int w = 0; w < 5; ++w) {
-    mas += std::string(" ") + kRightLabels[w] + (w < 4 ? " = " : ": ") + total.right[w] + "\n";
-    if (total.sum[w] != total.right[w]) complete = false;
+  // The verdict of the programs, on the whole list: distance 6, the sum of
+  // n!/|Aut C| against N(n); distance 4 (the codes of minimum distance 4
+  // exactly), the weight-4 sum against M4(n).
+  const std::uint32_t n = static_cast<std::uint32_t>(2 * plan.target);
+  Large closed{};
+  if (plan.distance == 4) {
+    MassWeight4Pairs(n, closed);
+  } else {
+    MassWithoutBinomial(n, closed);
   }
-  if (!m.Commit() || !s.Commit() || !WriteFileAtomically(dir / "Mas.txt", mas)) {
-    Fail(kExitOutputWrite, "cannot write the merged list into " + o.rundir);
-  }
-  std::printf("codes: %d\n", codes);
+  std::string expected;
+  for (int i = 0; i < closed.length; ++i) expected += static_cast<char>('0' + closed.digits[i]);
+  FreeLarge(closed);
+  const std::string& found = total.sum[plan.distance == 4 ? 1 : 4];
+  std::printf("codes: %zu\n", prepared.codes.size());
   for (int w = 0; w < 5; ++w) {
     std::printf("%s: %s   %s: %s\n", kLabels[w], total.sum[w].c_str(), kRightLabels[w],
                 total.right[w].c_str());
   }
+  std::printf("mass check: %s over the codes found against %s(%u)\n",
+              plan.distance == 4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
+              plan.distance == 4 ? "M4" : "N", n);
+  std::printf("found mass: %s\nexpected mass: %s\n", found.c_str(), expected.c_str());
+  // Two codes of the intervals that are equivalent, or sums that the
+  // independent recomputation does not confirm, make the run's list wrong.
+  bool agree = read_back;
+  for (int w = 0; w < 5 && agree; ++w) {
+    agree = recomputed.sum[w] == total.sum[w] ||
+            (total.sum[w] == "NONE" && recomputed.sum[w] == "0");
+  }
+  if (prepared.duplicates > 0 || !agree) {
+    std::fprintf(stderr,
+                 "sdcodes run: the intervals hold %zu equivalent duplicates%s; the list of "
+                 "the run is wrong\n",
+                 prepared.duplicates,
+                 agree ? "" : ", and the sums recomputed from the codes differ from the "
+                              "programs' sums");
+    std::printf("verdict: invalid\n");
+    std::fflush(stdout);
+    return kExitCheckInvalid;
+  }
+  const bool complete = found == expected;
   std::printf("verdict: %s\n", complete ? "complete" : "partial");
   std::fflush(stdout);
   return complete ? kExitSuccess : kExitCheckPartial;
@@ -683,7 +714,14 @@ std::string Duration(double seconds) {
   return text;
 }
 
-int RunClassification(const RunOptions& o) {
+int RunClassification(const RunOptions& given) {
+  // The children are given absolute paths: a launcher may start them in
+  // another working directory (or on another node).
+  RunOptions o = given;
+  std::error_code error;
+  o.rundir = fs::absolute(given.rundir, error).lexically_normal().string();
+  if (error) Fail(kExitUsage, "cannot resolve " + given.rundir);
+  if (o.rundir.size() > 1 && o.rundir.back() == '/') o.rundir.pop_back();
   const Plan plan = MakeOrCheckPlan(o);
   if (o.plan_only) {
     std::printf("%d\n", plan.intervals);
@@ -707,9 +745,19 @@ int RunClassification(const RunOptions& o) {
   int failed = 0;
   int ran = 0;
   double seconds_run = 0;
+  CatchStopSignals();
   for (int i = first; i <= last; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const IntervalOutcome outcome = DoInterval(o, plan, i);
+    const IntervalOutcome outcome = g_signal == 0 ? DoInterval(o, plan, i) : IntervalOutcome::kFailed;
+    if (g_signal != 0) {
+      std::fprintf(stderr,
+                   "sdcodes run: stopped by signal %d; %d of %d intervals complete, run the "
+                   "same command again to resume\n",
+                   static_cast<int>(g_signal), count_done(), plan.intervals);
+      std::printf("verdict: interrupted\n");
+      std::fflush(stdout);
+      return kExitSignalBase + g_signal;
+    }
     if (outcome == IntervalOutcome::kComplete) continue;
     if (outcome == IntervalOutcome::kFailed) {
       ++failed;

@@ -14,43 +14,44 @@
 #include "canon/canon.h"
 #include "run/console.h"
 #include "search/search.h"
+#include "search/tuple_orbit.h"
 
 void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
-  s.generated_codes += 1;
-  if (!s.mpi_program && s.generated_codes % interval == 0) {
-    std::printf("Partial result:  Current matrix: %" PRId64 "\n", s.matrix_number);
+  s.run.generated_codes += 1;
+  if (!s.run.mpi_program && s.run.generated_codes % interval == 0) {
+    std::printf("Partial result:  Current matrix: %" PRId64 "\n", s.run.matrix_number);
     std::printf("  Generated codes: %" PRIu64 ",  Canonical form: %" PRIu64
                 ",  Inequivalent codes: %" PRIu64 "\n\n",
-                s.generated_codes, s.canonical_forms, s.inequivalent_codes);
+                s.run.generated_codes, s.run.canonical_forms, s.run.inequivalent_codes);
     std::fflush(stdout);
   }
 }
 
 void ReportSearchFailure(GeneratorState& s) {
-  if (s.search_ok != 0) return;
+  if (s.canon.search_ok != 0) return;
   char console[48], log[48];
-  std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.search_failure);
+  std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.canon.search_failure);
   std::snprintf(log, sizeof log, kDistance4 ? "ERRORNUM %d \n" : "ERRORNUM %d \n\n",
-                s.search_failure);
+                s.canon.search_failure);
   ReportDiagnostic(s, console, 1, log);
 }
 
-void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M) {
-  const int n = M.n;
+void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis, int n,
+                      std::int32_t (&parent_quad)[4]) {
   // Reading a word in canonical order position by position and preferring
   // the first 1 is the same as comparing the numbers whose bit n-p is set
   // for every position p of the word's support.
   int position[44] = {};
   for (int p = 1; p <= n; ++p) {
-    const int x = s.canonical_labelling[p];
+    const int x = canon.canonical_labelling[p];
     if (x >= 1 && x <= 43) position[x] = p;
   }
   Word best = 0;
-  const int count = s.weight4_count <= kWeight4Capacity ? s.weight4_count : kWeight4Capacity;
+  const int count = analysis.weight4_count <= kWeight4Capacity ? analysis.weight4_count : kWeight4Capacity;
   for (int i = 1; i <= count; ++i) {
-    if (s.weight4_marks[i] != 1) continue;
+    if (analysis.weight4_marks[i] != 1) continue;
     Word key = 0;
-    Word u = s.weight4_words[i];
+    Word u = analysis.weight4_words[i];
     while (u != 0) {
       const int b = __builtin_ctzll(u);
       u &= u - 1;
@@ -59,51 +60,42 @@ void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M) {
     }
     if (key > best) best = key;
   }
-  for (int t = 0; t < 4; ++t) s.parent_quad[t] = 0;
+  for (int t = 0; t < 4; ++t) parent_quad[t] = 0;
   int t = 0;
   for (int p = 1; p <= n && t < 4; ++p)
-    if ((best >> (n - p)) & 1) s.parent_quad[t++] = s.canonical_labelling[p];
+    if ((best >> (n - p)) & 1) parent_quad[t++] = canon.canonical_labelling[p];
 }
-
-namespace {
-
-void ClearQuadMarks(GeneratorState& s) {
-  for (std::int32_t q = 1; q <= s.quad_queue_size; ++q)
-    s.quad_marks[QuadIndex(s.quad_queue[0][q], s.quad_queue[1][q], s.quad_queue[2][q],
-                           s.quad_queue[3][q])] = 0;
-}
-
-}  // namespace
 
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   const int N = M.n;
-  s.word_incidence.count = 0;
   CountAndReportProgress(s, 10000);
 
-  if (!AnalyseCode(s, M.k, M.n, s.word_incidence.count, false)) return false;
-  BuildIncidenceAccumulate(s, s.word_incidence, N);
+  const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
+  if (!analysis.ok) return false;
+  BuildIncidenceAccumulate(s, s.search.word_incidence, N);
 
   // The automorphism-invariant vector should have a support larger than the
   // analysis' bound; a smaller one points to an inconsistent analysis.
   const Word all = (N >= 64) ? ~Word{0} : ((Word{1} << N) - 1);
-  if (__builtin_popcountll(s.special_vector & all) <= s.min_vector_weight)
+  if (__builtin_popcountll(analysis.special_vector & all) <= s.analysis.min_vector_weight)
     ReportDiagnostic(s, "ERROR tt\n", 2, "ERROR tt \n");
 
-  s.word_incidence.length = N;
-  CanonicalSearch(s);
-  ChooseParentQuad(s, M);
+  s.search.word_incidence.length = N;
+  const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
+                                            s.run.canonical_forms, s.run.log_file);
+  ChooseParentQuad(canon, s.analysis, N, s.search.parent_quad);
   ReportSearchFailure(s);
 
-  return QuadOrbitReachesParent(s, N);
+  return QuadOrbitReachesParent(canon, s.search, N);
 }
 
-bool QuadOrbitReachesParent(GeneratorState& s, int N) {
+bool QuadOrbitReachesParent(const CanonResult& canon, SearchState& search, int N) {
   std::int32_t flags[44] = {};
   for (int t = 0; t < 4; ++t) {
-    const int x = s.parent_quad[t];
+    const int x = search.parent_quad[t];
     if (x >= 0 && x <= 43) flags[x] = 1;
   }
-  const int S1 = s.parent_quad[0], S2 = s.parent_quad[1];
+  const int S1 = search.parent_quad[0], S2 = search.parent_quad[1];
   // An image of distinct coordinates all flagged is parent_quad itself; the
   // glue pair must land on its first two coordinates.
   auto onto_parent = [&](int a, int b, int c, int d) {
@@ -111,53 +103,24 @@ bool QuadOrbitReachesParent(GeneratorState& s, int N) {
            ((a == S1 && b == S2) || (a == S2 && b == S1));
   };
 
-  s.quad_queue[0][1] = static_cast<std::uint8_t>(N - 1);
-  s.quad_queue[1][1] = static_cast<std::uint8_t>(N);
-  s.quad_queue[2][1] = 1;
-  s.quad_queue[3][1] = 2;
-  s.quad_queue_size = 1;
-
   // The new word is itself the canonical one, glue pair first.
-  if (onto_parent(N - 1, N, 1, 2)) {
-    ClearQuadMarks(s);
-    return true;
-  }
+  if (onto_parent(N - 1, N, 1, 2)) return true;
 
   // Otherwise look for an automorphism image of the ordered tuple
   // (N-1, N, 1, 2) that puts the glue pair onto {S1, S2} and the identity
   // pair onto {S3, S4}.
-  bool accepted = false;
-  const int gens = s.aut_generator_count;
-  for (std::int32_t q = 1; q <= s.quad_queue_size && !accepted; ++q) {
-    const int a = s.quad_queue[0][q], b = s.quad_queue[1][q];
-    const int c = s.quad_queue[2][q], d = s.quad_queue[3][q];
-    s.quad_marks[QuadIndex(a, b, c, d)] = 1;
-    for (int g = 1; g <= gens; ++g) {
-      const std::int32_t* perm = s.aut_generators[g];
-      const int ga = perm[a], gb = perm[b], gc = perm[c], gd = perm[d];
-      std::int32_t& mark = s.quad_marks[QuadIndex(ga, gb, gc, gd)];
-      if (mark != 0) continue;
-      if (s.quad_queue_size >= kQuadQueue) {
-        // Cannot happen: the queue holds every ordered 4-tuple of distinct
-        // coordinates.  Refuse the code rather than write past the table.
-        std::printf("\nERROR: quadruple orbit larger than its table\n");
-        ClearQuadMarks(s);
-        return false;
-      }
-      mark = -1;
-      const std::int32_t t = ++s.quad_queue_size;
-      s.quad_queue[0][t] = static_cast<std::uint8_t>(ga);
-      s.quad_queue[1][t] = static_cast<std::uint8_t>(gb);
-      s.quad_queue[2][t] = static_cast<std::uint8_t>(gc);
-      s.quad_queue[3][t] = static_cast<std::uint8_t>(gd);
-      if (onto_parent(ga, gb, gc, gd)) {
-        accepted = true;
-        break;
-      }
-    }
+  const int start[4] = {N - 1, N, 1, 2};
+  const OrbitWalk walk = WalkTupleOrbit(
+      canon.aut_generators, canon.aut_generator_count, start,
+      search.quad_queue, search.quad_queue_size, search.quad_marks,
+      [&](const int (&q)[4]) { return onto_parent(q[0], q[1], q[2], q[3]); });
+  if (walk == OrbitWalk::kOverflow) {
+    // Cannot happen: the queue holds every ordered 4-tuple of distinct
+    // coordinates.  Refuse the code rather than write past the table.
+    std::printf("\nERROR: quadruple orbit larger than its table\n");
+    return false;
   }
-  ClearQuadMarks(s);
-  return accepted;
+  return walk == OrbitWalk::kReached;
 }
 
 bool AcceptAugmentation(GeneratorState& s, GeneratorMatrix& M) {

@@ -24,8 +24,8 @@ int BuildActionImages(GeneratorState& s, int a) {
   const int h = (a + 1) / 2;
   const int high_bits = a - h;
   const std::uint32_t stride = (std::uint32_t{1} << h) + (std::uint32_t{1} << high_bits);
-  for (int j = 1; j <= s.aut_generator_count; ++j) {
-    const Word* A = s.action_matrices[j];
+  for (int j = 1; j <= s.canon.aut_generator_count; ++j) {
+    const Word* A = s.search.action_matrices[j];
     // Image of the unit vector of bit b: bit a-r is set when row r-1 of the
     // matrix has bit b.
     std::uint32_t unit[32] = {};
@@ -35,7 +35,7 @@ int BuildActionImages(GeneratorState& s, int a) {
         if ((A[r - 1] >> b) & 1) g |= std::uint32_t{1} << (a - r);
       unit[b] = g;
     }
-    std::uint32_t* lo = s.action_images + static_cast<std::size_t>(j - 1) * stride;
+    std::uint32_t* lo = s.search.action_images + static_cast<std::size_t>(j - 1) * stride;
     std::uint32_t* hi = lo + (std::uint32_t{1} << h);
     lo[0] = 0;
     for (std::uint32_t x = 1; x < (std::uint32_t{1} << h); ++x)
@@ -60,8 +60,8 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   const std::int32_t limit = (std::int32_t{1} << a) - 1;
   // Only marks 0 .. limit are ever read or written for this dimension, so
   // clearing those is as good as clearing the whole table.
-  std::memset(s.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
-  const bool classify = kDistance6 && a == s.penultimate_dimension;
+  std::memset(s.search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
+  const bool classify = kDistance6 && a == s.run.penultimate_dimension;
   if constexpr (kDistance6) {
     if (classify) PrepareClasses(s, a);
   }
@@ -69,18 +69,18 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   const std::uint32_t low_mask = (std::uint32_t{1} << h) - 1;
   const std::uint32_t high_offset = std::uint32_t{1} << h;
   const std::uint32_t stride = high_offset + (std::uint32_t{1} << (a - h));
-  const int gens = s.aut_generator_count;
+  const int gens = s.canon.aut_generator_count;
   // Distance 4 glues even-weight syndromes, distance 6 odd-weight ones.
   const unsigned wrong_parity = kDistance4 ? 1u : 0u;
-  std::uint8_t* marks = s.orbit_marks;
-  std::int32_t* queue = s.orbit_queue;
+  std::uint8_t* marks = s.search.orbit_marks;
+  std::int32_t* queue = s.search.orbit_queue;
   std::int32_t count = 0;
 
   for (std::int32_t v = 1; v <= limit; ++v) {
     if (static_cast<unsigned>(__builtin_parity(static_cast<unsigned>(v))) == wrong_parity)
       marks[v] = 1;
     if (marks[v] != 0) continue;
-    s.current_class = 8;
+    s.search.current_class = 8;
     if constexpr (kDistance6) {
       if (classify) ClassifyCandidate(s, v);
     }
@@ -89,11 +89,11 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
     queue[1] = v;
     std::int32_t size = 1;
     list[count] = v;
-    if (a == s.penultimate_dimension) classes[count] = s.current_class;
+    if (a == s.run.penultimate_dimension) classes[count] = s.search.current_class;
     // Walk the orbit of v: every member is marked so that the scan skips it.
     for (std::int32_t q = 1; q <= size; ++q) {
       const std::uint32_t x = static_cast<std::uint32_t>(queue[q]);
-      const std::uint32_t* lo = s.action_images;
+      const std::uint32_t* lo = s.search.action_images;
       for (int j = 1; j <= gens; ++j, lo += stride) {
         const std::uint32_t g = lo[x & low_mask] ^ lo[high_offset + (x >> h)];
         if (g == 0) ReportDiagnostic(s, "ERROR3 in\n", 1, "ERROR3 in \n");
@@ -103,15 +103,14 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
         }
       }
     }
-    s.orbit_size = size;
   }
   list[kCandidateCountIndex] = count;
 }
 
 void DualRowsFromStandard(GeneratorState& s, int m) {
-  const Word* S = s.standard_rows;
-  Word* D = s.dual_rows;
-  const Word* bit_of = s.bit_of;
+  const Word* S = s.analysis.standard_rows;
+  Word* D = s.analysis.dual_rows;
+  const Word* bit_of = s.run.bit_of;
   for (int c = 0; c < m; ++c) D[c] = bit_of[c];
   for (int i = 0; i < m; ++i)
     for (int c = 0; c < m; ++c)
@@ -123,20 +122,20 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
-  Word* S = s.standard_rows;
-  Word* D = s.dual_rows;
-  const Word* bit_of = s.bit_of;
-  const Word* index_bit = s.index_bit;
+  Word* S = s.analysis.standard_rows;
+  Word* D = s.analysis.dual_rows;
+  const Word* bit_of = s.run.bit_of;
+  const Word* index_bit = s.run.index_bit;
 
   // Two glue columns just below the code, carrying y_r in old row r.
-  const Word v = bit_of[20 - k] | bit_of[19 - k];
+  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitBelow(k) - 1];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
   // Old rows, 1-based for the moment: bits 0, 1 are the glue columns, bits
   // 2 .. 2k+1 the columns of C, row i has its identity bit at k+1+i.
   S[0] = 0;
-  for (int i = 1; i <= k; ++i) S[i] = rows[i - 1] >> (19 - k);
+  for (int i = 1; i <= k; ++i) S[i] = rows[i - 1] >> (LayoutBitBelow(k) - 1);
 
   // Dual basis of the old rows.
   for (int e = 1; e <= k + 2; ++e) D[e] = index_bit[e];

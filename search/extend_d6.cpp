@@ -16,35 +16,36 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
-  Word* S = s.standard_rows;
-  const Word* bit_of = s.bit_of;
+  Word* S = s.analysis.standard_rows;
+  const Word* bit_of = s.run.bit_of;
 
-  // Glue columns: one just below the code (bit 20-k), one just above it
-  // (bit 21+k), both carrying y_r in old row r.
-  const Word v = bit_of[20 - k] | bit_of[21 + k];
+  // Glue columns: one just below the code, one just above it, both carrying
+  // y_r in old row r.  They become the last and the first column of the
+  // extension, whose layout is that of dimension k+1.
+  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitAbove(k)];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
   // New row: identity bits of the selected rows plus the lower glue column,
   // then reduced so that it has no bit in the old identity columns.
-  rows[k] = (y << 21) | bit_of[20 - k];
+  rows[k] = LayoutIdentityBits(y) | bit_of[LayoutBitBelow(k)];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[k] ^= rows[r];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] ^= rows[k];
 
-  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> (20 - k);
+  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LayoutLowestBit(k + 1);
   DualRowsFromStandard(s, k + 1);
 
-  if (k < s.target_dimension) {
+  if (k < s.run.target_dimension) {
     for (int c = 0; c < kColumns; ++c) M.entries[0][c] = 0;
     for (int r = 0; r <= k + 1; ++r) M.entries[r][0] = 0;
-    // Column c is bit k+22-c: column 1 the new identity column, columns
-    // 2 .. n+1 the parent's columns, column n+2 the glue column.
+    // Column 1 is the new identity column, columns 2 .. n+1 are the
+    // parent's columns, column n+2 the glue column.
     for (int r = 1; r <= k + 1; ++r) {
       const Word row = rows[k + 1 - r];
       for (int c = 1; c <= n + 2; ++c)
-        M.entries[r][c] = static_cast<std::int32_t>((row >> (k + 22 - c)) & 1);
+        M.entries[r][c] = static_cast<std::int32_t>((row >> LayoutColumnBit(k + 1, c)) & 1);
     }
   }
 
@@ -61,30 +62,30 @@ void PrepareClasses(GeneratorState& s, int a) {
   // malformed dual form.)
   const Word mask = (Word{1} << a) - 1;
   for (int i = 0; i < a; ++i)
-    s.syndrome_table[1 + i] = static_cast<std::int32_t>((s.dual_rows[i] >> a) & mask);
+    s.search.syndrome_table[1 + i] = static_cast<std::int32_t>((s.analysis.dual_rows[i] >> a) & mask);
   for (int i = 0; i < a; ++i)
-    s.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.bit_of[a - 1 - i]));
+    s.search.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.run.bit_of[a - 1 - i]));
   // Minimum-weight words as coefficient vectors in candidate bit order.
-  for (int i = 0; i <= s.min_weight_last; ++i) s.min_weight_words[i] >>= a;
+  for (int i = 0; i <= s.analysis.min_weight_last; ++i) s.analysis.min_weight_words[i] >>= a;
   // Syndromes are a-bit values: only marks 0 .. 2^a - 1 are ever used.
-  std::memset(s.syndrome_marks, 0, std::size_t{1} << a);
+  std::memset(s.search.syndrome_marks, 0, std::size_t{1} << a);
   for (int i = 1; i <= 2 * a; ++i) {
-    s.syndrome_marks[s.syndrome_table[i]] = 2;
-    MarkSyndromeSums(s, 2 * a, s.syndrome_table[i], i + 1, 2);
+    s.search.syndrome_marks[s.search.syndrome_table[i]] = 2;
+    MarkSyndromeSums(s, 2 * a, s.search.syndrome_table[i], i + 1, 2);
   }
 }
 
 void MarkSyndromeSums(GeneratorState& s, int limit, std::int32_t acc, int start,
                       int level) {
   for (int t = start; t <= limit; ++t) {
-    const std::int32_t x = s.syndrome_table[t] ^ acc;
+    const std::int32_t x = s.search.syndrome_table[t] ^ acc;
     switch (level) {
       case 1:
-        s.syndrome_marks[x] = 2;
+        s.search.syndrome_marks[x] = 2;
         MarkSyndromeSums(s, limit, x, t + 1, 2);
         break;
       case 3:
-        if (s.syndrome_marks[x] != 2) s.syndrome_marks[x] = 4;
+        if (s.search.syndrome_marks[x] != 2) s.search.syndrome_marks[x] = 4;
         break;
       case 0:
       case 2:
@@ -102,8 +103,8 @@ namespace {
 // coordinates of the coefficient space.
 bool SomeEvenIntersection(const GeneratorState& s, std::int32_t v) {
   const std::uint32_t mask = static_cast<std::uint32_t>(v);
-  for (int i = 0; i <= s.min_weight_last; ++i) {
-    const std::uint32_t x = static_cast<std::uint32_t>(s.min_weight_words[i]) & mask;
+  for (int i = 0; i <= s.analysis.min_weight_last; ++i) {
+    const std::uint32_t x = static_cast<std::uint32_t>(s.analysis.min_weight_words[i]) & mask;
     if ((__builtin_popcount(x) & 1) == 0) return true;
   }
   return false;
@@ -112,14 +113,14 @@ bool SomeEvenIntersection(const GeneratorState& s, std::int32_t v) {
 }  // namespace
 
 void ClassifyCandidate(GeneratorState& s, std::int32_t v) {
-  const std::uint8_t mark = s.syndrome_marks[v];
+  const std::uint8_t mark = s.search.syndrome_marks[v];
   int result;
-  if (s.min_weight == 2) {
+  if (s.analysis.min_weight == 2) {
     if (mark == 2)
       result = 2;
     else
       result = SomeEvenIntersection(s, v) ? 2 : 4;
-  } else if (s.min_weight == 4) {
+  } else if (s.analysis.min_weight == 4) {
     if (mark == 2)
       result = 2;
     else if (mark == 4)
@@ -129,5 +130,5 @@ void ClassifyCandidate(GeneratorState& s, std::int32_t v) {
   } else {
     result = mark == 2 ? 2 : (mark == 4 ? 4 : 6);
   }
-  s.current_class = result;
+  s.search.current_class = result;
 }

@@ -12,7 +12,7 @@
 #include "search/search.h"
 
 void ProcessInputCode(GeneratorState& s) {
-  GeneratorMatrix& M = s.current_matrix;
+  GeneratorMatrix& M = s.run.current_matrix;
   const int k = M.k;
   const int n = M.n;
   if (k < 1 || k > 20 || n != 2 * k) {
@@ -21,18 +21,16 @@ void ProcessInputCode(GeneratorState& s) {
     return;
   }
 
-  PackLevelRows(s, s.level_codes[k], M, n, k);
-  s.level_codes[k].n = n;
-  s.level_codes[k].k = k;
+  PackLevelRows(s, s.search.level_codes[k], M, n, k);
+  s.search.level_codes[k].n = n;
+  s.search.level_codes[k].k = k;
   for (int r = 0; r < k; ++r)
-    for (int c = 0; c < n; ++c) s.code_matrix[r][c] = M.entries[r][c];
+    for (int c = 0; c < n; ++c) s.analysis.code_matrix[r][c] = M.entries[r][c];
 
-  s.word_incidence.count = 0;
-  std::int32_t kk = k, nn = n;
-  if (!AnalyseCode(s, kk, nn, s.word_incidence.count, true)) return;
-  s.word_incidence.length = n;
-  BuildIncidence(s, s.word_incidence, n);
-  CanonicalSearch(s);
+  if (!AnalyseRunCode(s, k, n, true).ok) return;
+  s.search.word_incidence.length = n;
+  BuildIncidence(s, s.search.word_incidence, n);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
 
   // From here on the matrix is held 1-based.
   for (int r = k; r >= 1; --r)
@@ -47,10 +45,10 @@ void ProcessInputCode(GeneratorState& s) {
 namespace {
 
 void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
-  if constexpr (kDistance4) s.inequivalent_codes += 1;
-  WeightDistribution(s, M.k, M.n);
-  IncrementLarge(s.code_number);
-  AccumulateMass(s, s.n_factorial, s.aut_order, s.weight_counts);
+  if constexpr (kDistance4) s.run.inequivalent_codes += 1;
+  WeightDistribution(s.analysis, M.k, M.n);
+  IncrementLarge(s.run.code_number);
+  AccumulateMass(s, s.mass.n_factorial, s.canon.aut_order, s.analysis.weight_counts);
   WriteCodeRecord(s);
 }
 
@@ -61,26 +59,26 @@ void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
 // the class of a last-step candidate matter: then only class-6 candidates
 // (those that cannot create a word of weight 2 or 4) are tried.
 bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i) {
-  const int P = s.penultimate_dimension;
-  const bool target20 = s.target_dimension == 20;
-  if (a == P && s.candidate_lists[0][i] != 6) {
+  const int P = s.run.penultimate_dimension;
+  const bool target20 = s.run.target_dimension == 20;
+  if (a == P && s.search.candidate_lists[0][i] != 6) {
     if (target20) return false;
-    s.current_class = 2;
+    s.search.current_class = 2;
   } else if (!target20) {
-    s.current_class = 2;
+    s.search.current_class = 2;
   } else if (a == P) {
-    s.current_class = s.candidate_lists[0][i];
+    s.search.current_class = s.search.candidate_lists[0][i];
   }
   return true;
 }
 
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
-  if (a == s.target_dimension) {
-    s.inequivalent_codes += 1;
+  if (a == s.run.target_dimension) {
+    s.run.inequivalent_codes += 1;
     return;
   }
-  std::int32_t* list = s.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.candidate_lists[0]);
+  std::int32_t* list = s.search.candidate_lists[a];
+  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
   const std::int32_t count = list[kCandidateCountIndex];
   for (std::int32_t i = 1; i <= count; ++i) {
     if (PollRun()) return;  // stopped by a signal: unwind, the run drops this code
@@ -89,11 +87,11 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     }
     // Each candidate starts from a fresh copy of the parent; a recursive
     // call below only touches deeper levels.
-    s.level_codes[a + 1] = s.level_codes[a];
+    s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<Word>(static_cast<std::uint32_t>(list[i]));
-    BuildAugmentedCode(s, s.level_codes[a + 1], M, y, s.level_codes[a].k, s.level_codes[a].n);
+    BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
     if (!AcceptAugmentation(s, M)) continue;
-    if (M.k == s.target_dimension) OutputCode(s, M);
+    if (M.k == s.run.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);
   }
 }

@@ -1,6 +1,66 @@
 // The augmentation search: working tables, candidate orbits, extension steps
 // and the canonical-augmentation acceptance tests of both variants.
 //
+// How the search finds every code exactly once
+// --------------------------------------------
+// A step extends a code C by a candidate y and marks the new coordinates of
+// the extension X: distance 6 adds the identity coordinate 1 and the glue
+// coordinate N = n+2 ([n, k] -> [n+2, k+1]); distance 4 adds the weight-4
+// word u on the glue pair {N-1, N} and the identity pair {1, 2}
+// ([n, k] -> [n+4, k+2]).  Undoing the step on the marked coordinates gives
+// back C: the parent of X at that marking.
+//
+// The canonical parent.  Of all the ways to mark coordinates of X like this,
+// one orbit under Aut(X) is called canonical, and its parent is X's
+// canonical parent:
+// - distance 6: the canonical pair.  The analysis finds a vector fixed by
+//   every automorphism (the special vector); the coordinates of its support
+//   are grouped into cells by their invariants, the cells are ordered by
+//   size and value, and the pair is read off the canonical labelling in that
+//   order (accept_d6.cpp);
+// - distance 4: the canonical weight-4 word, the greatest in canonical order
+//   among the weight-4 words inside the analysis' invariant vector, with
+//   its first two coordinates in canonical order as the glue pair
+//   (accept_d4.cpp).
+// The choice is invariant: the special vector, the invariants, the cells and
+// their order are computed from the code alone (weights, distances,
+// intersections, never coordinate numbers), and the canonical labelling of
+// an equivalent code is the same up to its automorphisms.  So if X' = Xg,
+// the canonical marking of X' is g applied to that of X, up to Aut(X').
+//
+// The acceptance test.  X is kept exactly when its own new marking lies in
+// the Aut(X)-orbit of the canonical one: the orbit of the new pair (ordered
+// 4-tuple) under the generators is walked until it meets the canonical one.
+// Then C is (equivalent to) X's canonical parent.
+//
+// One candidate per orbit suffices.  Two candidates in one orbit of Aut(C)
+// on the candidate vectors give extensions mapped onto each other by a map
+// that carries marking onto marking (the automorphism extended by the
+// identity on the new coordinates), so they are equivalent as marked codes
+// and the test decides alike.  The candidate lists hold the numerically
+// smallest member of every orbit (candidates.cpp).
+//
+// Each class survives exactly once.  At least once: take any X of the class
+// and its canonical marking; the parent there is equivalent to one code P
+// of the parent list, the equivalence carries the marking to a candidate of
+// P, and the representative of that candidate's orbit yields a marked code
+// equivalent to (X, canonical marking), which is accepted.  At most once: if
+// two accepted codes are equivalent, their new markings are both canonical,
+// so an equivalence can be chosen that maps marking onto marking; their
+// parents are then equivalent, hence the same code of the list (the list
+// holds one code per class), and their candidates lie in one orbit of its
+// group, hence are the same candidate.  By induction over the dimensions,
+// the codes written at the target dimension are one per class.  A filter on
+// the candidates that depends only on a property of the extension's class
+// (a dimension-20 run tries only the class-6 candidates of its last step,
+// whose extensions have no word of weight 2 or 4) removes whole classes
+// and leaves the argument intact.
+//
+// The canonical form decides only which representative of each class is
+// written; the constants that steer it (split hashes, level invariants,
+// word invariants, class order) are named where they are used, each with
+// the warning that changing it changes every output file.
+//
 // Coordinates of a code of length n are numbered 1..n, coordinate c being
 // bit n-c of every Word of standard_rows, dual_rows and the codewords; the
 // automorphism generators and the canonical labelling use this numbering.
@@ -8,6 +68,8 @@
 
 #include <cstdint>
 
+#include "analysis/analysis_state.h"
+#include "canon/canon.h"
 #include "state/generator_state.h"
 
 // ----- Working tables and group action -------------------------------------
@@ -17,6 +79,12 @@
 // (n-1-j) + (21-k).  The caller sets L.n and L.k.
 void PackLevelRows(GeneratorState& s, LevelCode& L, const GeneratorMatrix& M,
                    int n, int k);
+
+// The analysis of the code in s.analysis under the run's settings and the
+// current candidate class; the analysis' distance-8 levels are added to the
+// run's count and its selected words become the rows of word_incidence.
+AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
+                              bool from_matrix);
 
 // Incidence rows 1..W.count of selected_words over coordinates 1..n.
 void BuildIncidence(GeneratorState& s, WordIncidence& W, int n);
@@ -76,15 +144,17 @@ void ReportSearchFailure(GeneratorState& s);
 
 // Distance 4.
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M);
-void ChooseParentQuad(GeneratorState& s, const GeneratorMatrix& M);
+// The eligible weight-4 word (weight4_marks) that reads greatest in the
+// canonical order, its coordinates in that order, into parent_quad (all 0
+// when no word is eligible).
+void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis,
+                      int n, std::int32_t (&parent_quad)[4]);
 // Traverses the orbit of the ordered tuple (N-1, N, 1, 2) under the
 // generators until an image puts the glue pair onto the first two and the
 // identity pair onto the last two coordinates of parent_quad.  Clears every
 // mark it set.
-bool QuadOrbitReachesParent(GeneratorState& s, int N);
-inline std::int64_t QuadIndex(int a, int b, int c, int d) {
-  return ((static_cast<std::int64_t>(a) * 44 + b) * 44 + c) * 44 + d;
-}
+bool QuadOrbitReachesParent(const CanonResult& canon, SearchState& search,
+                            int N);
 
 // Distance 6.
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M);

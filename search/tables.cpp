@@ -3,20 +3,31 @@
 // action of the automorphism group on the basis of a code.
 #include "search/search.h"
 
+#include "analysis/analyse.h"
+
 void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M,
                    int n, int k) {
   for (int r = 0; r <= k && r < kRows; ++r) L.rows[r] = 0;
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < n; ++j)
       if (M.entries[i][j] != 0) L.rows[k - 1 - i] |= Word{1} << (n - 1 - j);
-  // Centre the code: it then occupies bits 21-k .. 20+k, leaving room for
-  // new columns on both sides.
-  for (int r = 0; r < k; ++r) L.rows[r] <<= (21 - k);
+  // Centre the code, leaving room for new columns on both sides.
+  for (int r = 0; r < k; ++r) L.rows[r] <<= LayoutLowestBit(k);
+}
+
+AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
+                              bool from_matrix) {
+  const AnalysisSettings settings{s.run.target_dimension, s.run.penultimate_dimension,
+                                  s.search.current_class, s.run.log_file};
+  const AnalysisResult r = AnalyseCode(s.analysis, settings, k, n, from_matrix);
+  s.run.distance8_levels += r.distance8_levels;
+  s.search.word_incidence.count = r.selected_count;
+  return r;
 }
 
 void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {
   for (int i = 0; i < W.count; ++i) {
-    const Word w = s.selected_words[i];
+    const Word w = s.analysis.selected_words[i];
     std::uint8_t* row = W.rows[i + 1];
     for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
   }
@@ -25,8 +36,8 @@ void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {
 void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
   BuildIncidence(s, W, n);
   for (int i = 0; i < W.count; ++i) {
-    const Word w = s.selected_words[i];
-    const std::int32_t label = s.selected_word_classes[i];
+    const Word w = s.analysis.selected_words[i];
+    const std::int32_t label = s.analysis.selected_word_classes[i];
     // Each coordinate collects the class labels of the selected words
     // through it: an invariant that separates coordinates before the
     // canonical search.  Only the word's own coordinates are visited.
@@ -34,7 +45,7 @@ void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
     while (bits != 0) {
       const int b = __builtin_ctzll(bits);
       bits &= bits - 1;
-      s.column_invariants[n - 1 - b] += label;
+      s.analysis.column_invariants[n - 1 - b] += label;
     }
   }
 }
@@ -43,9 +54,9 @@ void ComputeActionMatrices(GeneratorState& s, const GeneratorMatrix& M) {
   const int k = M.k;
   // A generator maps basis row r to a codeword whose first k entries (the
   // identity part of the standard form) are its coordinates in the basis.
-  for (int j = 1; j <= s.aut_generator_count; ++j) {
-    Word* A = s.action_matrices[j];
-    const std::int32_t* perm = s.aut_generators[j];
+  for (int j = 1; j <= s.canon.aut_generator_count; ++j) {
+    Word* A = s.search.action_matrices[j];
+    const std::int32_t* perm = s.canon.aut_generators[j];
     for (int r = 0; r < k; ++r) A[r] = 0;
     for (int r = 1; r <= k; ++r)
       for (int c = 1; c <= k; ++c)

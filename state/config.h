@@ -17,3 +17,10 @@
 inline constexpr int kDistance = SDCODES_DISTANCE;
 inline constexpr bool kDistance4 = (SDCODES_DISTANCE == 4);
 inline constexpr bool kDistance6 = (SDCODES_DISTANCE == 6);
+
+// The largest dimension a run reaches (length 42), the dimension one step
+// adds, and so the largest dimension of an input code that a step still
+// extends within it.
+inline constexpr int kMaxTargetDimension = 21;
+inline constexpr int kStepDimension = kDistance4 ? 2 : 1;
+inline constexpr int kMaxInputDimension = kMaxTargetDimension - kStepDimension;

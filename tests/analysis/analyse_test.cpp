@@ -32,18 +32,18 @@ Summary Analyse(GeneratorState& s, const Code& c, bool from_matrix,
     EXPECT_TRUE(LoadCandidate(s, c, rng));
   }
   std::int32_t k = c.k, n = c.n, count = -1;
-  out.ok = AnalyseCode(s, k, n, count, from_matrix);
+  out.ok = AnalyseAndCount(s, k, n, count, from_matrix);
   EXPECT_TRUE(ClassTablesClear(s)) << "class tables left dirty";
   if (!out.ok) return out;
   out.count = count;
-  out.levels = s.analysis_level;
-  out.vector_found = s.vector_found;
-  out.special_weight = Weight(s.special_vector);
-  for (int c2 = 0; c2 < s.class_count; ++c2)
-    if (s.class_used[c2]) out.class_sizes.push_back(s.class_size[c2]);
-  out.labels.assign(s.selected_word_classes, s.selected_word_classes + count);
+  out.levels = s.analysis.analysis_level;
+  out.vector_found = s.analysis.vector_found;
+  out.special_weight = Weight(s.analysis.special_vector);
+  for (int c2 = 0; c2 < s.analysis.class_count; ++c2)
+    if (s.analysis.class_used[c2]) out.class_sizes.push_back(s.analysis.class_size[c2]);
+  out.labels.assign(s.analysis.selected_word_classes, s.analysis.selected_word_classes + count);
   std::sort(out.labels.begin(), out.labels.end());
-  out.column_invariants.assign(s.column_invariants, s.column_invariants + c.n);
+  out.column_invariants.assign(s.analysis.column_invariants, s.analysis.column_invariants + c.n);
   std::sort(out.column_invariants.begin(), out.column_invariants.end());
   return out;
 }
@@ -54,16 +54,16 @@ void CheckSelection(const GeneratorState& s, const Code& c, int count) {
   const auto all = testsupport::AllCodewords(c);
   std::vector<std::uint64_t> code(all.begin(), all.end());
   std::sort(code.begin(), code.end());
-  std::vector<std::uint64_t> selected(s.selected_words, s.selected_words + count);
+  std::vector<std::uint64_t> selected(s.analysis.selected_words, s.analysis.selected_words + count);
   for (std::uint64_t w : selected)
     ASSERT_TRUE(std::binary_search(code.begin(), code.end(), w)) << "not a codeword";
   EXPECT_EQ(Rank(selected), c.k);
   std::map<std::pair<int, int>, int> stored_per_class, selected_per_class;
   std::map<std::uint64_t, std::pair<int, int>> class_of;
-  for (int i = 0; i < s.stored_count; ++i) {
-    const std::pair<int, int> key{s.half_weights[i], s.word_invariants[i]};
+  for (int i = 0; i < s.analysis.stored_count; ++i) {
+    const std::pair<int, int> key{s.analysis.half_weights[i], s.analysis.word_invariants[i]};
     stored_per_class[key]++;
-    class_of[s.stored_words[i]] = key;
+    class_of[s.analysis.stored_words[i]] = key;
   }
   for (std::uint64_t w : selected) {
     ASSERT_TRUE(class_of.count(w)) << "selected word not stored";
@@ -72,8 +72,8 @@ void CheckSelection(const GeneratorState& s, const Code& c, int count) {
   for (const auto& [key, n] : selected_per_class)
     EXPECT_EQ(n, stored_per_class[key]) << "class split";
   for (int i = 0; i < count; ++i) {
-    const auto key = class_of[s.selected_words[i]];
-    EXPECT_EQ(s.selected_word_classes[i], 3 * key.second + key.first);
+    const auto key = class_of[s.analysis.selected_words[i]];
+    EXPECT_EQ(s.analysis.selected_word_classes[i], 3 * key.second + key.first);
   }
 }
 
@@ -201,7 +201,7 @@ TEST(Selection, HasTheAutomorphismGroupOfTheCode) {
   for (const Code& c : codes) {
     const Summary a = Analyse(s, c, true);
     ASSERT_TRUE(a.ok);
-    std::vector<std::uint64_t> selected(s.selected_words, s.selected_words + a.count);
+    std::vector<std::uint64_t> selected(s.analysis.selected_words, s.analysis.selected_words + a.count);
     std::sort(selected.begin(), selected.end());
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     const auto mine = testsupport::NautyIncidence(c.n, selected);
@@ -222,11 +222,11 @@ TEST(Levels, HammingSumFinishesAfterLevelOne) {
     ASSERT_TRUE(a.ok);
     if constexpr (kDistance4) {
       EXPECT_EQ(a.levels, 1);
-      EXPECT_EQ(s.stored_count, 14 * m);
+      EXPECT_EQ(s.analysis.stored_count, 14 * m);
     } else {
       EXPECT_EQ(a.levels, 2);  // the distance-6 analysis starts at level 2
     }
-    EXPECT_EQ(s.basis_rank, c.k);
+    EXPECT_EQ(s.analysis.basis_rank, c.k);
   }
 }
 
@@ -236,17 +236,17 @@ TEST(Levels, EmptyLevelsMoveTheVectorSearch) {
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
   Code golay = Golay24();
-  const std::uint64_t before = s.distance8_levels;
+  const std::uint64_t before = s.run.distance8_levels;
   const Summary a = Analyse(s, golay, true);
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.levels, 3);
   // Levels 1 (distance 4 only), 2 and 3 have no word of weight 1..7.
-  EXPECT_EQ(s.distance8_levels - before, kDistance4 ? 3u : 2u);
+  EXPECT_EQ(s.run.distance8_levels - before, kDistance4 ? 3u : 2u);
   EXPECT_EQ(a.count, 759);
   // Every coordinate lies in the same number of octads: no vector.
   EXPECT_FALSE(a.vector_found);
-  EXPECT_EQ(s.special_vector, (Word{1} << 24) - 1);
-  for (int j = 0; j < 24; ++j) { EXPECT_EQ(s.column_invariants[j], 1); }
+  EXPECT_EQ(s.analysis.special_vector, (Word{1} << 24) - 1);
+  for (int j = 0; j < 24; ++j) { EXPECT_EQ(s.analysis.column_invariants[j], 1); }
 
   // A code with minimum distance 6: the vector comes from the words of
   // weight <= 6, even when a further level is needed to span the code.
@@ -259,7 +259,7 @@ TEST(Levels, EmptyLevelsMoveTheVectorSearch) {
     const Summary a2 = Analyse(s, c, true);
     ASSERT_TRUE(a2.ok);
     EXPECT_EQ(a2.vector_found, e.found);
-    if (e.found) { EXPECT_EQ(s.special_vector, e.v); }
+    if (e.found) { EXPECT_EQ(s.analysis.special_vector, e.v); }
     EXPECT_GE(a2.levels, 2);
     ++checked;
   }
@@ -284,12 +284,12 @@ TEST(Levels, VectorAndComplementRules) {
     ASSERT_TRUE(a.ok);
     ASSERT_EQ(a.vector_found, e.found) << "n=" << c.n;
     if (e.found) {
-      EXPECT_EQ(s.special_vector, e.v) << "n=" << c.n;
+      EXPECT_EQ(s.analysis.special_vector, e.v) << "n=" << c.n;
       complemented += e.complemented;
       kept += !e.complemented;
       by_columns += e.from_columns;
     } else {
-      EXPECT_EQ(s.special_vector, (std::uint64_t{1} << c.n) - 1);
+      EXPECT_EQ(s.analysis.special_vector, (std::uint64_t{1} << c.n) - 1);
     }
   }
   EXPECT_GT(complemented, 0);
@@ -306,11 +306,11 @@ TEST(Levels, AnalysesDoNotInfluenceEachOther) {
   Code a = testsupport::RandomSelfDual(14, rng);
   Code b = Golay24();
   const Summary first = Analyse(s, a, true);
-  const std::vector<std::uint64_t> words(s.selected_words, s.selected_words + first.count);
+  const std::vector<std::uint64_t> words(s.analysis.selected_words, s.analysis.selected_words + first.count);
   Analyse(s, b, true);
   const Summary again = Analyse(s, a, true);
   ASSERT_TRUE(first.ok && again.ok);
-  EXPECT_EQ(std::vector<std::uint64_t>(s.selected_words, s.selected_words + again.count),
+  EXPECT_EQ(std::vector<std::uint64_t>(s.analysis.selected_words, s.analysis.selected_words + again.count),
             words);
   EXPECT_EQ(first.labels, again.labels);
 }
@@ -327,9 +327,9 @@ TEST(Levels, CandidateRowsGiveTheSameSelection) {
   for (int trial = 0; trial < 6; ++trial) {
     Code c = testsupport::RandomSelfDual(8 + 2 * trial, rng);
     const Summary a = Analyse(s, c, true);
-    std::vector<std::uint64_t> wa(s.selected_words, s.selected_words + a.count);
+    std::vector<std::uint64_t> wa(s.analysis.selected_words, s.analysis.selected_words + a.count);
     const Summary b = Analyse(s, c, false, &rng);
-    std::vector<std::uint64_t> wb(s.selected_words, s.selected_words + b.count);
+    std::vector<std::uint64_t> wb(s.analysis.selected_words, s.analysis.selected_words + b.count);
     ASSERT_TRUE(a.ok && b.ok);
     EXPECT_EQ(Sorted(wa), Sorted(wb));
     EXPECT_EQ(a.labels, b.labels);
@@ -343,9 +343,9 @@ TEST(Levels, ZeroDimension) {
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
   std::int32_t k = 0, n = 0, count = -1;
-  EXPECT_TRUE(AnalyseCode(s, k, n, count, true));
+  EXPECT_TRUE(AnalyseAndCount(s, k, n, count, true));
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(s.special_vector, 0u);
+  EXPECT_EQ(s.analysis.special_vector, 0u);
 }
 
 }  // namespace

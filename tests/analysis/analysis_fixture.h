@@ -14,6 +14,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/steps.h"
+#include "search/search.h"
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 #include "tests/analysis/code_builders.h"
@@ -23,36 +24,45 @@ namespace analysistest {
 using testsupport::Code;
 using testsupport::Row;
 
+// AnalyseCode under the settings of the run in s, as the search calls it;
+// count receives the number of selected words.
+inline bool AnalyseAndCount(GeneratorState& s, int k, int n, std::int32_t& count,
+                            bool from_matrix) {
+  const AnalysisResult r = AnalyseRunCode(s, k, n, from_matrix);
+  count = r.selected_count;
+  return r.ok;
+}
+
 // The state exactly as AnalyseCode leaves it for the code loaded from
 // code_matrix, but without analysing: both row tables built.
 inline void PrepareRows(GeneratorState& s, const Code& c) {
   LoadMatrix(s, c);
   SetCoordinateBits(s, c.k, c.n);
-  BuildDualForm(s);
-  RowsToWords(s, s.code_matrix, s.standard_rows);
-  RowsToWords(s, s.dual_matrix, s.dual_rows);
+  BuildDualForm(s.analysis);
+  RowsToWords(s.analysis, s.analysis.code_matrix, s.analysis.standard_rows);
+  RowsToWords(s.analysis, s.analysis.dual_matrix, s.analysis.dual_rows);
 }
 
 // One enumeration level from scratch (the bookkeeping AnalyseCode does).
 inline void ClearLevel(GeneratorState& s, int level) {
   for (int w = 0; w < 43; ++w) {
-    s.weight_counts[w] = 0;
-    s.weight_xor[w] = 0;
+    s.analysis.weight_counts[w] = 0;
+    s.analysis.weight_xor[w] = 0;
   }
-  s.analysis_level = level;
-  s.stored_xor = 0;
-  s.top_weight_xor = 0;
-  s.stored_count = 0;
-  s.enumeration_ok = true;
-  s.weight4_count = 0;
-  s.weight4_overflow = false;
-  s.min_weight = 8;
-  s.min_weight_last = -1;
-  SetLevelLimits(s, level);
+  s.analysis.analysis_level = level;
+  s.analysis.stored_xor = 0;
+  s.analysis.top_weight_xor = 0;
+  s.analysis.stored_count = 0;
+  s.analysis.enumeration_ok = true;
+  s.analysis.weight4_count = 0;
+  s.analysis.weight4_overflow = false;
+  s.analysis.min_weight = 8;
+  s.analysis.min_weight_last = -1;
+  SetLevelLimits(s.analysis, level);
 }
 
 inline std::vector<std::uint64_t> StoredWords(const GeneratorState& s) {
-  return std::vector<std::uint64_t>(s.stored_words, s.stored_words + s.stored_count);
+  return std::vector<std::uint64_t>(s.analysis.stored_words, s.analysis.stored_words + s.analysis.stored_count);
 }
 
 inline std::vector<std::uint64_t> Sorted(std::vector<std::uint64_t> v) {
@@ -116,26 +126,28 @@ inline Code PermutedStandard(const Code& c, std::mt19937_64& rng) {
 }
 
 // A captured MPI-style log: while open, diagnostics go to a temporary file
-// and nothing waits.
+// and nothing waits (also for the analysis steps called directly).
 struct CapturedLog {
   GeneratorState& s;
   std::FILE* saved;
-  explicit CapturedLog(GeneratorState& st) : s(st), saved(st.log_file) {
-    s.log_file = std::tmpfile();
+  explicit CapturedLog(GeneratorState& st) : s(st), saved(st.run.log_file) {
+    s.run.log_file = std::tmpfile();
+    s.analysis.settings.log_file = s.run.log_file;
   }
   std::string Text() {
-    std::fflush(s.log_file);
-    std::rewind(s.log_file);
+    std::fflush(s.run.log_file);
+    std::rewind(s.run.log_file);
     std::string out;
     char buf[4096];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, s.log_file)) > 0) out.append(buf, got);
-    std::fseek(s.log_file, 0, SEEK_END);
+    while ((got = std::fread(buf, 1, sizeof buf, s.run.log_file)) > 0) out.append(buf, got);
+    std::fseek(s.run.log_file, 0, SEEK_END);
     return out;
   }
   ~CapturedLog() {
-    std::fclose(s.log_file);
-    s.log_file = saved;
+    std::fclose(s.run.log_file);
+    s.run.log_file = saved;
+    s.analysis.settings.log_file = saved;
   }
 };
 
@@ -147,17 +159,19 @@ inline int CountOccurrences(const std::string& text, const std::string& what) {
   return c;
 }
 
-// Whole-analysis settings: target dimension, class of the candidate.
+// Whole-analysis settings: target dimension, class of the candidate; the
+// analysis steps called directly see them as AnalyseCode would set them.
 inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
-  s.target_dimension = target;
-  s.penultimate_dimension = target - 1;
-  s.current_class = current_class;
+  SetTargetDimension(s, target);
+  s.search.current_class = current_class;
+  s.analysis.settings =
+      AnalysisSettings{target, target - 1, current_class, s.run.log_file};
 }
 
 inline bool ClassTablesClear(const GeneratorState& s) {
   for (int h = 0; h < 44; ++h)
     for (int v = 0; v < 130; ++v)
-      if (s.class_count_table[h][v] != 0 || s.class_index_table[h][v] != 0) return false;
+      if (s.analysis.class_count_table[h][v] != 0 || s.analysis.class_index_table[h][v] != 0) return false;
   return true;
 }
 

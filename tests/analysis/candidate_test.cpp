@@ -21,7 +21,7 @@ bool RunAnalysis(GeneratorState& s, const Code& c, bool from_matrix, std::int32_
     }
   }
   std::int32_t k = c.k, n = c.n;
-  const bool ok = AnalyseCode(s, k, n, count, from_matrix);
+  const bool ok = AnalyseAndCount(s, k, n, count, from_matrix);
   EXPECT_TRUE(ClassTablesClear(s));
   return ok;
 }
@@ -38,8 +38,8 @@ struct CandidateSummary {
   int count = 0, special_weight = 0, level = 0;
   bool vector_found = false;
   std::vector<int> class_sizes, labels;
-  std::int64_t best = 0, last = 0, differ = 0;
-  int apart = 0, vector_weight = 0, eligible = 0, weight4 = 0;
+  std::int64_t best = 0;
+  int vector_weight = 0, eligible = 0, weight4 = 0;
 
   bool operator==(const CandidateSummary&) const = default;
 };
@@ -47,27 +47,24 @@ struct CandidateSummary {
 CandidateSummary Summarise(GeneratorState& s, bool ok, int count) {
   CandidateSummary r;
   r.ok = ok;
-  r.level = s.analysis_level;
+  r.level = s.analysis.analysis_level;
   if constexpr (kDistance4) {
-    r.weight4 = s.weight4_count;
-    if (s.analysis_level >= 3) {
-      r.best = s.weight4_best_count;
-      r.last = s.weight4_last_count;
-      r.differ = s.pair_weights_differ;
-      r.apart = s.pair_weight_apart;
-      r.vector_weight = Weight(s.weight4_vector);
+    r.weight4 = s.analysis.weight4_count;
+    if (s.analysis.analysis_level >= 3) {
+      r.best = s.analysis.weight4_best_count;
+      r.vector_weight = Weight(s.analysis.weight4_vector);
     }
   }
   if (!ok) return r;
   r.count = count;
-  r.special_weight = Weight(s.special_vector);
-  r.vector_found = s.vector_found;
-  for (int c = 0; c < s.class_count; ++c)
-    if (s.class_used[c]) r.class_sizes.push_back(s.class_size[c]);
-  r.labels.assign(s.selected_word_classes, s.selected_word_classes + count);
+  r.special_weight = Weight(s.analysis.special_vector);
+  r.vector_found = s.analysis.vector_found;
+  for (int c = 0; c < s.analysis.class_count; ++c)
+    if (s.analysis.class_used[c]) r.class_sizes.push_back(s.analysis.class_size[c]);
+  r.labels.assign(s.analysis.selected_word_classes, s.analysis.selected_word_classes + count);
   std::sort(r.labels.begin(), r.labels.end());
   if constexpr (kDistance4)
-    for (int t = 1; t <= s.weight4_count; ++t) r.eligible += s.weight4_marks[t];
+    for (int t = 1; t <= s.analysis.weight4_count; ++t) r.eligible += s.analysis.weight4_marks[t];
   return r;
 }
 
@@ -114,7 +111,7 @@ TEST(CandidateInvariance, FixedCoordinatesDecideAlike) {
     SetCoordinateBits(s, d.k, d.n);
     if (!LoadCandidate(s, d, &rng)) continue;
     std::int32_t k = d.k, n = d.n;
-    bool ok = AnalyseCode(s, k, n, count, false);
+    bool ok = AnalyseAndCount(s, k, n, count, false);
     const CandidateSummary a = Summarise(s, ok, count);
     accepted += a.ok;
     for (int copy = 0; copy < 3; ++copy) {
@@ -122,7 +119,7 @@ TEST(CandidateInvariance, FixedCoordinatesDecideAlike) {
       if (!PermuteMiddle(d, rng, e)) continue;
       SetCoordinateBits(s, e.k, e.n);
       ASSERT_TRUE(LoadCandidate(s, e, &rng));
-      ok = AnalyseCode(s, k, n, count, false);
+      ok = AnalyseAndCount(s, k, n, count, false);
       EXPECT_TRUE(Summarise(s, ok, count) == a) << "trial " << trial;
       EXPECT_TRUE(ClassTablesClear(s));
       ++compared;
@@ -141,7 +138,7 @@ TEST(TargetDimension, Distance4RejectsWeightTwoWords) {
   if constexpr (kDistance4) {
     EXPECT_FALSE(RunAnalysis(s, c, true, count));
     EXPECT_FALSE(RunAnalysis(s, c, false, count));
-    EXPECT_EQ(s.analysis_level, 1);
+    EXPECT_EQ(s.analysis.analysis_level, 1);
     // One dimension below the target the code is analysed.
     SetRun(s, c.k + 1);
     EXPECT_TRUE(RunAnalysis(s, c, true, count));
@@ -171,14 +168,13 @@ TEST(Weight4Test, SingleWeightFourWord) {
     SetRun(s, d.k);
     std::int32_t count = 0;
     ASSERT_TRUE(RunAnalysis(s, d, false, count));
-    EXPECT_EQ(s.weight4_count, 1);
-    EXPECT_EQ(s.weight4_words[1], NewWord(d.n));
-    EXPECT_EQ(s.weight4_best_count, 1);
-    EXPECT_EQ(s.weight4_last_count, 1);
-    EXPECT_EQ(s.weight4_vector, NewWord(d.n));
-    EXPECT_EQ(s.weight4_marks[1], 1);
-    EXPECT_GE(s.analysis_level, 3);
-    if (s.analysis_level == 3) {
+    EXPECT_EQ(s.analysis.weight4_count, 1);
+    EXPECT_EQ(s.analysis.weight4_words[1], NewWord(d.n));
+    EXPECT_EQ(s.analysis.weight4_best_count, 1);
+    EXPECT_EQ(s.analysis.weight4_vector, NewWord(d.n));
+    EXPECT_EQ(s.analysis.weight4_marks[1], 1);
+    EXPECT_GE(s.analysis.analysis_level, 3);
+    if (s.analysis.analysis_level == 3) {
       // The level after the jump recorded every word of weight <= 8.
       EXPECT_EQ(Sorted(StoredWords(s)), testsupport::WordsUpTo(d, 8));
     }
@@ -187,7 +183,26 @@ TEST(Weight4Test, SingleWeightFourWord) {
 }
 
 // The test of the pair-vector weights is not applied: a code whose only
-// weight-4 word is the new one is never rejected for its pair weights.
+// weight-4 word is the new one is never rejected for its pair weights.  The
+// pair vector of columns (0, j) is the sum of the words of weight <= 8 that
+// contain both; the old test rejected when the three weights for j = 1, n-1,
+// n-2 differed without the first standing apart from the other two.
+bool PairWeightsWouldReject(const Code& d) {
+  const int n = d.n;
+  auto column = [n](int j) { return Word{1} << (n - 1 - j); };
+  Word p01 = 0, p0l = 0, p0m = 0;
+  for (const Word w : testsupport::WordsUpTo(d, 8)) {
+    if (!(w & column(0))) continue;
+    if (w & column(1)) p01 ^= w;
+    if (w & column(n - 1)) p0l ^= w;
+    if (w & column(n - 2)) p0m ^= w;
+  }
+  const int a = Weight(p01), c = Weight(p0l), e = Weight(p0m);
+  const bool differ = a != c || a != e;
+  const bool apart = differ && a != c && a != e && (c == e || (a > c && a > e));
+  return differ && !apart;
+}
+
 TEST(Weight4Test, PairWeightsDoNotReject) {
   GeneratorState& s = GlobalState();
   std::mt19937_64 rng(15);
@@ -200,8 +215,7 @@ TEST(Weight4Test, PairWeightsDoNotReject) {
     std::int32_t count = 0;
     ++tried;
     EXPECT_TRUE(RunAnalysis(s, d, false, count));
-    if (s.weight4_best_count == 1 && s.pair_weights_differ == 1 && !s.pair_weight_apart)
-      ++would_have_rejected;
+    if (s.analysis.weight4_best_count == 1 && PairWeightsWouldReject(d)) ++would_have_rejected;
   }
   EXPECT_GE(tried, 10);
   EXPECT_GE(would_have_rejected, 1);
@@ -221,57 +235,29 @@ TEST(Weight4Test, MarksFollowTheVector) {
     std::int32_t count = 0;
     const bool ok = RunAnalysis(s, d, false, count);
     const auto low4 = testsupport::WordsUpTo(d, 4);
-    ASSERT_EQ(s.weight4_count, static_cast<int>(low4.size()));
-    EXPECT_EQ(Sorted(std::vector<std::uint64_t>(s.weight4_words + 1,
-                                                s.weight4_words + 1 + s.weight4_count)),
+    ASSERT_EQ(s.analysis.weight4_count, static_cast<int>(low4.size()));
+    EXPECT_EQ(Sorted(std::vector<std::uint64_t>(s.analysis.weight4_words + 1,
+                                                s.analysis.weight4_words + 1 + s.analysis.weight4_count)),
               low4);
-    const Word v = s.weight4_vector;
+    const Word v = s.analysis.weight4_vector;
     const bool has_new = (v & NewWord(d.n)) == NewWord(d.n);
-    EXPECT_EQ(ok, has_new) << std::hex << v << " n=" << std::dec << d.n << " best=" << s.weight4_best_count << " lvl=" << s.analysis_level;
+    EXPECT_EQ(ok, has_new) << std::hex << v << " n=" << std::dec << d.n << " best=" << s.analysis.weight4_best_count << " lvl=" << s.analysis.analysis_level;
     if (!ok) {
       ++rejected;
       continue;
     }
     ++accepted;
     int eligible = 0;
-    for (int t = 1; t <= s.weight4_count; ++t) {
-      const bool inside = Weight(v & s.weight4_words[t]) == 4;
-      EXPECT_EQ(s.weight4_marks[t], inside ? 1 : 0);
+    for (int t = 1; t <= s.analysis.weight4_count; ++t) {
+      const bool inside = Weight(v & s.analysis.weight4_words[t]) == 4;
+      EXPECT_EQ(s.analysis.weight4_marks[t], inside ? 1 : 0);
       eligible += inside;
     }
     EXPECT_GE(eligible, 1);  // the new word is inside
-    if (v != (Word{1} << d.n) - 1) { EXPECT_EQ(eligible, s.weight4_best_count); }
+    if (v != (Word{1} << d.n) - 1) { EXPECT_EQ(eligible, s.analysis.weight4_best_count); }
   }
   EXPECT_GT(accepted, 0);
   EXPECT_GT(rejected, 0);
-}
-
-// The pair vectors of (0, 1), (0, n-1) and (0, n-2).
-TEST(Weight4Test, PairWeightFlags) {
-  GeneratorState& s = GlobalState();
-  struct Case {
-    int a, c, d, differ, apart;
-  } cases[] = {{4, 4, 4, 0, 0}, {6, 4, 4, 1, 1}, {2, 4, 4, 1, 1}, {6, 4, 2, 1, 1},
-               {3, 4, 2, 1, 0}, {4, 4, 6, 1, 0}, {4, 6, 4, 1, 0}, {2, 4, 6, 1, 0}};
-  const int n = 20;
-  for (const Case& p : cases) {
-    SetCoordinateBits(s, 10, n);
-    auto word = [&](int second, int weight) {
-      Word w = s.coordinate_bit[0] | s.coordinate_bit[second];
-      for (int j = 2; j < 2 + weight - 2; ++j) w |= s.coordinate_bit[j + (second == 1)];
-      return w;
-    };
-    s.stored_count = 3;
-    s.stored_words[0] = word(1, p.a);
-    s.stored_words[1] = word(n - 1, p.c);
-    s.stored_words[2] = word(n - 2, p.d);
-    ASSERT_EQ(Weight(s.stored_words[0]), p.a);
-    s.weight4_count = 0;
-    for (int w = 0; w < 43; ++w) s.weight_xor[w] = 0;
-    FindWeight4Vector(s);
-    EXPECT_EQ(s.pair_weights_differ, p.differ) << p.a << p.c << p.d;
-    EXPECT_EQ(s.pair_weight_apart, p.apart) << p.a << p.c << p.d;
-  }
 }
 
 TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {
@@ -280,31 +266,31 @@ TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {
   const Word ones = (Word{1} << 12) - 1;
   // One stored word which is the only weight-4 word: the best count starts
   // at the number of stored words (1), so the vector stays all-ones.
-  s.stored_count = 1;
-  s.stored_words[0] = NewWord(12);
-  s.weight4_count = 1;
-  s.weight4_words[1] = NewWord(12);
-  for (int w = 0; w < 43; ++w) s.weight_xor[w] = 0;
-  s.weight_xor[4] = NewWord(12);
-  FindWeight4Vector(s);
-  EXPECT_EQ(s.weight4_vector, ones);
-  EXPECT_EQ(s.weight4_best_count, 1);
+  s.analysis.stored_count = 1;
+  s.analysis.stored_words[0] = NewWord(12);
+  s.analysis.weight4_count = 1;
+  s.analysis.weight4_words[1] = NewWord(12);
+  for (int w = 0; w < 43; ++w) s.analysis.weight_xor[w] = 0;
+  s.analysis.weight_xor[4] = NewWord(12);
+  FindWeight4Vector(s.analysis);
+  EXPECT_EQ(s.analysis.weight4_vector, ones);
+  EXPECT_EQ(s.analysis.weight4_best_count, 1);
 
   // A vector containing no weight-4 word leaves every mark at 1.
-  s.weight4_count = 3;
-  s.weight4_words[1] = 0xF;
-  s.weight4_words[2] = 0xF0;
-  s.weight4_words[3] = 0xF00;
-  for (int t = 1; t <= 3; ++t) s.weight4_marks[t] = 1;
-  s.weight4_vector = 0x777;
-  EXPECT_FALSE(MarkWeight4Words(s));
-  for (int t = 1; t <= 3; ++t) { EXPECT_EQ(s.weight4_marks[t], 1); }
+  s.analysis.weight4_count = 3;
+  s.analysis.weight4_words[1] = 0xF;
+  s.analysis.weight4_words[2] = 0xF0;
+  s.analysis.weight4_words[3] = 0xF00;
+  for (int t = 1; t <= 3; ++t) s.analysis.weight4_marks[t] = 1;
+  s.analysis.weight4_vector = 0x777;
+  EXPECT_FALSE(MarkWeight4Words(s.analysis));
+  for (int t = 1; t <= 3; ++t) { EXPECT_EQ(s.analysis.weight4_marks[t], 1); }
   // Otherwise only the contained words stay eligible.
-  s.weight4_vector = 0xFF;
-  EXPECT_TRUE(MarkWeight4Words(s));
-  EXPECT_EQ(s.weight4_marks[1], 1);
-  EXPECT_EQ(s.weight4_marks[2], 1);
-  EXPECT_EQ(s.weight4_marks[3], 0);
+  s.analysis.weight4_vector = 0xFF;
+  EXPECT_TRUE(MarkWeight4Words(s.analysis));
+  EXPECT_EQ(s.analysis.weight4_marks[1], 1);
+  EXPECT_EQ(s.analysis.weight4_marks[2], 1);
+  EXPECT_EQ(s.analysis.weight4_marks[3], 0);
 }
 
 // The weight-4 list reports at 3000 words and never holds more than its
@@ -312,23 +298,23 @@ TEST(Weight4Test, EdgeCasesOfTheSearchAndTheMarks) {
 TEST(Weight4Test, ListCapacity) {
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
-  s.penultimate_dimension = -1;
+  s.analysis.settings.penultimate_dimension = -1;
   SetCoordinateBits(s, 20, 40);
   ClearLevel(s, 1);
   CapturedLog log(s);
   for (int i = 1; i <= kWeight4Capacity + 20; ++i) {
-    RecordCodeword(s, Word(i) << 4, 4);
+    RecordCodeword(s.analysis, Word(i) << 4, 4);
     if (i == 2999) { EXPECT_EQ(log.Text(), ""); }
     if (i == 3000) { EXPECT_EQ(log.Text(), "ERROR b_gsh"); }
   }
-  EXPECT_EQ(s.weight4_count, kWeight4Capacity);
-  EXPECT_TRUE(s.weight4_overflow);
-  EXPECT_EQ(s.weight4_words[kWeight4Capacity], Word(kWeight4Capacity) << 4);
+  EXPECT_EQ(s.analysis.weight4_count, kWeight4Capacity);
+  EXPECT_TRUE(s.analysis.weight4_overflow);
+  EXPECT_EQ(s.analysis.weight4_words[kWeight4Capacity], Word(kWeight4Capacity) << 4);
   EXPECT_EQ(CountOccurrences(log.Text(), "ERROR b_gsh"), 1);
   // Other levels do not collect weight-4 words.
   ClearLevel(s, 2);
-  RecordCodeword(s, 0xF, 4);
-  EXPECT_EQ(s.weight4_count, 0);
+  RecordCodeword(s.analysis, 0xF, 4);
+  EXPECT_EQ(s.analysis.weight4_count, 0);
 }
 
 #endif  // SDCODES_DISTANCE == 4
@@ -349,22 +335,22 @@ TEST(Distance6Levels, StartLevelByClass) {
     SetRun(s, c.k, p.current_class);
     std::int32_t count = 0;
     ASSERT_TRUE(RunAnalysis(s, c, true, count));
-    EXPECT_EQ(s.analysis_level, p.level);
-    EXPECT_EQ(s.min_vector_weight, p.min_vector_weight);
-    EXPECT_EQ(s.stored_count, p.stored);
+    EXPECT_EQ(s.analysis.analysis_level, p.level);
+    EXPECT_EQ(s.analysis.min_vector_weight, p.min_vector_weight);
+    EXPECT_EQ(s.analysis.stored_count, p.stored);
   }
   // Below the target dimension: level 2, or 3 for dimension 21.
   SetRun(s, 21, 2);
   std::int32_t count = 0;
   ASSERT_TRUE(RunAnalysis(s, c, true, count));
-  EXPECT_EQ(s.analysis_level, 2);
-  EXPECT_EQ(s.min_vector_weight, 2);
+  EXPECT_EQ(s.analysis.analysis_level, 2);
+  EXPECT_EQ(s.analysis.min_vector_weight, 2);
   std::mt19937_64 rng(6);
   Code big = testsupport::RandomSelfDual(21, rng);
   SetRun(s, 21, 8);
-  s.target_dimension = 22;
+  s.run.target_dimension = 22;
   ASSERT_TRUE(RunAnalysis(s, big, true, count));
-  EXPECT_GE(s.analysis_level, 3);
+  EXPECT_GE(s.analysis.analysis_level, 3);
 }
 
 // Candidate codes: the invariant vector and its refinements must contain the
@@ -379,8 +365,8 @@ TEST(Distance6Levels, CandidateNeedsBothNewCoordinates) {
     std::int32_t count = 0;
     // The vector as the input-code analysis finds it (no conditions there).
     ASSERT_TRUE(RunAnalysis(s, c, true, count));
-    if (!s.vector_found) continue;
-    const Word v = s.special_vector;
+    if (!s.analysis.vector_found) continue;
+    const Word v = s.analysis.special_vector;
     const int n = c.n;
     // Put two columns of the vector first and last in one copy, and a column
     // outside it first in another.
@@ -408,7 +394,7 @@ TEST(Distance6Levels, CandidateNeedsBothNewCoordinates) {
       }
       if (!loaded) continue;
       std::int32_t k = d.k, nn = d.n;
-      const bool ok = AnalyseCode(s, k, nn, count, false);
+      const bool ok = AnalyseAndCount(s, k, nn, count, false);
       EXPECT_TRUE(ClassTablesClear(s));
       if (variant == 1) {
         EXPECT_FALSE(ok);
@@ -418,15 +404,15 @@ TEST(Distance6Levels, CandidateNeedsBothNewCoordinates) {
       if (!ok) continue;
       ++accepted;
       const Word both = (Word{1} << (n - 1)) | 1;
-      EXPECT_EQ(s.special_vector & both, both);
-      if (s.first_refinement) { EXPECT_EQ(s.first_refinement & both, both); }
-      if (s.second_refinement) { EXPECT_EQ(s.second_refinement & both, both); }
+      EXPECT_EQ(s.analysis.special_vector & both, both);
+      if (s.analysis.first_refinement) { EXPECT_EQ(s.analysis.first_refinement & both, both); }
+      if (s.analysis.second_refinement) { EXPECT_EQ(s.analysis.second_refinement & both, both); }
       // Refinements cut the vector down: second within first within the
       // permuted vector of the input-code analysis.
       Word moved = 0;
       for (int j : in) moved |= Word{1} << (n - 1 - perm_of[j]);
-      EXPECT_EQ(s.first_refinement & ~moved, 0u);
-      if (s.second_refinement) { EXPECT_EQ(s.second_refinement & ~s.first_refinement, 0u); }
+      EXPECT_EQ(s.analysis.first_refinement & ~moved, 0u);
+      if (s.analysis.second_refinement) { EXPECT_EQ(s.analysis.second_refinement & ~s.analysis.first_refinement, 0u); }
     }
   }
   EXPECT_GT(accepted, 0);

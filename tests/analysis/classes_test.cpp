@@ -13,18 +13,18 @@ struct SyntheticWord {
 
 void LoadWords(GeneratorState& s, int k, int n, const std::vector<SyntheticWord>& words) {
   SetCoordinateBits(s, k, n);
-  s.stored_count = static_cast<int>(words.size());
+  s.analysis.stored_count = static_cast<int>(words.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
-    s.stored_words[i] = words[i].word;
-    s.half_weights[i] = words[i].half_weight;
-    s.word_invariants[i] = words[i].invariant;
+    s.analysis.stored_words[i] = words[i].word;
+    s.analysis.half_weights[i] = words[i].half_weight;
+    s.analysis.word_invariants[i] = words[i].invariant;
   }
 }
 
 void Partition(GeneratorState& s) {
-  s.class_count = ClassPartition(s);
-  SortWordsByClass(s);
-  BuildBasis(s);
+  s.analysis.class_count = ClassPartition(s.analysis);
+  SortWordsByClass(s.analysis);
+  BuildBasis(s.analysis);
 }
 
 // Classes sorted by size, then half weight, then invariant; the words of a
@@ -44,33 +44,33 @@ TEST(Classes, OrderBasisAndSelection) {
   };
   LoadWords(s, 4, 6, words);
   Partition(s);
-  ASSERT_EQ(s.class_count, 4);
+  ASSERT_EQ(s.analysis.class_count, 4);
   const int sizes[] = {1, 2, 2, 3}, invariants[] = {5, 3, 7, 9};
   for (int c = 0; c < 4; ++c) {
-    EXPECT_EQ(s.class_size[c], sizes[c]);
-    EXPECT_EQ(s.class_invariant[c], invariants[c]);
+    EXPECT_EQ(s.analysis.class_size[c], sizes[c]);
+    EXPECT_EQ(s.analysis.class_invariant[c], invariants[c]);
   }
-  EXPECT_EQ(s.class_start[4], 8);
+  EXPECT_EQ(s.analysis.class_start[4], 8);
   const Word sorted[] = {0b110000, 0b100100, 0b010100, 0b011000,
                          0b101000, 0b000011, 0b000110, 0b000101};
-  for (int i = 0; i < 8; ++i) { EXPECT_EQ(s.sorted_words[i], sorted[i]) << i; }
+  for (int i = 0; i < 8; ++i) { EXPECT_EQ(s.analysis.sorted_words[i], sorted[i]) << i; }
   // A gives one row, B1 one (its second word is dependent), B2 one (its
   // second word is dependent), C's first word completes the rank.
-  EXPECT_EQ(s.basis_rank, 4);
-  EXPECT_EQ(s.class_used[0] + s.class_used[1] + s.class_used[2] + s.class_used[3], 4);
-  const int count = CollectSelectedWords(s);
+  EXPECT_EQ(s.analysis.basis_rank, 4);
+  EXPECT_EQ(s.analysis.class_used[0] + s.analysis.class_used[1] + s.analysis.class_used[2] + s.analysis.class_used[3], 4);
+  const int count = CollectSelectedWords(s.analysis);
   EXPECT_EQ(count, 8);
-  for (int i = 0; i < count; ++i) { EXPECT_EQ(s.selected_words[i], sorted[i]); }
-  EXPECT_EQ(s.selected_word_classes[0], 3 * 5 + 1);
-  EXPECT_EQ(s.selected_word_classes[7], 3 * 9 + 2);
+  for (int i = 0; i < count; ++i) { EXPECT_EQ(s.analysis.selected_words[i], sorted[i]); }
+  EXPECT_EQ(s.analysis.selected_word_classes[0], 3 * 5 + 1);
+  EXPECT_EQ(s.analysis.selected_word_classes[7], 3 * 9 + 2);
   EXPECT_TRUE(ClassTablesClear(s));
 
   // Dimension 3: the last class is not needed and not selected.
   LoadWords(s, 3, 6, words);
   Partition(s);
-  EXPECT_EQ(s.basis_rank, 3);
-  EXPECT_EQ(s.class_used[3], 0);
-  EXPECT_EQ(CollectSelectedWords(s), 5);
+  EXPECT_EQ(s.analysis.basis_rank, 3);
+  EXPECT_EQ(s.analysis.class_used[3], 0);
+  EXPECT_EQ(CollectSelectedWords(s.analysis), 5);
   EXPECT_TRUE(ClassTablesClear(s));
 }
 
@@ -79,7 +79,7 @@ TEST(Classes, NonSpanningLevelClearsTables) {
   GeneratorState& s = GlobalState();
   LoadWords(s, 3, 6, {{0b110000, 1, 1}, {0b011000, 1, 1}, {0b101000, 1, 2}});
   Partition(s);
-  EXPECT_EQ(s.basis_rank, 2);
+  EXPECT_EQ(s.analysis.basis_rank, 2);
   EXPECT_TRUE(ClassTablesClear(s));
 }
 
@@ -93,13 +93,13 @@ TEST(Classes, BasisIsReduced) {
     words.push_back({w, testsupport::Weight64(w) / 2, static_cast<int>(w % 7)});
   LoadWords(s, 12, 24, words);
   Partition(s);
-  if (s.basis_rank == 12) {
+  if (s.analysis.basis_rank == 12) {
     for (int i = 0; i < 12; ++i) {
-      const Word pivot = Word{1} << (63 - __builtin_clzll(s.basis_rows[i]));
+      const Word pivot = Word{1} << (63 - __builtin_clzll(s.analysis.basis_rows[i]));
       for (int j = 0; j < 12; ++j)
-        if (j != i) { EXPECT_EQ(s.basis_rows[j] & pivot, 0u); }
+        if (j != i) { EXPECT_EQ(s.analysis.basis_rows[j] & pivot, 0u); }
     }
-    CollectSelectedWords(s);
+    CollectSelectedWords(s.analysis);
   }
   EXPECT_TRUE(ClassTablesClear(s));
 }
@@ -114,18 +114,18 @@ TEST(Classes, ManyClassesNeverOverrun) {
   for (int i = 0; i < 300; ++i) words.push_back({Word(1000 + i), 3 + i / 119, i % 119});
   LoadWords(s, 20, 40, words);
   CapturedLog log(s);
-  s.class_count = ClassPartition(s);
-  EXPECT_EQ(s.class_count, 411);
+  s.analysis.class_count = ClassPartition(s.analysis);
+  EXPECT_EQ(s.analysis.class_count, 411);
   EXPECT_EQ(CountOccurrences(log.Text(), "NNNN:111 "), 6);
   EXPECT_NE(log.Text().find("416 FFFFF: 411 \n"), std::string::npos);
-  SortWordsByClass(s);
-  EXPECT_EQ(s.class_start[s.class_count], 416);
-  for (int c = 1; c < s.class_count; ++c) {
-    EXPECT_LE(s.class_size[c - 1], s.class_size[c]);
-    EXPECT_EQ(s.class_start[c], s.class_start[c - 1] + s.class_size[c - 1]);
+  SortWordsByClass(s.analysis);
+  EXPECT_EQ(s.analysis.class_start[s.analysis.class_count], 416);
+  for (int c = 1; c < s.analysis.class_count; ++c) {
+    EXPECT_LE(s.analysis.class_size[c - 1], s.analysis.class_size[c]);
+    EXPECT_EQ(s.analysis.class_start[c], s.analysis.class_start[c - 1] + s.analysis.class_size[c - 1]);
   }
-  BuildBasis(s);
-  if (s.basis_rank == 20) CollectSelectedWords(s);
+  BuildBasis(s.analysis);
+  if (s.analysis.basis_rank == 20) CollectSelectedWords(s.analysis);
   EXPECT_TRUE(ClassTablesClear(s));
 }
 

@@ -18,17 +18,17 @@ using testsupport::Code;
 using testsupport::Row;
 
 inline void SetCoordinateBits(GeneratorState& s, int k, int n) {
-  s.code_dimension = k;
-  s.code_length = n;
-  for (int j = 0; j < n; ++j) s.coordinate_bit[j] = Word{1} << (n - 1 - j);
+  s.analysis.code_dimension = k;
+  s.analysis.code_length = n;
+  for (int j = 0; j < n; ++j) s.analysis.coordinate_bit[j] = Word{1} << (n - 1 - j);
 }
 
 // Puts a code in standard form [I | B] into code_matrix.
 inline void LoadMatrix(GeneratorState& s, const Code& c) {
   for (int i = 0; i < 22; ++i)
-    for (int j = 0; j < 43; ++j) s.code_matrix[i][j] = 0;
+    for (int j = 0; j < 43; ++j) s.analysis.code_matrix[i][j] = 0;
   for (int i = 0; i < c.k; ++i)
-    for (int j = 0; j < c.n; ++j) s.code_matrix[i][j] = c.rows[i][j];
+    for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[i][j] = c.rows[i][j];
 }
 
 // Row reduction of the code on the given columns (an information set):
@@ -72,8 +72,8 @@ inline bool LoadCandidate(GeneratorState& s, const Code& c,
     std::shuffle(b.begin(), b.end(), *rng);
   }
   for (int i = 0; i < 22; ++i) {
-    s.standard_rows[i] = i < c.k ? a[i] : 0;
-    s.dual_rows[i] = i < c.k ? b[i] : 0;
+    s.analysis.standard_rows[i] = i < c.k ? a[i] : 0;
+    s.analysis.dual_rows[i] = i < c.k ? b[i] : 0;
   }
   return true;
 }

@@ -25,7 +25,7 @@ TEST_P(EnumerationExact, MatchesBruteForce) {
   GeneratorState& s = GlobalState();
   std::mt19937_64 rng(1000 + 37 * p.k + p.level + (p.shuffled_rows ? 7 : 0));
   SetRun(s, 21);
-  s.penultimate_dimension = -1;  // keep the minimum-weight list out of it
+  s.analysis.settings.penultimate_dimension = -1;  // keep the minimum-weight list out of it
   for (int trial = 0; trial < 2; ++trial) {
     Code c = testsupport::RandomSelfDual(p.k, rng);
     ASSERT_TRUE(testsupport::IsSelfDual(c));
@@ -36,8 +36,8 @@ TEST_P(EnumerationExact, MatchesBruteForce) {
       PrepareRows(s, c);
     }
     ClearLevel(s, p.level);
-    const int w_max = s.max_weight;
-    ASSERT_EQ(w_max, s.rows_limit_standard + s.rows_limit_dual + 1);
+    const int w_max = s.analysis.max_weight;
+    ASSERT_EQ(w_max, s.analysis.rows_limit_standard + s.analysis.rows_limit_dual + 1);
 
     std::vector<std::uint64_t> expect_standard, expect_all;
     std::vector<int> counts(43, 0);
@@ -49,32 +49,32 @@ TEST_P(EnumerationExact, MatchesBruteForce) {
       counts[Weight64(w)]++;
       all_xor ^= w;
       if (Weight64(w) == w_max) top_xor ^= w;
-      if (Weight64(w >> k) <= s.rows_limit_standard) expect_standard.push_back(w);
+      if (Weight64(w >> k) <= s.analysis.rows_limit_standard) expect_standard.push_back(w);
     }
 
-    EnumerateStandard(s, 0, 0, 1);
-    ASSERT_TRUE(s.enumeration_ok);
+    EnumerateStandard(s.analysis, 0, 0, 1);
+    ASSERT_TRUE(s.analysis.enumeration_ok);
     EXPECT_EQ(Sorted(StoredWords(s)), Sorted(expect_standard)) << "k=" << k;
-    const int after_standard = s.stored_count;
-    EnumerateDual(s, 0, 0, 1);
-    ASSERT_TRUE(s.enumeration_ok);
+    const int after_standard = s.analysis.stored_count;
+    EnumerateDual(s.analysis, 0, 0, 1);
+    ASSERT_TRUE(s.analysis.enumeration_ok);
 
     const auto got = Sorted(StoredWords(s));
     EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end())
         << "a word was recorded twice";
     EXPECT_EQ(got, Sorted(expect_all)) << "k=" << k << " level=" << p.level;
-    EXPECT_GE(s.stored_count, after_standard);
-    for (int i = 0; i < s.stored_count; ++i)
-      ASSERT_EQ(s.half_weights[i], Weight64(s.stored_words[i]) / 2);
-    for (int w = 0; w <= 42; ++w) EXPECT_EQ(s.weight_counts[w], counts[w]) << w;
-    EXPECT_EQ(s.stored_xor, all_xor);
-    EXPECT_EQ(s.top_weight_xor, top_xor);
+    EXPECT_GE(s.analysis.stored_count, after_standard);
+    for (int i = 0; i < s.analysis.stored_count; ++i)
+      ASSERT_EQ(s.analysis.half_weights[i], Weight64(s.analysis.stored_words[i]) / 2);
+    for (int w = 0; w <= 42; ++w) EXPECT_EQ(s.analysis.weight_counts[w], counts[w]) << w;
+    EXPECT_EQ(s.analysis.stored_xor, all_xor);
+    EXPECT_EQ(s.analysis.top_weight_xor, top_xor);
     if constexpr (kDistance4) {
       for (int w = 0; w <= 42; ++w) {
         std::uint64_t x = 0;
         for (std::uint64_t v : expect_all)
           if (Weight64(v) == w) x ^= v;
-        EXPECT_EQ(s.weight_xor[w], x) << w;
+        EXPECT_EQ(s.analysis.weight_xor[w], x) << w;
       }
     }
   }
@@ -97,10 +97,10 @@ TEST(Enumeration, ExtendedHammingLevelOne) {
   SetRun(s, 21);
   PrepareRows(s, testsupport::ExtendedHamming8());
   ClearLevel(s, 1);
-  EnumerateStandard(s, 0, 0, 1);
-  EnumerateDual(s, 0, 0, 1);
-  EXPECT_EQ(s.stored_count, 14);
-  EXPECT_EQ(s.weight_counts[4], 14);
+  EnumerateStandard(s.analysis, 0, 0, 1);
+  EnumerateDual(s.analysis, 0, 0, 1);
+  EXPECT_EQ(s.analysis.stored_count, 14);
+  EXPECT_EQ(s.analysis.weight_counts[4], 14);
   auto words = Sorted(StoredWords(s));
   EXPECT_EQ(std::adjacent_find(words.begin(), words.end()), words.end());
 }
@@ -113,11 +113,11 @@ TEST(Enumeration, NothingBelowTheMinimumDistance) {
   PrepareRows(s, golay);
   for (int level = 0; level <= 2; ++level) {
     ClearLevel(s, level);
-    EnumerateStandard(s, 0, 0, 1);
-    EnumerateDual(s, 0, 0, 1);
-    EXPECT_EQ(s.stored_count, 0);
-    EXPECT_EQ(s.stored_xor, 0u);
-    EXPECT_EQ(s.top_weight_xor, 0u);
+    EnumerateStandard(s.analysis, 0, 0, 1);
+    EnumerateDual(s.analysis, 0, 0, 1);
+    EXPECT_EQ(s.analysis.stored_count, 0);
+    EXPECT_EQ(s.analysis.stored_xor, 0u);
+    EXPECT_EQ(s.analysis.top_weight_xor, 0u);
   }
 }
 
@@ -130,10 +130,10 @@ TEST(Enumeration, LevelZeroRecordsWeightTwoWordsTwice) {
                                   testsupport::ExtendedHamming8());
   PrepareRows(s, c);
   ClearLevel(s, 0);
-  EnumerateStandard(s, 0, 0, 1);
-  EnumerateDual(s, 0, 0, 1);
-  EXPECT_EQ(s.stored_count, 6);
-  EXPECT_EQ(s.weight_counts[2], 6);
+  EnumerateStandard(s.analysis, 0, 0, 1);
+  EnumerateDual(s.analysis, 0, 0, 1);
+  EXPECT_EQ(s.analysis.stored_count, 6);
+  EXPECT_EQ(s.analysis.weight_counts[2], 6);
 }
 
 TEST(Enumeration, StoreLimitStopsBothWalks) {
@@ -144,10 +144,10 @@ TEST(Enumeration, StoreLimitStopsBothWalks) {
   // with W >= 38, more than the store holds.
   PrepareRows(s, testsupport::RandomSelfDual(19, rng));
   ClearLevel(s, 18);
-  EnumerateStandard(s, 0, 0, 1);
-  if (s.enumeration_ok) EnumerateDual(s, 0, 0, 1);
-  EXPECT_FALSE(s.enumeration_ok);
-  EXPECT_EQ(s.stored_count, kMaxStoredWords);
+  EnumerateStandard(s.analysis, 0, 0, 1);
+  if (s.analysis.enumeration_ok) EnumerateDual(s.analysis, 0, 0, 1);
+  EXPECT_FALSE(s.analysis.enumeration_ok);
+  EXPECT_EQ(s.analysis.stored_count, kMaxStoredWords);
 }
 
 // WeightDistribution counts every codeword of weight <= 8, appending its
@@ -159,21 +159,21 @@ TEST(WeightDistribution, AgreesWithBruteForce) {
   for (int k : dims) {
     Code c = testsupport::RandomSelfDual(k, rng);
     SetRun(s, 21);
-    s.target_dimension = 22;  // not a target-dimension analysis
+    s.run.target_dimension = 22;  // not a target-dimension analysis
     LoadMatrix(s, c);
     std::int32_t kk = c.k, nn = c.n, count = 0;
-    ASSERT_TRUE(AnalyseCode(s, kk, nn, count, true)) << k;
-    const int before = s.stored_count;
-    WeightDistribution(s, kk, nn);
+    ASSERT_TRUE(AnalyseAndCount(s, kk, nn, count, true)) << k;
+    const int before = s.analysis.stored_count;
+    WeightDistribution(s.analysis, kk, nn);
     auto enumerator = testsupport::WeightEnumerator(c);
     int total = 0;
     for (int w = 0; w <= 8 && w <= c.n; ++w) {
       const long long expect = (w == 0) ? 0 : enumerator[w];
-      EXPECT_EQ(s.weight_counts[w], expect) << "k=" << k << " w=" << w;
+      EXPECT_EQ(s.analysis.weight_counts[w], expect) << "k=" << k << " w=" << w;
       total += static_cast<int>(expect);
     }
-    for (int w = 9; w <= 42; ++w) EXPECT_EQ(s.weight_counts[w], 0);
-    EXPECT_EQ(s.stored_count, before + total);
+    for (int w = 9; w <= 42; ++w) EXPECT_EQ(s.analysis.weight_counts[w], 0);
+    EXPECT_EQ(s.analysis.stored_count, before + total);
   }
 }
 
@@ -183,24 +183,24 @@ TEST(MinimumWeightList, LighterWordRestartsTheList) {
   SetRun(s, 12);
   SetCoordinateBits(s, 11, 22);
   ClearLevel(s, 2);
-  RecordCodeword(s, 0xF0, 4);
-  RecordCodeword(s, 0xF00, 4);
-  RecordCodeword(s, 0xF000, 4);
-  EXPECT_EQ(s.min_weight, 4);
-  EXPECT_EQ(s.min_weight_last, 2);
-  RecordCodeword(s, 0x3, 2);
-  EXPECT_EQ(s.min_weight, 2);
-  EXPECT_EQ(s.min_weight_last, 0);
-  EXPECT_EQ(s.min_weight_words[0], 0x3u);
-  RecordCodeword(s, 0xF0000, 4);
-  EXPECT_EQ(s.min_weight_last, 0);
-  RecordCodeword(s, 0xC, 2);
-  EXPECT_EQ(s.min_weight_last, 1);
-  EXPECT_EQ(s.min_weight_words[1], 0xCu);
+  RecordCodeword(s.analysis, 0xF0, 4);
+  RecordCodeword(s.analysis, 0xF00, 4);
+  RecordCodeword(s.analysis, 0xF000, 4);
+  EXPECT_EQ(s.analysis.min_weight, 4);
+  EXPECT_EQ(s.analysis.min_weight_last, 2);
+  RecordCodeword(s.analysis, 0x3, 2);
+  EXPECT_EQ(s.analysis.min_weight, 2);
+  EXPECT_EQ(s.analysis.min_weight_last, 0);
+  EXPECT_EQ(s.analysis.min_weight_words[0], 0x3u);
+  RecordCodeword(s.analysis, 0xF0000, 4);
+  EXPECT_EQ(s.analysis.min_weight_last, 0);
+  RecordCodeword(s.analysis, 0xC, 2);
+  EXPECT_EQ(s.analysis.min_weight_last, 1);
+  EXPECT_EQ(s.analysis.min_weight_words[1], 0xCu);
   // Other dimensions leave the list alone.
-  s.code_dimension = 10;
-  RecordCodeword(s, 0x30, 2);
-  EXPECT_EQ(s.min_weight_last, 1);
+  s.analysis.code_dimension = 10;
+  RecordCodeword(s.analysis, 0x30, 2);
+  EXPECT_EQ(s.analysis.min_weight_last, 1);
 }
 
 // Across the levels of one analysis the minimum-weight words are appended
@@ -213,21 +213,21 @@ TEST(MinimumWeightList, AccumulatesOverLevels) {
     SetRun(s, 10);  // k = 9 is the penultimate dimension
     LoadMatrix(s, c);
     std::int32_t k = c.k, n = c.n, count = 0;
-    ASSERT_TRUE(AnalyseCode(s, k, n, count, true));
+    ASSERT_TRUE(AnalyseAndCount(s, k, n, count, true));
     const int d = MinimumDistance(c);
     std::vector<std::uint64_t> min_words;
     for (std::uint64_t w : testsupport::AllCodewords(c))
       if (w && Weight64(w) == d) min_words.push_back(w);
     const int first = kDistance4 ? 1 : 2;
     int levels_with_them = 0;
-    for (int l = first; l <= s.analysis_level; ++l)
+    for (int l = first; l <= s.analysis.analysis_level; ++l)
       if (2 * l + 2 >= d) ++levels_with_them;
     if (d > 8) continue;
-    EXPECT_EQ(s.min_weight, d);
-    ASSERT_EQ(s.min_weight_last + 1,
+    EXPECT_EQ(s.analysis.min_weight, d);
+    ASSERT_EQ(s.analysis.min_weight_last + 1,
               levels_with_them * static_cast<int>(min_words.size()));
-    std::vector<std::uint64_t> listed(s.min_weight_words,
-                                      s.min_weight_words + s.min_weight_last + 1);
+    std::vector<std::uint64_t> listed(s.analysis.min_weight_words,
+                                      s.analysis.min_weight_words + s.analysis.min_weight_last + 1);
     std::sort(listed.begin(), listed.end());
     listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
     EXPECT_EQ(listed, Sorted(min_words));
@@ -242,15 +242,15 @@ TEST(MinimumWeightList, ReportsAtTheLimitAndNeverOverruns) {
   ClearLevel(s, 3);
   CapturedLog log(s);
   for (int i = 0; i < kMinWeightCapacity + 10; ++i) {
-    if (s.stored_count > 1000) s.stored_count = 0;  // keep the store in range
-    RecordCodeword(s, 0xF, 4);
-    if (i == kMinWeightListSpec) {
-      EXPECT_EQ(s.min_weight_last, kMinWeightListSpec);
+    if (s.analysis.stored_count > 1000) s.analysis.stored_count = 0;  // keep the store in range
+    RecordCodeword(s.analysis, 0xF, 4);
+    if (i == kMinWeightReportIndex) {
+      EXPECT_EQ(s.analysis.min_weight_last, kMinWeightReportIndex);
       const std::string expect = kDistance6 ? "Wrong \n" : "Wrong";
       EXPECT_EQ(log.Text(), expect);
     }
   }
-  EXPECT_EQ(s.min_weight_last, kMinWeightCapacity - 1);
+  EXPECT_EQ(s.analysis.min_weight_last, kMinWeightCapacity - 1);
   EXPECT_EQ(CountOccurrences(log.Text(), "Wrong"), 1);
 }
 

@@ -27,21 +27,21 @@ using testsupport::Code;
 // allocate them once per process, the same 51 partitions.
 inline GeneratorState& State() {
   GeneratorState& s = GlobalState();
-  if (s.column_partition_stack == nullptr)
-    s.column_partition_stack =
+  if (s.canon.column_partition_stack == nullptr)
+    s.canon.column_partition_stack =
         static_cast<ColumnPartition*>(std::malloc(sizeof(ColumnPartition) * kLevels));
-  if (s.row_partition_stack == nullptr)
-    s.row_partition_stack =
+  if (s.canon.row_partition_stack == nullptr)
+    s.canon.row_partition_stack =
         static_cast<RowPartition*>(std::malloc(sizeof(RowPartition) * kLevels));
   return s;
 }
 
 // Words as Words over n coordinates (coordinate c = bit n - c).
 inline void LoadWords(GeneratorState& s, int n, const std::vector<std::uint64_t>& words) {
-  s.word_incidence.count = static_cast<int>(words.size());
-  s.word_incidence.length = n;
+  s.search.word_incidence.count = static_cast<int>(words.size());
+  s.search.word_incidence.length = n;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    std::uint8_t* row = s.word_incidence.rows[i + 1];
+    std::uint8_t* row = s.search.word_incidence.rows[i + 1];
     for (int j = 0; j < 44; ++j) row[j] = 0;
     for (int c = 1; c <= n; ++c) row[c] = (words[i] >> (n - c)) & 1;
   }
@@ -66,8 +66,8 @@ inline std::string LargeText(const Large& a) {
 
 inline std::string Search(GeneratorState& s, int n, const std::vector<std::uint64_t>& words) {
   LoadWords(s, n, words);
-  CanonicalSearch(s);
-  return LargeText(s.aut_order);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
+  return LargeText(s.canon.aut_order);
 }
 
 // Coordinate image of a word under a generator (1-based map).
@@ -83,15 +83,15 @@ inline std::uint64_t Apply(const std::int32_t* perm, int n, std::uint64_t w) {
 inline ::testing::AssertionResult GeneratorsAreAutomorphisms(
     const GeneratorState& s, int n, const std::vector<std::uint64_t>& words) {
   std::set<std::uint64_t> set(words.begin(), words.end());
-  for (int g = 1; g <= s.aut_generator_count; ++g) {
+  for (int g = 1; g <= s.canon.aut_generator_count; ++g) {
     std::vector<int> seen(n + 1, 0);
     for (int c = 1; c <= n; ++c) {
-      const int x = s.aut_generators[g][c];
+      const int x = s.canon.aut_generators[g][c];
       if (x < 1 || x > n || seen[x]++)
         return ::testing::AssertionFailure() << "generator " << g << " is no permutation";
     }
     for (std::uint64_t w : words)
-      if (!set.count(Apply(s.aut_generators[g], n, w)))
+      if (!set.count(Apply(s.canon.aut_generators[g], n, w)))
         return ::testing::AssertionFailure() << "generator " << g << " moves a word out";
   }
   return ::testing::AssertionSuccess();
@@ -196,9 +196,9 @@ class SchreierSims {
 
 inline std::string GeneratedOrder(const GeneratorState& s, int n) {
   std::vector<SchreierSims::Perm> gens;
-  for (int g = 1; g <= s.aut_generator_count; ++g) {
+  for (int g = 1; g <= s.canon.aut_generator_count; ++g) {
     SchreierSims::Perm p(n);
-    for (int c = 1; c <= n; ++c) p[c - 1] = s.aut_generators[g][c] - 1;
+    for (int c = 1; c <= n; ++c) p[c - 1] = s.canon.aut_generators[g][c] - 1;
     gens.push_back(p);
   }
   return SchreierSims(n, gens).Order();
@@ -207,14 +207,14 @@ inline std::string GeneratedOrder(const GeneratorState& s, int n) {
 // The canonical incidence matrix: rows in best_leaf_rows order, columns in
 // canonical_labelling order.
 inline std::vector<std::uint64_t> CanonicalMatrix(const GeneratorState& s) {
-  const int n = s.word_incidence.length;
-  const int count = s.best_leaf_rows.v[kRowElementCount];
+  const int n = s.search.word_incidence.length;
+  const int count = s.canon.best_leaf_rows.element_count;
   std::vector<std::uint64_t> out;
   for (int i = 1; i <= count; ++i) {
-    const int row = s.best_leaf_rows.v[kRowElements + i];
+    const int row = s.canon.best_leaf_rows.elements[i];
     std::uint64_t w = 0;
     for (int p = 1; p <= n; ++p)
-      w = (w << 1) | s.word_incidence.rows[row][s.canonical_labelling[p]];
+      w = (w << 1) | s.search.word_incidence.rows[row][s.canon.canonical_labelling[p]];
     out.push_back(w);
   }
   return out;

@@ -52,29 +52,29 @@ TEST(ReferenceModel, SameResultsAsThePlainAlgorithm) {
   for (const NamedStructure& st : ModelCorpus()) {
     SCOPED_TRACE(st.name);
     LoadWords(s, st.n, st.words);
-    CanonicalSearch(s);
-    ASSERT_EQ(s.search_ok, 1);
+    CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
+    ASSERT_EQ(s.canon.search_ok, 1);
 
     std::vector<std::vector<std::uint8_t>> inc(st.words.size() + 1,
                                                std::vector<std::uint8_t>(st.n + 1, 0));
     for (std::size_t i = 0; i < st.words.size(); ++i)
-      for (int c = 1; c <= st.n; ++c) inc[i + 1][c] = s.word_incidence.rows[i + 1][c];
+      for (int c = 1; c <= st.n; ++c) inc[i + 1][c] = s.search.word_incidence.rows[i + 1][c];
     refmodel::Model model(st.n, inc);
     const refmodel::Result m = model.Run();
     ASSERT_TRUE(m.ok);
 
-    EXPECT_EQ(LargeText(s.aut_order), m.order);
-    ASSERT_EQ(s.aut_generator_count, static_cast<int>(m.generators.size()));
-    for (int g = 1; g <= s.aut_generator_count; ++g)
+    EXPECT_EQ(LargeText(s.canon.aut_order), m.order);
+    ASSERT_EQ(s.canon.aut_generator_count, static_cast<int>(m.generators.size()));
+    for (int g = 1; g <= s.canon.aut_generator_count; ++g)
       for (int c = 1; c <= st.n; ++c)
-        ASSERT_EQ(s.aut_generators[g][c], m.generators[g - 1][c]) << "generator " << g;
-    for (int p = 1; p <= st.n; ++p) ASSERT_EQ(s.canonical_labelling[p], m.labelling[p]);
+        ASSERT_EQ(s.canon.aut_generators[g][c], m.generators[g - 1][c]) << "generator " << g;
+    for (int p = 1; p <= st.n; ++p) ASSERT_EQ(s.canon.canonical_labelling[p], m.labelling[p]);
     const int rows = static_cast<int>(st.words.size());
-    ASSERT_EQ(s.best_leaf_rows.v[kRowElementCount], rows);
+    ASSERT_EQ(s.canon.best_leaf_rows.element_count, rows);
     for (int i = 1; i <= rows; ++i)
-      ASSERT_EQ(s.best_leaf_rows.v[kRowElements + i], m.best_rows[i]) << "row " << i;
+      ASSERT_EQ(s.canon.best_leaf_rows.elements[i], m.best_rows[i]) << "row " << i;
     for (const auto& [mine, theirs] :
-         {std::pair{&s.first_record, &m.first}, std::pair{&s.best_record, &m.best}}) {
+         {std::pair{&s.canon.first_record, &m.first}, std::pair{&s.canon.best_record, &m.best}}) {
       ASSERT_EQ(mine->depth, theirs->depth);
       for (int d = 1; d <= mine->depth; ++d) {
         EXPECT_EQ(mine->invariant[d], theirs->invariant[d]) << "level " << d;

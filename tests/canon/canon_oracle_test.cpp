@@ -85,10 +85,10 @@ TEST(NautyOracle, GroupOrdersAndGenerators) {
     SCOPED_TRACE(st.name + " (" + std::to_string(st.words.size()) + " words)");
     ASSERT_TRUE(nauty[i].ok);
     const std::string order = Search(s, st.n, st.words);
-    ASSERT_EQ(s.search_ok, 1);
+    ASSERT_EQ(s.canon.search_ok, 1);
     EXPECT_EQ(order, nauty[i].group_order);
     EXPECT_TRUE(GeneratorsAreAutomorphisms(s, st.n, st.words));
-    EXPECT_LE(s.aut_generator_count, st.n - 1);
+    EXPECT_LE(s.canon.aut_generator_count, st.n - 1);
     // The candidate orbits of the augmentation rely on the stored
     // generators generating the whole group.
     EXPECT_EQ(GeneratedOrder(s, st.n), nauty[i].group_order);
@@ -136,28 +136,28 @@ TEST(CanonicalForm, ShorterLeafWithGreaterMatrix) {
   GeneratorState& s = State();
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
-  s.log_file = log;
+  s.run.log_file = log;
   const std::string order = Search(s, 32, words);
-  s.log_file = nullptr;
+  s.run.log_file = nullptr;
   std::rewind(log);
   char text[64] = {};
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
   EXPECT_EQ(std::string(text, got), kDistance4 ? "ERROR Faund \n" : "ERROR Faund");
-  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(s.canon.search_ok, 1);
   EXPECT_EQ(GeneratedOrder(s, 32), order);
   if (testsupport::NautyAvailable()) {
     EXPECT_EQ(order, testsupport::NautyIncidence(32, words).group_order);
   }
   const std::vector<std::uint64_t> form = CanonicalMatrix(s);
   std::mt19937_64 rng(11);
-  s.log_file = std::tmpfile();  // the relabelled copies report it as well
+  s.run.log_file = std::tmpfile();  // the relabelled copies report it as well
   for (int trial = 0; trial < 20; ++trial) {
     EXPECT_EQ(Search(s, 32, Scramble(32, words, rng)), order);
     EXPECT_EQ(CanonicalMatrix(s), form) << "trial " << trial;
   }
-  std::fclose(s.log_file);
-  s.log_file = nullptr;
+  std::fclose(s.run.log_file);
+  s.run.log_file = nullptr;
 }
 
 }  // namespace

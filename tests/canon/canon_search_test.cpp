@@ -80,14 +80,14 @@ TEST_P(KnownGroups, OrderGeneratorsAndLabelling) {
   SCOPED_TRACE(k.name);
   GeneratorState& s = State();
   EXPECT_EQ(Search(s, k.n, k.words), k.order);
-  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(s.canon.search_ok, 1);
   EXPECT_TRUE(GeneratorsAreAutomorphisms(s, k.n, k.words));
-  EXPECT_LE(s.aut_generator_count, k.n - 1);
+  EXPECT_LE(s.canon.aut_generator_count, k.n - 1);
   EXPECT_EQ(GeneratedOrder(s, k.n), k.order);
   for (int p = 1; p <= k.n; ++p)
-    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.elements[p]);
   // One orbit exactly when the group is transitive on the coordinates.
-  EXPECT_EQ(s.orbit_partition.v[kColCellCount] == 1, k.transitive);
+  EXPECT_EQ(s.canon.orbit_partition.cell_count == 1, k.transitive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Structures, KnownGroups, ::testing::Range(0, 10));
@@ -97,25 +97,52 @@ TEST(CanonicalSearch, SpecialCases) {
   // Every coordinate in a different number of words: refinement alone is
   // discrete, the first path is empty and the labelling is the refined order.
   EXPECT_EQ(Search(s, 5, Words({"10000", "11000", "11100", "11110"})), "1");
-  EXPECT_EQ(s.search_path[51], 0);
-  EXPECT_EQ(s.aut_generator_count, 0);
-  EXPECT_EQ(std::vector<int>(s.canonical_labelling + 1, s.canonical_labelling + 6),
+  EXPECT_EQ(s.canon.search_path.depth, 0);
+  EXPECT_EQ(s.canon.aut_generator_count, 0);
+  EXPECT_EQ(std::vector<int>(s.canon.canonical_labelling + 1, s.canon.canonical_labelling + 6),
             (std::vector<int>{5, 4, 3, 2, 1}));
 
   // e8: at most seven generators, transitive, orbit of length 8 at level 1.
   const Code e8 = testsupport::ExtendedHamming8();
   EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
-  EXPECT_LE(s.aut_generator_count, 7);
-  EXPECT_EQ(s.canonical_forms > 0, true);
+  EXPECT_LE(s.canon.aut_generator_count, 7);
+  EXPECT_EQ(s.run.canonical_forms > 0, true);
 }
 
 TEST(CanonicalSearch, CountsEveryCall) {
   GeneratorState& s = State();
-  const std::uint64_t before = s.canonical_forms;
+  const std::uint64_t before = s.run.canonical_forms;
   Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
   Search(s, 4, Words({"1100", "0011"}));
-  EXPECT_EQ(s.canonical_forms, before + 2);
-  EXPECT_EQ(LargeText(s.aut_order), "8");  // (1 2), (3 4), swap of the pairs
+  EXPECT_EQ(s.run.canonical_forms, before + 2);
+  EXPECT_EQ(LargeText(s.canon.aut_order), "8");  // (1 2), (3 4), swap of the pairs
+}
+
+// The group order is multiplied up without Large arithmetic, and aut_order
+// keeps its digit array from one search to the next while the order fits.
+TEST(CanonicalSearch, GroupOrderReusesItsDigits) {
+  GeneratorState& s = State();
+  const Code e8 = testsupport::ExtendedHamming8();
+  EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
+  const std::uint8_t* digits = s.canon.aut_order.digits;
+  EXPECT_EQ(Search(s, 4, Words({"1100", "0011", "1010", "0101"})), "8");
+  EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
+  EXPECT_EQ(s.canon.aut_order.digits, digits);
+}
+
+// Every entry of a partition set to -7, and the check that it still is.
+void Poison(ColumnPartition& p) {
+  for (std::int32_t& e : p.elements) e = -7;
+  for (std::int32_t& e : p.cell_start) e = -7;
+  for (std::int32_t& e : p.cell_size) e = -7;
+  p.target_cell = p.element_count = p.cell_count = -7;
+}
+
+bool Poisoned(const ColumnPartition& p) {
+  for (const std::int32_t* a : {p.elements, p.cell_start, p.cell_size})
+    for (int i = 0; i <= kColumns; ++i)
+      if (a[i] != -7) return false;
+  return p.target_cell == -7 && p.element_count == -7 && p.cell_count == -7;
 }
 
 // The level and generator limits cannot be reached at length 42, so the
@@ -124,22 +151,22 @@ TEST(CanonicalSearch, CountsEveryCall) {
 TEST(CanonicalSearchFailure, FirstPathAtLevelLimit) {
   GeneratorState& s = State();
   Search(s, 4, Words({"1100", "0011", "1010", "0101"}));
-  ASSERT_EQ(LargeText(s.aut_order), "8");
+  ASSERT_EQ(LargeText(s.canon.aut_order), "8");
   const Code e8 = testsupport::ExtendedHamming8();
   LoadWords(s, 8, WeightWords(e8, 4));
   const int limit = 2;
-  ColumnPartition& beyond = s.column_partition_stack[limit + 1];
-  for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
-  CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
-  EXPECT_EQ(s.search_ok, 0);
-  EXPECT_EQ(s.search_failure, 0);
-  EXPECT_EQ(LargeText(s.aut_order), "8");
-  for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
+  ColumnPartition& beyond = s.canon.column_partition_stack[limit + 1];
+  Poison(beyond);
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, limit, kGeneratorLimit);
+  EXPECT_EQ(s.canon.search_ok, 0);
+  EXPECT_EQ(s.canon.search_failure, 0);
+  EXPECT_EQ(LargeText(s.canon.aut_order), "8");
+  ASSERT_TRUE(Poisoned(beyond));
   for (int p = 1; p <= 8; ++p)
-    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.elements[p]);
   // The next search starts from scratch.
   EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
-  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(s.canon.search_ok, 1);
 }
 
 // The Shrikhande graph with its vertices renumbered c -> c + 1 (mod 16):
@@ -153,23 +180,23 @@ TEST(CanonicalSearchFailure, DescentToLevelLimit) {
       for (std::uint64_t w : st.words) words.push_back((w >> 1) | ((w & 1) << 15));
   ASSERT_EQ(words.size(), 48u);
   EXPECT_EQ(Search(s, 16, words), "192");
-  ASSERT_EQ(s.first_record.depth, 3);
+  ASSERT_EQ(s.canon.first_record.depth, 3);
   const int limit = 5;  // the first leaf is at level 4
   LoadWords(s, 16, words);
-  ColumnPartition& beyond = s.column_partition_stack[limit];
-  RowPartition& beyond_rows = s.row_partition_stack[limit];
-  for (int i = 0; i < 135; ++i) beyond.v[i] = -7;
-  for (int i = 0; i < 64; ++i) beyond_rows.v[i] = -7;
-  CanonicalSearchWithLimits(s, limit, kGeneratorLimit);
-  EXPECT_EQ(s.search_ok, 0);
-  EXPECT_EQ(s.search_failure, 3);
-  EXPECT_EQ(LargeText(s.aut_order), "192");  // the previous search's order
-  for (int i = 0; i < 135; ++i) ASSERT_EQ(beyond.v[i], -7);
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(beyond_rows.v[i], -7);
+  ColumnPartition& beyond = s.canon.column_partition_stack[limit];
+  RowPartition& beyond_rows = s.canon.row_partition_stack[limit];
+  Poison(beyond);
+  for (int i = 0; i < 64; ++i) beyond_rows.elements[i] = -7;
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, limit, kGeneratorLimit);
+  EXPECT_EQ(s.canon.search_ok, 0);
+  EXPECT_EQ(s.canon.search_failure, 3);
+  EXPECT_EQ(LargeText(s.canon.aut_order), "192");  // the previous search's order
+  ASSERT_TRUE(Poisoned(beyond));
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(beyond_rows.elements[i], -7);
   for (int p = 1; p <= 16; ++p)
-    EXPECT_EQ(s.canonical_labelling[p], s.best_leaf_columns.v[kColElements + p]);
+    EXPECT_EQ(s.canon.canonical_labelling[p], s.canon.best_leaf_columns.elements[p]);
   EXPECT_EQ(Search(s, 16, words), "192");
-  EXPECT_EQ(s.search_ok, 1);
+  EXPECT_EQ(s.canon.search_ok, 1);
 }
 
 TEST(CanonicalSearchFailure, FullGeneratorTable) {
@@ -178,14 +205,14 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   LoadWords(s, 8, WeightWords(e8, 4));
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
-  s.log_file = log;
-  const int saved = s.aut_generators[2][1];
-  CanonicalSearchWithLimits(s, kSearchLevelLimit, 1);
-  s.log_file = nullptr;
-  EXPECT_EQ(s.search_ok, 0);
-  EXPECT_EQ(s.search_failure, 1);
-  EXPECT_EQ(s.aut_generator_count, 1);
-  EXPECT_EQ(s.aut_generators[2][1], saved);
+  s.run.log_file = log;
+  const int saved = s.canon.aut_generators[2][1];
+  CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, kSearchLevelLimit, 1);
+  s.run.log_file = nullptr;
+  EXPECT_EQ(s.canon.search_ok, 0);
+  EXPECT_EQ(s.canon.search_failure, 1);
+  EXPECT_EQ(s.canon.aut_generator_count, 1);
+  EXPECT_EQ(s.canon.aut_generators[2][1], saved);
   std::rewind(log);
   char text[256] = {};
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
@@ -196,7 +223,7 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   EXPECT_EQ(std::string(text).substr(0, expected.size()), expected);
   // The orbits still merge with every automorphism found, so the search
   // completes with the full order.
-  EXPECT_EQ(LargeText(s.aut_order), "1344");
+  EXPECT_EQ(LargeText(s.canon.aut_order), "1344");
 }
 
 }  // namespace

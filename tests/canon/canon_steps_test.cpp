@@ -13,20 +13,20 @@ void SetColumnCells(ColumnPartition& p, const std::vector<std::vector<int>>& cel
   int c = 0;
   for (const auto& cell : cells) {
     ++c;
-    p.v[kColCellStart + c] = pos;
-    p.v[kColCellSize + c] = static_cast<int>(cell.size());
-    for (int e : cell) p.v[kColElements + pos++] = e;
+    p.cell_start[c] = pos;
+    p.cell_size[c] = static_cast<int>(cell.size());
+    for (int e : cell) p.elements[pos++] = e;
   }
-  p.v[kColElementCount] = pos - 1;
-  p.v[kColCellCount] = c;
+  p.element_count = pos - 1;
+  p.cell_count = c;
 }
 
 std::vector<std::vector<int>> ColumnCells(const ColumnPartition& p) {
   std::vector<std::vector<int>> out;
-  for (int c = 1; c <= p.v[kColCellCount]; ++c) {
+  for (int c = 1; c <= p.cell_count; ++c) {
     std::vector<int> cell;
-    for (int i = 0; i < p.v[kColCellSize + c]; ++i)
-      cell.push_back(p.v[kColElements + p.v[kColCellStart + c] + i]);
+    for (int i = 0; i < p.cell_size[c]; ++i)
+      cell.push_back(p.elements[p.cell_start[c] + i]);
     out.push_back(cell);
   }
   return out;
@@ -34,21 +34,21 @@ std::vector<std::vector<int>> ColumnCells(const ColumnPartition& p) {
 
 std::vector<std::vector<int>> RowCells(const RowPartition& r) {
   std::vector<std::vector<int>> out;
-  for (int c = 1; c <= r.v[kRowCellCount]; ++c) {
+  for (int c = 1; c <= r.cell_count; ++c) {
     std::vector<int> cell;
-    for (int i = 0; i < r.v[kRowCellSize + c]; ++i)
-      cell.push_back(r.v[kRowElements + r.v[kRowCellStart + c] + i]);
+    for (int i = 0; i < r.cell_size[c]; ++i)
+      cell.push_back(r.elements[r.cell_start[c] + i]);
     out.push_back(cell);
   }
   return out;
 }
 
 std::vector<int> ActiveRows(const GeneratorState& s) {
-  return std::vector<int>(s.active_row_cells, s.active_row_cells + s.active_row_count);
+  return std::vector<int>(s.canon.active_row_cells, s.canon.active_row_cells + s.canon.active_row_count);
 }
 std::vector<int> ActiveColumns(const GeneratorState& s) {
-  return std::vector<int>(s.active_column_cells,
-                          s.active_column_cells + s.active_column_count);
+  return std::vector<int>(s.canon.active_column_cells,
+                          s.canon.active_column_cells + s.canon.active_column_count);
 }
 
 // The square of words 1100, 0011, 1010, 0101: every row and every column
@@ -56,29 +56,29 @@ std::vector<int> ActiveColumns(const GeneratorState& s) {
 TEST(Refinement, FourWordSquareHashesEveryStep) {
   GeneratorState& s = State();
   LoadWords(s, 4, Words({"1100", "0011", "1010", "0101"}));
-  LoadIncidenceBits(s);
-  RowPartition& r = s.row_partition_stack[1];
-  ColumnPartition& p = s.column_partition_stack[1];
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 4, 4);
 
-  s.refinement_hash = 0;
-  s.active_column_cells[0] = 1;
-  s.active_column_count = 1;
-  s.first_round = true;
-  RefineRowsByColumns(s, r, p);
-  EXPECT_EQ(s.refinement_hash, 1u);  // 3 * 4 * 1 mod 11
+  s.canon.refinement_hash = 0;
+  s.canon.active_column_cells[0] = 1;
+  s.canon.active_column_count = 1;
+  s.canon.first_round = true;
+  RefineRowsByColumns(s.canon, r, p);
+  EXPECT_EQ(s.canon.refinement_hash, 1u);  // 3 * 4 * 1 mod 11
   EXPECT_EQ(ActiveRows(s), std::vector<int>{1});
-  s.first_round = true;
-  RefineColumnsByRows(s, p, r);
-  EXPECT_EQ(s.refinement_hash, 21u);  // (1 + 5 * 4) mod 33
+  s.canon.first_round = true;
+  RefineColumnsByRows(s.canon, p, r);
+  EXPECT_EQ(s.canon.refinement_hash, 21u);  // (1 + 5 * 4) mod 33
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
-  RefineRowsByColumns(s, r, p);
-  EXPECT_EQ(s.refinement_hash, 0u);  // (21 + 12) mod 11
-  EXPECT_EQ(s.active_row_count, 0);
+  RefineRowsByColumns(s.canon, r, p);
+  EXPECT_EQ(s.canon.refinement_hash, 0u);  // (21 + 12) mod 11
+  EXPECT_EQ(s.canon.active_row_count, 0);
 
   InitUnitPartitions(p, r, 4, 4);
-  Refine(s, 0, r, p);
-  EXPECT_EQ(s.refinement_hash, 0u);
+  Refine(s.canon, 0, r, p);
+  EXPECT_EQ(s.canon.refinement_hash, 0u);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
   EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
 }
@@ -89,35 +89,35 @@ TEST(Refinement, RowSplitOrderHashAndActiveCells) {
   GeneratorState& s = State();
   // Counts in the column cell {1, 2}: rows 1..6 have 2, 0, 1, 0, 2, 1.
   LoadWords(s, 3, Words({"110", "001", "101", "001", "111", "011"}));
-  LoadIncidenceBits(s);
-  RowPartition& r = s.row_partition_stack[1];
-  ColumnPartition& p = s.column_partition_stack[1];
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 6, 3);
   SetColumnCells(p, {{1, 2}, {3}});
 
-  s.refinement_hash = 0;
-  RefineRowsByColumnCell(s, r, p, 1);
+  s.canon.refinement_hash = 0;
+  RefineRowsByColumnCell(s.canon, r, p, 1);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1, 5}}));
   // sub-cells (z, s) = (2, 1), (2, 3), (2, 5): 3 * (2 + 6 + 10) = 54 = 10 mod 11
-  EXPECT_EQ(s.refinement_hash, 10u);
+  EXPECT_EQ(s.canon.refinement_hash, 10u);
 
   // Old cell split into three equal pieces: the first stays passive.
   InitUnitPartitions(p, r, 6, 3);
   SetColumnCells(p, {{1, 2}, {3}});
-  s.refinement_hash = 0;
-  s.first_round = false;
-  s.active_column_cells[0] = 1;
-  s.active_column_count = 1;
-  RefineRowsByColumns(s, r, p);
+  s.canon.refinement_hash = 0;
+  s.canon.first_round = false;
+  s.canon.active_column_cells[0] = 1;
+  s.canon.active_column_count = 1;
+  RefineRowsByColumns(s.canon, r, p);
   EXPECT_EQ(ActiveRows(s), (std::vector<int>{2, 3}));
 
   // Column 3 splits only the last cell {1, 5}; the unsplit cells still add
   // 3 * 2 each, the split one 3 * (1 * 1 + 1 * 2).
-  s.refinement_hash = 0;
-  s.active_column_cells[0] = 2;
-  RefineRowsByColumns(s, r, p);
+  s.canon.refinement_hash = 0;
+  s.canon.active_column_cells[0] = 2;
+  RefineRowsByColumns(s.canon, r, p);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{2, 4}, {3, 6}, {1}, {5}}));
-  EXPECT_EQ(s.refinement_hash, (6u + 6u + 3u + 6u) % 11);
+  EXPECT_EQ(s.canon.refinement_hash, (6u + 6u + 3u + 6u) % 11);
   EXPECT_EQ(ActiveRows(s), std::vector<int>{4});
 }
 
@@ -126,78 +126,77 @@ TEST(Refinement, ColumnSplitMarksLastLargestPiece) {
   GeneratorState& s = State();
   // Column counts in the row cell {1, 2}: columns 1..4 have 1, 0, 1, 0.
   LoadWords(s, 4, Words({"1000", "0010"}));
-  LoadIncidenceBits(s);
-  RowPartition& r = s.row_partition_stack[1];
-  ColumnPartition& p = s.column_partition_stack[1];
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 2, 4);
-  s.refinement_hash = 0;
-  s.first_round = false;
-  s.active_row_cells[0] = 1;
-  s.active_row_count = 1;
-  RefineColumnsByRows(s, p, r);
+  s.canon.refinement_hash = 0;
+  s.canon.first_round = false;
+  s.canon.active_row_cells[0] = 1;
+  s.canon.active_row_count = 1;
+  RefineColumnsByRows(s.canon, p, r);
   EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{2, 4}, {1, 3}}));
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{1});
-  EXPECT_EQ(s.refinement_hash, (5u * 2 * 1 + 5u * 2 * 3) % 33);
+  EXPECT_EQ(s.canon.refinement_hash, (5u * 2 * 1 + 5u * 2 * 3) % 33);
 }
 
 TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
   GeneratorState& s = State();
-  ColumnPartition& p = s.column_partition_stack[1];
-  ColumnPartition& q = s.column_partition_stack[2];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  ColumnPartition& q = s.canon.column_partition_stack[2];
   SetColumnCells(p, {{1, 2}, {3, 4, 6}, {5, 7, 8}});
-  SelectTargetCell(s, p);
-  EXPECT_EQ(p.v[kColTargetCell], 2);
+  SelectTargetCell(s.canon, p);
+  EXPECT_EQ(p.target_cell, 2);
 
   SetColumnCells(p, {{1}, {5, 7, 9}, {2, 3}});
-  p.v[kColTargetCell] = 2;
-  IndividualizeElement(s, p, q, 9);
+  p.target_cell = 2;
+  IndividualizeElement(s.canon, p, q, 9);
   EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {9}, {7, 5}, {2, 3}}));
   EXPECT_EQ(ActiveColumns(s), std::vector<int>{2});
-  EXPECT_EQ(IndividualizeFirst(s, p, q), 5);
+  EXPECT_EQ(IndividualizeFirst(s.canon, p, q), 5);
   EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {5}, {7, 9}, {2, 3}}));
 
-  std::int32_t a[52] = {0, 3, 5, 8};
-  std::int32_t b[52] = {0, 3, 6, 8};
-  EXPECT_EQ(FirstDifference(s, a, 3, b), 2);
+  const SearchPath a = {{0, 3, 5, 8}, 3};
+  const SearchPath b = {{0, 3, 6, 8}, 3};
+  EXPECT_EQ(FirstDifference(s.canon, a, 3, b), 2);
 }
 
 TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
   GeneratorState& s = State();
-  s.word_incidence.length = 4;
-  ColumnPartition& o = s.orbit_partition;
+  ColumnPartition& o = s.canon.orbit_partition;
   SetColumnCells(o, {{1}, {2}, {3}, {4}});
   const int map[5] = {0, 2, 1, 4, 3};
-  for (int c = 1; c <= 4; ++c) s.leaf_map[c] = map[c];
-  EXPECT_EQ(MergeOrbits(s), 1);
+  for (int c = 1; c <= 4; ++c) s.canon.leaf_map[c] = map[c];
+  EXPECT_EQ(MergeOrbits(s.canon), 1);
   EXPECT_EQ(ColumnCells(o), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
-  EXPECT_EQ(std::vector<int>(s.orbit_rep + 1, s.orbit_rep + 5), (std::vector<int>{1, 0, 1, 0}));
-  EXPECT_EQ(MergeOrbits(s), 0);
+  EXPECT_EQ(std::vector<int>(s.canon.orbit_rep + 1, s.canon.orbit_rep + 5), (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(MergeOrbits(s.canon), 0);
 
   // Stabiliser representatives: only generators fixing the prefix count.
-  s.aut_generator_count = 2;
+  s.canon.aut_generator_count = 2;
   const int g1[5] = {0, 2, 1, 3, 4};  // (1 2)
   const int g2[5] = {0, 1, 2, 4, 3};  // (3 4)
   for (int c = 1; c <= 4; ++c) {
-    s.aut_generators[1][c] = g1[c];
-    s.aut_generators[2][c] = g2[c];
+    s.canon.aut_generators[1][c] = g1[c];
+    s.canon.aut_generators[2][c] = g2[c];
   }
-  std::int32_t path[52] = {};
+  SearchPath path = {};
   path[1] = 3;
-  path[51] = 1;
-  StabilizerOrbitReps(s, path);
-  EXPECT_EQ(std::vector<int>(s.stabilizer_rep + 1, s.stabilizer_rep + 5),
+  path.depth = 1;
+  StabilizerOrbitReps(s.canon, path);
+  EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 1}));
-  s.target_lists[2][0] = 2;
-  s.target_lists[2][1] = 1;
-  s.target_lists[2][2] = 4;
-  s.target_counts[2] = 3;
-  KeepOrbitReps(s, path, 2);
-  ASSERT_EQ(s.target_counts[2], 2);
-  EXPECT_EQ(s.target_lists[2][0], 1);
-  EXPECT_EQ(s.target_lists[2][1], 4);
-  path[51] = 0;
-  StabilizerOrbitReps(s, path);
-  EXPECT_EQ(std::vector<int>(s.stabilizer_rep + 1, s.stabilizer_rep + 5),
+  s.canon.target_lists[2][0] = 2;
+  s.canon.target_lists[2][1] = 1;
+  s.canon.target_lists[2][2] = 4;
+  s.canon.target_counts[2] = 3;
+  KeepOrbitReps(s.canon, path, 2);
+  ASSERT_EQ(s.canon.target_counts[2], 2);
+  EXPECT_EQ(s.canon.target_lists[2][0], 1);
+  EXPECT_EQ(s.canon.target_lists[2][1], 4);
+  path.depth = 0;
+  StabilizerOrbitReps(s.canon, path);
+  EXPECT_EQ(std::vector<int>(s.canon.stabilizer_rep + 1, s.canon.stabilizer_rep + 5),
             (std::vector<int>{1, 0, 1, 0}));
 }
 
@@ -205,26 +204,26 @@ TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
 TEST(SearchSteps, CompareLeavesOrderAndMap) {
   GeneratorState& s = State();
   LoadWords(s, 3, Words({"110", "011"}));
-  LoadIncidenceBits(s);
-  RowPartition& r1 = s.row_partition_stack[1];
-  RowPartition& r2 = s.row_partition_stack[2];
-  ColumnPartition& p1 = s.column_partition_stack[1];
-  ColumnPartition& p2 = s.column_partition_stack[2];
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
+  RowPartition& r1 = s.canon.row_partition_stack[1];
+  RowPartition& r2 = s.canon.row_partition_stack[2];
+  ColumnPartition& p1 = s.canon.column_partition_stack[1];
+  ColumnPartition& p2 = s.canon.column_partition_stack[2];
   InitUnitPartitions(p1, r1, 2, 3);
   InitUnitPartitions(p2, r2, 2, 3);
   SetColumnCells(p1, {{1}, {2}, {3}});
   SetColumnCells(p2, {{3}, {2}, {1}});
   // rows (1, 2) against rows (2, 1) with reversed columns: the same matrix.
-  r2.v[kRowElements + 1] = 2;
-  r2.v[kRowElements + 2] = 1;
-  EXPECT_EQ(CompareLeaves(s, r1, p1, r2, p2), 0);
-  EXPECT_EQ(std::vector<int>(s.leaf_map + 1, s.leaf_map + 4), (std::vector<int>{3, 2, 1}));
+  r2.elements[1] = 2;
+  r2.elements[2] = 1;
+  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 0);
+  EXPECT_EQ(std::vector<int>(s.canon.leaf_map + 1, s.canon.leaf_map + 4), (std::vector<int>{3, 2, 1}));
   // Columns (2, 1, 3): first row reads 110 against 110, second 101 vs 011.
   SetColumnCells(p2, {{2}, {1}, {3}});
-  r2.v[kRowElements + 1] = 1;
-  r2.v[kRowElements + 2] = 2;
-  EXPECT_EQ(CompareLeaves(s, r2, p2, r1, p1), 1);
-  EXPECT_EQ(CompareLeaves(s, r1, p1, r2, p2), 2);
+  r2.elements[1] = 1;
+  r2.elements[2] = 2;
+  EXPECT_EQ(CompareLeaves(s.canon, r2, p2, r1, p1), 1);
+  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 2);
 }
 
 TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
@@ -234,11 +233,11 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   LoadWords(s, 40, words);
-  LoadIncidenceBits(s);
-  InitUnitPartitions(s.column_partition_stack[3], s.row_partition_stack[3],
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
+  InitUnitPartitions(s.canon.column_partition_stack[3], s.canon.row_partition_stack[3],
                      static_cast<int>(words.size()), 40);
-  std::int32_t path[52] = {0, 1, 2, 3};
-  const int v = LevelInvariant(s, 3, path);
+  SearchPath path = {{0, 1, 2, 3}, 0};
+  const int v = LevelInvariant(s.canon, 3, path);
   EXPECT_GE(v, 0);
   EXPECT_LE(v, 11110);
   // One row cell, one column cell: every incidence counts 1 * 1.
@@ -252,26 +251,26 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
 // (the MPI texts go to the log).
 TEST(CellIndex, ReportsElementsOutsideEveryCell) {
   GeneratorState& s = State();
-  ColumnPartition& p = s.column_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
   SetColumnCells(p, {{2}, {1, 4}});
-  p.v[kColElementCount] = 4;  // coordinate 3 is in no cell
-  RowPartition& r = s.row_partition_stack[1];
-  InitUnitPartitions(s.column_partition_stack[2], r, 3, 1);
-  r.v[kRowCellSize + 1] = 2;  // row 3 is left out
+  p.element_count = 4;  // coordinate 3 is in no cell
+  RowPartition& r = s.canon.row_partition_stack[1];
+  InitUnitPartitions(s.canon.column_partition_stack[2], r, 3, 1);
+  r.cell_size[1] = 2;  // row 3 is left out
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
-  s.log_file = log;
-  ColumnCellIndex(s, p);
-  RowCellIndex(s, r);
-  s.log_file = nullptr;
+  s.canon.log_file = log;
+  ColumnCellIndex(s.canon, p);
+  RowCellIndex(s.canon, r);
+  s.canon.log_file = nullptr;
   std::rewind(log);
   char text[128] = {};
   const std::size_t got = std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
   EXPECT_EQ(std::string(text, got), "ERROR col \nERROR row \n");
-  EXPECT_EQ(s.column_cell[2], 1);
-  EXPECT_EQ(s.column_cell[4], 2);
-  EXPECT_EQ(s.row_cell[2], 1);
+  EXPECT_EQ(s.canon.column_cell[2], 1);
+  EXPECT_EQ(s.canon.column_cell[4], 2);
+  EXPECT_EQ(s.canon.row_cell[2], 1);
 }
 
 }  // namespace

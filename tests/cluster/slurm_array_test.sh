@@ -18,6 +18,16 @@ for tool in munged slurmctld slurmd sbatch sinfo scontrol; do
 done
 [[ "$(id -u)" == 0 ]] || { echo "not root: skipped"; exit 77; }
 
+# The ports are fixed: test clusters of other build trees on this machine
+# (other work trees, a CI clone) wait for each other.
+exec 9>/tmp/sdcodes-slurm-test-cluster.lock
+flock -w 120 9 || fail "another test cluster kept its ports for two minutes"
+for port in 26817 26818; do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    fail "port $port is taken by another program"
+  fi
+done
+
 source "$SOURCE/tests/cluster/slurm_cluster.sh"
 trap slurm_cluster_down EXIT
 rm -rf "$STATE"

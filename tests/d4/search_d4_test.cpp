@@ -42,12 +42,12 @@ TEST(CandidatesD4, OneSmallestRepresentativePerOrbit) {
     ASSERT_TRUE(PrepareInput(s, ic.code));
     ASSERT_TRUE(GeneratorsAreAutomorphisms(s, ic.code));
     const int a = ic.code.k;
-    std::int32_t* list = s.candidate_lists[a];
-    GenerateCandidates(s, a, list, s.candidate_lists[0]);
+    std::int32_t* list = s.search.candidate_lists[a];
+    GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
     const int count = CandidateCount(list);
 
     std::vector<std::vector<std::uint32_t>> units;
-    for (int g = 1; g <= s.aut_generator_count; ++g)
+    for (int g = 1; g <= s.canon.aut_generator_count; ++g)
       units.push_back(GeneratorImagesOfUnitFunctionals(s, ic.code, g));
     std::vector<int> orbit_of(1u << a, 0);
     for (int i = 1; i <= count; ++i) {
@@ -77,15 +77,15 @@ TEST(CandidatesD4, OneSmallestRepresentativePerOrbit) {
 TEST(CandidatesD4, TrivialGroupListsEveryEvenVector) {
   for (int k : {2, 3, 6, 10}) {
     GeneratorState& s = FreshRun(k + 2);
-    s.aut_generator_count = 0;
-    std::int32_t* list = s.candidate_lists[k];
-    GenerateCandidates(s, k, list, s.candidate_lists[0]);
+    s.canon.aut_generator_count = 0;
+    std::int32_t* list = s.search.candidate_lists[k];
+    GenerateCandidates(s, k, list, s.search.candidate_lists[0]);
     std::vector<std::int32_t> expected;
     for (std::int32_t v = 1; v < (1 << k); ++v)
       if (__builtin_popcount(static_cast<unsigned>(v)) % 2 == 0) expected.push_back(v);
     ASSERT_EQ(CandidateCount(list), static_cast<int>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i + 1], expected[i]);
-    EXPECT_EQ(s.current_class, 8);
+    EXPECT_EQ(s.search.current_class, 8);
   }
 }
 
@@ -97,13 +97,13 @@ TEST(ExtensionD4, SelfDualStandardFormWithTheNewWord) {
     GeneratorState& s = FreshRun(ic.code.k + 2);
     ASSERT_TRUE(PrepareInput(s, ic.code));
     const int a = ic.code.k;
-    GenerateCandidates(s, a, s.candidate_lists[a], s.candidate_lists[0]);
-    const LevelCode parent = s.level_codes[a];
-    for (int i = 1; i <= CandidateCount(s.candidate_lists[a]); ++i) {
-      s.level_codes[a + 1] = s.level_codes[a];
-      const Word y = static_cast<std::uint32_t>(s.candidate_lists[a][i]);
-      BuildAugmentedCode(s, s.level_codes[a + 1], s.current_matrix, y, a, 2 * a);
-      const GeneratorMatrix& M = s.current_matrix;
+    GenerateCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
+    const LevelCode parent = s.search.level_codes[a];
+    for (int i = 1; i <= CandidateCount(s.search.candidate_lists[a]); ++i) {
+      s.search.level_codes[a + 1] = s.search.level_codes[a];
+      const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      const GeneratorMatrix& M = s.run.current_matrix;
       ASSERT_EQ(M.k, a + 2);
       ASSERT_EQ(M.n, 2 * a + 4);
       const int N = M.n, K = M.k;
@@ -126,10 +126,10 @@ TEST(ExtensionD4, SelfDualStandardFormWithTheNewWord) {
         return out;
       };
       for (int r = 0; r < K; ++r) {
-        EXPECT_TRUE(sp.Contains(as_columns(s.standard_rows[r])));
-        EXPECT_TRUE(sp.Contains(as_columns(s.dual_rows[r])));
+        EXPECT_TRUE(sp.Contains(as_columns(s.analysis.standard_rows[r])));
+        EXPECT_TRUE(sp.Contains(as_columns(s.analysis.dual_rows[r])));
       }
-      EXPECT_EQ(std::memcmp(&parent, &s.level_codes[a], sizeof parent), 0);
+      EXPECT_EQ(std::memcmp(&parent, &s.search.level_codes[a], sizeof parent), 0);
       // The parent is the subcode vanishing on the new coordinates,
       // with those four columns removed... its coordinates 1..n sit in
       // columns 3 .. n+2, reversed: column m is coordinate N+1-m.
@@ -146,8 +146,8 @@ TEST(ExtensionD4, SelfDualStandardFormWithTheNewWord) {
 }
 
 bool QuadMarksClear(const GeneratorState& s) {
-  const std::int32_t* m = s.quad_marks;
-  const std::size_t count = sizeof s.quad_marks / sizeof m[0];
+  const std::int32_t* m = s.search.quad_marks;
+  const std::size_t count = sizeof s.search.quad_marks / sizeof m[0];
   for (std::size_t i = 0; i < count; ++i)
     if (m[i] != 0) return false;
   return true;
@@ -166,14 +166,14 @@ TEST(AcceptanceD4, QuadMarksClearedAfterEveryTest) {
     GeneratorState& s = FreshRun(ic.code.k + 2);
     ASSERT_TRUE(PrepareInput(s, ic.code));
     const int a = ic.code.k;
-    std::int32_t* list = s.candidate_lists[a];
-    GenerateCandidates(s, a, list, s.candidate_lists[0]);
+    std::int32_t* list = s.search.candidate_lists[a];
+    GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
     for (int i = 1; i <= CandidateCount(list); ++i) {
-      s.level_codes[a + 1] = s.level_codes[a];
+      s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(list[i]);
-      BuildAugmentedCode(s, s.level_codes[a + 1], s.current_matrix, y, a, 2 * a);
-      s.quad_queue_size = 0;
-      const bool accepted = AcceptAugmentation(s, s.current_matrix);
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      s.search.quad_queue_size = 0;
+      const bool accepted = AcceptAugmentation(s, s.run.current_matrix);
       (void)accepted;
       ASSERT_TRUE(QuadMarksClear(s)) << "candidate " << y;
     }
@@ -187,13 +187,13 @@ TEST(AcceptanceD4, QuadMarksClearedAfterEveryTest) {
 TEST(AcceptanceD4, LargestQuadOrbitFitsAndDecisionIsExact) {
   GeneratorState& s = FreshRun(21);
   const int N = 42;
-  s.aut_generator_count = 2;
+  s.canon.aut_generator_count = 2;
   for (int c = 1; c <= N; ++c) {
-    s.aut_generators[1][c] = c;
-    s.aut_generators[2][c] = c % N + 1;
+    s.canon.aut_generators[1][c] = c;
+    s.canon.aut_generators[2][c] = c % N + 1;
   }
-  s.aut_generators[1][1] = 2;
-  s.aut_generators[1][2] = 1;
+  s.canon.aut_generators[1][1] = 2;
+  s.canon.aut_generators[1][2] = 1;
   struct Case {
     int quad[4];
     bool accept;
@@ -204,19 +204,19 @@ TEST(AcceptanceD4, LargestQuadOrbitFitsAndDecisionIsExact) {
       {{1, 2, 41, 42}, true},  // glue pair onto {1, 2}
   };
   for (const Case& c : cases) {
-    for (int t = 0; t < 4; ++t) s.parent_quad[t] = c.quad[t];
-    EXPECT_EQ(QuadOrbitReachesParent(s, N), c.accept);
-    if (!c.accept) { EXPECT_EQ(s.quad_queue_size, 42 * 41 * 40 * 39); }
+    for (int t = 0; t < 4; ++t) s.search.parent_quad[t] = c.quad[t];
+    EXPECT_EQ(QuadOrbitReachesParent(ResultOf(s.canon), s.search, N), c.accept);
+    if (!c.accept) { EXPECT_EQ(s.search.quad_queue_size, 42 * 41 * 40 * 39); }
     ASSERT_TRUE(QuadMarksClear(s));
   }
   // Without generators only the immediate acceptance remains.
-  s.aut_generator_count = 0;
+  s.canon.aut_generator_count = 0;
   const int immediate[4] = {42, 41, 2, 1};
-  for (int t = 0; t < 4; ++t) s.parent_quad[t] = immediate[t];
-  EXPECT_TRUE(QuadOrbitReachesParent(s, N));
+  for (int t = 0; t < 4; ++t) s.search.parent_quad[t] = immediate[t];
+  EXPECT_TRUE(QuadOrbitReachesParent(ResultOf(s.canon), s.search, N));
   const int swapped[4] = {1, 2, 41, 42};
-  for (int t = 0; t < 4; ++t) s.parent_quad[t] = swapped[t];
-  EXPECT_FALSE(QuadOrbitReachesParent(s, N));
+  for (int t = 0; t < 4; ++t) s.search.parent_quad[t] = swapped[t];
+  EXPECT_FALSE(QuadOrbitReachesParent(ResultOf(s.canon), s.search, N));
   EXPECT_TRUE(QuadMarksClear(s));
 }
 
@@ -226,30 +226,30 @@ TEST(AcceptanceD4, ParentQuadIsLexicographicallyLargestInCanonicalOrder) {
   GeneratorState& s = FreshRun(6);
   GeneratorMatrix M{};
   M.n = 8;
-  for (int p = 1; p <= 8; ++p) s.canonical_labelling[p] = 9 - p;  // reversed order
+  for (int p = 1; p <= 8; ++p) s.canon.canonical_labelling[p] = 9 - p;  // reversed order
   // Words as coordinate sets (coordinate c = bit 8-c).
   auto word = [](std::initializer_list<int> coords) {
     Word w = 0;
     for (int c : coords) w |= Word{1} << (8 - c);
     return w;
   };
-  s.weight4_count = 3;
-  s.weight4_words[1] = word({1, 2, 3, 4});
-  s.weight4_words[2] = word({5, 6, 7, 8});  // earliest in canonical order
-  s.weight4_words[3] = word({4, 6, 7, 8});
-  s.weight4_marks[1] = s.weight4_marks[2] = s.weight4_marks[3] = 1;
-  ChooseParentQuad(s, M);
-  EXPECT_EQ(s.parent_quad[0], 8);
-  EXPECT_EQ(s.parent_quad[1], 7);
-  EXPECT_EQ(s.parent_quad[2], 6);
-  EXPECT_EQ(s.parent_quad[3], 5);
-  s.weight4_marks[2] = 0;  // not eligible
-  ChooseParentQuad(s, M);
-  EXPECT_EQ(s.parent_quad[0], 8);
-  EXPECT_EQ(s.parent_quad[3], 4);
-  s.weight4_marks[1] = s.weight4_marks[3] = 0;
-  ChooseParentQuad(s, M);
-  for (int t = 0; t < 4; ++t) EXPECT_EQ(s.parent_quad[t], 0);
+  s.analysis.weight4_count = 3;
+  s.analysis.weight4_words[1] = word({1, 2, 3, 4});
+  s.analysis.weight4_words[2] = word({5, 6, 7, 8});  // earliest in canonical order
+  s.analysis.weight4_words[3] = word({4, 6, 7, 8});
+  s.analysis.weight4_marks[1] = s.analysis.weight4_marks[2] = s.analysis.weight4_marks[3] = 1;
+  ChooseParentQuad(ResultOf(s.canon), s.analysis, M.n, s.search.parent_quad);
+  EXPECT_EQ(s.search.parent_quad[0], 8);
+  EXPECT_EQ(s.search.parent_quad[1], 7);
+  EXPECT_EQ(s.search.parent_quad[2], 6);
+  EXPECT_EQ(s.search.parent_quad[3], 5);
+  s.analysis.weight4_marks[2] = 0;  // not eligible
+  ChooseParentQuad(ResultOf(s.canon), s.analysis, M.n, s.search.parent_quad);
+  EXPECT_EQ(s.search.parent_quad[0], 8);
+  EXPECT_EQ(s.search.parent_quad[3], 4);
+  s.analysis.weight4_marks[1] = s.analysis.weight4_marks[3] = 0;
+  ChooseParentQuad(ResultOf(s.canon), s.analysis, M.n, s.search.parent_quad);
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(s.search.parent_quad[t], 0);
 }
 
 }  // namespace

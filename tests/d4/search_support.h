@@ -36,34 +36,31 @@ using testsupport::Row;
 inline GeneratorState& FreshRun(int target) {
   GeneratorState& s = GlobalState();
   InitSettings(s);
-  s.target_dimension = target;
-  s.penultimate_dimension = target - 1;
+  SetTargetDimension(s, target);
   EXPECT_TRUE(PrepareRun(s));
-  s.current_class = 2;
+  s.search.current_class = 2;
   return s;
 }
 
 // The preparation steps of the per-code processing: pack, analyse, canonise,
 // 1-based matrix, action matrices.  False when the analysis refuses the code.
 inline bool PrepareInput(GeneratorState& s, const Code& c) {
-  GeneratorMatrix& M = s.current_matrix;
+  GeneratorMatrix& M = s.run.current_matrix;
   for (auto& row : M.entries)
     for (auto& e : row) e = 0;
   M.k = c.k;
   M.n = c.n;
   for (int i = 0; i < c.k; ++i)
     for (int j = 0; j < c.n; ++j) M.entries[i][j] = c.rows[i][j];
-  PackLevelRows(s, s.level_codes[c.k], M, c.n, c.k);
-  s.level_codes[c.k].n = c.n;
-  s.level_codes[c.k].k = c.k;
+  PackLevelRows(s, s.search.level_codes[c.k], M, c.n, c.k);
+  s.search.level_codes[c.k].n = c.n;
+  s.search.level_codes[c.k].k = c.k;
   for (int r = 0; r < c.k; ++r)
-    for (int j = 0; j < c.n; ++j) s.code_matrix[r][j] = M.entries[r][j];
-  s.word_incidence.count = 0;
-  std::int32_t k = c.k, n = c.n;
-  if (!AnalyseCode(s, k, n, s.word_incidence.count, true)) return false;
-  s.word_incidence.length = c.n;
-  BuildIncidence(s, s.word_incidence, c.n);
-  CanonicalSearch(s);
+    for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[r][j] = M.entries[r][j];
+  if (!AnalyseRunCode(s, c.k, c.n, true).ok) return false;
+  s.search.word_incidence.length = c.n;
+  BuildIncidence(s, s.search.word_incidence, c.n);
+  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
   for (int r = c.k; r >= 1; --r)
     for (int j = c.n; j >= 1; --j) M.entries[r][j] = M.entries[r - 1][j - 1];
   for (int r = 0; r <= c.k; ++r) M.entries[r][0] = 0;
@@ -127,7 +124,7 @@ inline std::vector<std::uint32_t> GeneratorImagesOfUnitFunctionals(
   // Permuted rows: p(row)[p[j]] = row[j] (coordinates 1-based).
   std::vector<Row> prow(k, Row(c.n, 0));
   for (int i = 0; i < k; ++i)
-    for (int j = 0; j < c.n; ++j) prow[i][s.aut_generators[g][j + 1] - 1] = c.rows[i][j];
+    for (int j = 0; j < c.n; ++j) prow[i][s.canon.aut_generators[g][j + 1] - 1] = c.rows[i][j];
   // y'(level row r) = y(p(level row r)) = sum_i p(row_{k-1-r})[i] * y_{k-1-i}.
   std::vector<std::uint32_t> unit(k, 0);
   for (int b = 0; b < k; ++b) {
@@ -151,10 +148,10 @@ inline std::uint32_t Apply(const std::vector<std::uint32_t>& unit, std::uint32_t
 // Is every generator an automorphism of c?
 inline bool GeneratorsAreAutomorphisms(const GeneratorState& s, const Code& c) {
   Span sp = RowSpan(c);
-  for (int g = 1; g <= s.aut_generator_count; ++g)
+  for (int g = 1; g <= s.canon.aut_generator_count; ++g)
     for (const Row& row : c.rows) {
       Row p(c.n, 0);
-      for (int j = 0; j < c.n; ++j) p[s.aut_generators[g][j + 1] - 1] = row[j];
+      for (int j = 0; j < c.n; ++j) p[s.canon.aut_generators[g][j + 1] - 1] = row[j];
       if (!sp.Contains(testsupport::RowBits(p))) return false;
     }
   return true;

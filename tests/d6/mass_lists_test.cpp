@@ -43,7 +43,7 @@ TEST(MassOfListsWithoutWeight2Words, MatchesTheClosedForms) {
       if (a2 != 0) continue;
       Large g{}, q{}, r{}, a{};
       StrToNum(g, order.c_str());
-      LargeDivide(s.n_factorial, g, q, r);
+      LargeDivide(s.mass.n_factorial, g, q, r);
       EXPECT_EQ(DigitText(r), "0");
       AddLarge(codes, q);
       if (a4 != 0) {
@@ -59,7 +59,7 @@ TEST(MassOfListsWithoutWeight2Words, MatchesTheClosedForms) {
     EXPECT_EQ(DigitText(codes), DigitText(expected));
     MassWeight4Pairs(n, expected);
     EXPECT_EQ(DigitText(pairs), DigitText(expected));
-    for (Large* p : {&codes, &pairs, &expected, &s.n_factorial}) FreeLarge(*p);
+    for (Large* p : {&codes, &pairs, &expected, &s.mass.n_factorial}) FreeLarge(*p);
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 }

@@ -3,7 +3,10 @@
 // canonical pair.
 #include <cstring>
 #include <random>
+#include <set>
+#include <utility>
 
+#include "search/tuple_orbit.h"
 #include "tests/d4/search_support.h"
 
 namespace {
@@ -24,16 +27,72 @@ std::vector<Code> InputCodes() {
   return codes;
 }
 
+// The orbit walk of both acceptance tests on ordered pairs of 6 coordinates
+// under the symmetric group ((1 2) and the 6-cycle): the orbit is all 30
+// ordered pairs of distinct coordinates, each met once; a goal stops the
+// walk at its first image, a short queue reports the overflow, and every
+// mark is cleared whatever the outcome.
+TEST(TupleOrbit, WalksThePairOrbitOnceAndClearsItsMarks) {
+  const int n = 6;
+  std::int32_t generators[3][44] = {};
+  for (int c = 1; c <= n; ++c) {
+    generators[1][c] = c;
+    generators[2][c] = c % n + 1;
+  }
+  generators[1][1] = 2;
+  generators[1][2] = 1;
+  static std::int32_t marks[44 * 44];
+  auto marks_clear = [] {
+    for (const std::int32_t m : marks)
+      if (m != 0) return false;
+    return true;
+  };
+  const int start[2] = {1, 2};
+  std::uint8_t queue[2][31];
+  std::int32_t size = 0;
+  auto never = [](const int (&)[2]) { return false; };
+  EXPECT_EQ(WalkTupleOrbit(generators, 2, start, queue, size, marks, never),
+            OrbitWalk::kExhausted);
+  ASSERT_EQ(size, n * (n - 1));
+  std::set<std::pair<int, int>> met;
+  for (int q = 1; q <= size; ++q) {
+    EXPECT_NE(queue[0][q], queue[1][q]);
+    met.insert({queue[0][q], queue[1][q]});
+  }
+  EXPECT_EQ(static_cast<int>(met.size()), size);
+  EXPECT_TRUE(marks_clear());
+
+  auto goal = [](const int (&p)[2]) { return p[0] == 4 && p[1] == 2; };
+  EXPECT_EQ(WalkTupleOrbit(generators, 2, start, queue, size, marks, goal),
+            OrbitWalk::kReached);
+  EXPECT_EQ(queue[0][size], 4);
+  EXPECT_EQ(queue[1][size], 2);
+  EXPECT_LT(size, n * (n - 1));
+  EXPECT_TRUE(marks_clear());
+
+  std::uint8_t short_queue[2][10];
+  EXPECT_EQ(WalkTupleOrbit(generators, 2, start, short_queue, size, marks, never),
+            OrbitWalk::kOverflow);
+  EXPECT_EQ(size, 9);
+  EXPECT_TRUE(marks_clear());
+
+  // Without generators the orbit is the start alone.
+  EXPECT_EQ(WalkTupleOrbit(generators, 0, start, queue, size, marks, never),
+            OrbitWalk::kExhausted);
+  EXPECT_EQ(size, 1);
+  EXPECT_TRUE(marks_clear());
+}
+
 TEST(CandidatesD6, OddSmallestRepresentativesCoverEveryOrbit) {
   for (const Code& c : InputCodes()) {
     SCOPED_TRACE(c.n);
     GeneratorState& s = FreshRun(c.k + 2);
     ASSERT_TRUE(PrepareInput(s, c));
     const int a = c.k;
-    std::int32_t* list = s.candidate_lists[a];
-    GenerateCandidates(s, a, list, s.candidate_lists[0]);
+    std::int32_t* list = s.search.candidate_lists[a];
+    GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
     std::vector<std::vector<std::uint32_t>> units;
-    for (int g = 1; g <= s.aut_generator_count; ++g)
+    for (int g = 1; g <= s.canon.aut_generator_count; ++g)
       units.push_back(GeneratorImagesOfUnitFunctionals(s, c, g));
     std::vector<int> orbit_of(1u << a, 0);
     for (int i = 1; i <= CandidateCount(list); ++i) {
@@ -61,16 +120,16 @@ TEST(CandidatesD6, OddSmallestRepresentativesCoverEveryOrbit) {
 // A generator exchanging the two candidate bits puts 1 and 2 in one orbit.
 TEST(CandidatesD6, SwapOfTwoBitsJoinsOneAndTwo) {
   GeneratorState& s = FreshRun(4);
-  s.aut_generator_count = 1;
-  s.action_matrices[1][0] = 1;  // row 1 = (0 1)
-  s.action_matrices[1][1] = 2;  // row 2 = (1 0)
-  GenerateCandidates(s, 2, s.candidate_lists[2], s.candidate_lists[0]);
-  ASSERT_EQ(CandidateCount(s.candidate_lists[2]), 1);
-  EXPECT_EQ(s.candidate_lists[2][1], 1);
-  s.aut_generator_count = 0;
-  GenerateCandidates(s, 2, s.candidate_lists[2], s.candidate_lists[0]);
-  ASSERT_EQ(CandidateCount(s.candidate_lists[2]), 2);
-  EXPECT_EQ(s.candidate_lists[2][2], 2);
+  s.canon.aut_generator_count = 1;
+  s.search.action_matrices[1][0] = 1;  // row 1 = (0 1)
+  s.search.action_matrices[1][1] = 2;  // row 2 = (1 0)
+  GenerateCandidates(s, 2, s.search.candidate_lists[2], s.search.candidate_lists[0]);
+  ASSERT_EQ(CandidateCount(s.search.candidate_lists[2]), 1);
+  EXPECT_EQ(s.search.candidate_lists[2][1], 1);
+  s.canon.aut_generator_count = 0;
+  GenerateCandidates(s, 2, s.search.candidate_lists[2], s.search.candidate_lists[0]);
+  ASSERT_EQ(CandidateCount(s.search.candidate_lists[2]), 2);
+  EXPECT_EQ(s.search.candidate_lists[2][2], 2);
 }
 
 // Every step gives a self-dual code in standard form, in the centred layout
@@ -82,13 +141,13 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
     GeneratorState& s = FreshRun(c.k + 3);
     ASSERT_TRUE(PrepareInput(s, c));
     const int a = c.k;
-    GenerateCandidates(s, a, s.candidate_lists[a], s.candidate_lists[0]);
+    GenerateCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
     const Span parent = RowSpan(c);
-    for (int i = 1; i <= CandidateCount(s.candidate_lists[a]); ++i) {
-      s.level_codes[a + 1] = s.level_codes[a];
-      const Word y = static_cast<std::uint32_t>(s.candidate_lists[a][i]);
-      BuildAugmentedCode(s, s.level_codes[a + 1], s.current_matrix, y, a, 2 * a);
-      const GeneratorMatrix& M = s.current_matrix;
+    for (int i = 1; i <= CandidateCount(s.search.candidate_lists[a]); ++i) {
+      s.search.level_codes[a + 1] = s.search.level_codes[a];
+      const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      const GeneratorMatrix& M = s.run.current_matrix;
       ASSERT_EQ(M.k, a + 1);
       ASSERT_EQ(M.n, 2 * a + 2);
       const Code x = MatrixCode(M);
@@ -100,13 +159,13 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
       for (int r = 0; r < M.k; ++r)
         for (int j = 0; j < M.n; ++j) zero_based.entries[r][j] = M.entries[r + 1][j + 1];
       PackLevelRows(s, packed, zero_based, M.n, M.k);
-      for (int r = 0; r < M.k; ++r) EXPECT_EQ(packed.rows[r], s.level_codes[a + 1].rows[r]);
-      EXPECT_EQ(s.level_codes[a + 1].k, a + 1);
+      for (int r = 0; r < M.k; ++r) EXPECT_EQ(packed.rows[r], s.search.level_codes[a + 1].rows[r]);
+      EXPECT_EQ(s.search.level_codes[a + 1].k, a + 1);
       // Standard and dual Word forms span the same code.
       const Span sp = RowSpan(x);
       for (int r = 0; r < M.k; ++r) {
-        EXPECT_TRUE(sp.Contains(s.standard_rows[r]));
-        EXPECT_TRUE(sp.Contains(s.dual_rows[r]));
+        EXPECT_TRUE(sp.Contains(s.analysis.standard_rows[r]));
+        EXPECT_TRUE(sp.Contains(s.analysis.dual_rows[r]));
       }
       const int N = M.n;
       int vanishing = 0;
@@ -127,16 +186,16 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
 std::set<std::pair<int, int>> g_seen;  // (parent minimum weight, class)
 
 void CheckClasses(GeneratorState& s, int a, const std::string& where) {
-  std::int32_t* list = s.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.candidate_lists[0]);
-  const int min_weight = s.min_weight;
+  std::int32_t* list = s.search.candidate_lists[a];
+  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  const int min_weight = s.analysis.min_weight;
   for (int i = 1; i <= CandidateCount(list); ++i) {
-    s.level_codes[a + 1] = s.level_codes[a];
+    s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<std::uint32_t>(list[i]);
     GeneratorMatrix M{};
-    BuildAugmentedCode(s, s.level_codes[a + 1], M, y, a, 2 * a);
+    BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, a, 2 * a);
     const int d = MinimumDistance(MatrixCode(M));
-    const int cls = s.candidate_lists[0][i];
+    const int cls = s.search.candidate_lists[0][i];
     g_seen.insert({min_weight, cls});
     SCOPED_TRACE(where + " candidate " + std::to_string(y) + " min_weight " +
                  std::to_string(min_weight));
@@ -161,15 +220,15 @@ TEST(ClassesD6, AgreeWithBruteForceWeights) {
     GeneratorState& s = FreshRun(c.k + 2);
     ASSERT_TRUE(PrepareInput(s, c));
     const int a = c.k;
-    GenerateCandidates(s, a, s.candidate_lists[a], s.candidate_lists[0]);
-    const int count = CandidateCount(s.candidate_lists[a]);
-    std::vector<std::int32_t> candidates(s.candidate_lists[a] + 1, s.candidate_lists[a] + 1 + count);
+    GenerateCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
+    const int count = CandidateCount(s.search.candidate_lists[a]);
+    std::vector<std::int32_t> candidates(s.search.candidate_lists[a] + 1, s.search.candidate_lists[a] + 1 + count);
     for (std::int32_t cand : candidates) {
-      s.level_codes[a + 1] = s.level_codes[a];
-      s.current_class = 2;
-      BuildAugmentedCode(s, s.level_codes[a + 1], s.current_matrix, static_cast<std::uint32_t>(cand),
+      s.search.level_codes[a + 1] = s.search.level_codes[a];
+      s.search.current_class = 2;
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, static_cast<std::uint32_t>(cand),
                          a, 2 * a);
-      if (!AcceptAugmentation(s, s.current_matrix)) continue;
+      if (!AcceptAugmentation(s, s.run.current_matrix)) continue;
       CheckClasses(s, a + 1, "extended n=" + std::to_string(c.n + 2));
     }
   }
@@ -183,38 +242,38 @@ TEST(ClassesD6, SyndromeMarksSinglesAndTriples) {
   GeneratorState& s = FreshRun(4);
   const int a = 3;
   // Six syndromes of a 3-dimensional code: 3 outside the identity, 3 unit.
-  s.dual_rows[0] = Word{0b011} << a;
-  s.dual_rows[1] = Word{0b101} << a;
-  s.dual_rows[2] = Word{0b110} << a;
-  s.min_weight_last = -1;
+  s.analysis.dual_rows[0] = Word{0b011} << a;
+  s.analysis.dual_rows[1] = Word{0b101} << a;
+  s.analysis.dual_rows[2] = Word{0b110} << a;
+  s.analysis.min_weight_last = -1;
   PrepareClasses(s, a);
   std::set<int> singles = {3, 5, 6, 1, 2, 4};
   const int table[6] = {3, 5, 6, 4, 2, 1};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.syndrome_table[i + 1], table[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.search.syndrome_table[i + 1], table[i]);
   for (int v = 0; v < 8; ++v) {
     bool triple = false;
     for (int i = 0; i < 6; ++i)
       for (int j = i + 1; j < 6; ++j)
         for (int l = j + 1; l < 6; ++l) triple |= (table[i] ^ table[j] ^ table[l]) == v;
     const int expected = singles.count(v) ? 2 : (triple ? 4 : 0);
-    EXPECT_EQ(s.syndrome_marks[v], expected) << v;
+    EXPECT_EQ(s.search.syndrome_marks[v], expected) << v;
   }
   // With minimum weight 6 the classes follow the marks alone.
-  s.min_weight = 6;
+  s.analysis.min_weight = 6;
   ClassifyCandidate(s, 7);
-  EXPECT_EQ(s.current_class, s.syndrome_marks[7] == 4 ? 4 : 6);
+  EXPECT_EQ(s.search.current_class, s.search.syndrome_marks[7] == 4 ? 4 : 6);
   ClassifyCandidate(s, 1);
-  EXPECT_EQ(s.current_class, 2);
+  EXPECT_EQ(s.search.current_class, 2);
   // Minimum weight 4: an even intersection with a recorded word gives 4.
-  s.syndrome_marks[7] = 0;
-  s.min_weight = 4;
-  s.min_weight_last = 0;
-  s.min_weight_words[0] = 0b011;
+  s.search.syndrome_marks[7] = 0;
+  s.analysis.min_weight = 4;
+  s.analysis.min_weight_last = 0;
+  s.analysis.min_weight_words[0] = 0b011;
   ClassifyCandidate(s, 7);
-  EXPECT_EQ(s.current_class, 4);
-  s.min_weight_words[0] = 0b001;
+  EXPECT_EQ(s.search.current_class, 4);
+  s.analysis.min_weight_words[0] = 0b001;
   ClassifyCandidate(s, 7);
-  EXPECT_EQ(s.current_class, 6);
+  EXPECT_EQ(s.search.current_class, 6);
 }
 
 // A single support cell holding one coordinate defines no canonical pair:
@@ -223,26 +282,26 @@ TEST(ClassesD6, SyndromeMarksSinglesAndTriples) {
 TEST(CanonicalPairD6, SingleCellCases) {
   GeneratorState& s = FreshRun(4);
   const int n = 6;
-  for (int p = 1; p <= n; ++p) s.canonical_labelling[p] = p;
-  for (int j = 1; j <= n; ++j) s.coordinate_values[j] = 1;
-  s.coordinate_values[4] = 9;
-  s.sorted_cells.count = 1;
-  s.sorted_cells.value[1] = 9;
-  s.sorted_cells.size[1] = 1;
+  for (int p = 1; p <= n; ++p) s.canon.canonical_labelling[p] = p;
+  for (int j = 1; j <= n; ++j) s.search.coordinate_values[j] = 1;
+  s.search.coordinate_values[4] = 9;
+  s.search.sorted_cells.count = 1;
+  s.search.sorted_cells.value[1] = 9;
+  s.search.sorted_cells.size[1] = 1;
   EXPECT_FALSE(ChooseCanonicalPair(s, n));
 
-  s.coordinate_values[2] = 9;
-  s.coordinate_values[5] = 9;
-  s.word_incidence.count = 2;
+  s.search.coordinate_values[2] = 9;
+  s.search.coordinate_values[5] = 9;
+  s.search.word_incidence.count = 2;
   for (int i = 1; i <= 2; ++i)
-    for (int j = 1; j <= n; ++j) s.word_incidence.rows[i][j] = 0;
-  s.word_incidence.rows[1][2] = s.word_incidence.rows[1][4] = 1;  // 2 and 4 alike
+    for (int j = 1; j <= n; ++j) s.search.word_incidence.rows[i][j] = 0;
+  s.search.word_incidence.rows[1][2] = s.search.word_incidence.rows[1][4] = 1;  // 2 and 4 alike
   ASSERT_TRUE(ChooseCanonicalPair(s, n));
-  EXPECT_EQ(s.canonical_pair[0], 2);
-  EXPECT_EQ(s.canonical_pair[1], 5);
-  s.word_incidence.rows[2][4] = 1;  // now 2 and 4 differ
+  EXPECT_EQ(s.search.canonical_pair[0], 2);
+  EXPECT_EQ(s.search.canonical_pair[1], 5);
+  s.search.word_incidence.rows[2][4] = 1;  // now 2 and 4 differ
   ASSERT_TRUE(ChooseCanonicalPair(s, n));
-  EXPECT_EQ(s.canonical_pair[1], 4);
+  EXPECT_EQ(s.search.canonical_pair[1], 4);
 }
 
 }  // namespace
@@ -266,39 +325,38 @@ TEST(ClassSelectionD6, OnlyClassSixAtTargetTwenty) {
       {16, 10, 8, true, 2},
   };
   for (const Case& c : cases) {
-    s.target_dimension = c.target;
-    s.penultimate_dimension = c.target - 1;
-    s.candidate_lists[0][1] = c.cls;
-    s.current_class = 77;
+    SetTargetDimension(s, c.target);
+    s.search.candidate_lists[0][1] = c.cls;
+    s.search.current_class = 77;
     EXPECT_EQ(SelectCandidateClass(s, c.a, 1), c.tried) << c.target << " " << c.a << " " << c.cls;
-    if (c.tried) { EXPECT_EQ(s.current_class, c.current == -1 ? 77 : c.current); }
+    if (c.tried) { EXPECT_EQ(s.search.current_class, c.current == -1 ? 77 : c.current); }
   }
 }
 
 // One progress line per 100000 tested codes (none at 10000).
 TEST(ProgressD6, EveryHundredThousandTests) {
   GeneratorState& s = FreshRun(8);
-  s.mpi_program = false;
-  s.matrix_number = 3;
-  s.canonical_forms = 12;
-  s.inequivalent_codes = 5;
-  s.generated_codes = 9999;
+  s.run.mpi_program = false;
+  s.run.matrix_number = 3;
+  s.run.canonical_forms = 12;
+  s.run.inequivalent_codes = 5;
+  s.run.generated_codes = 9999;
   testing::internal::CaptureStdout();
   CountAndReportProgress(s, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  s.generated_codes = 99999;
+  s.run.generated_codes = 99999;
   testing::internal::CaptureStdout();
   CountAndReportProgress(s, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Partial result:  Current matrix: 3\n"
             "  Generated codes: 100000,  Canonical form: 12,  Inequivalent codes: 5\n\n");
-  s.mpi_program = true;
-  s.generated_codes = 199999;
+  s.run.mpi_program = true;
+  s.run.generated_codes = 199999;
   testing::internal::CaptureStdout();
   CountAndReportProgress(s, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(s.generated_codes, 200000u);
-  s.mpi_program = false;
+  EXPECT_EQ(s.run.generated_codes, 200000u);
+  s.run.mpi_program = false;
 }
 
 }  // namespace

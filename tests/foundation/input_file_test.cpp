@@ -388,21 +388,21 @@ TEST(RunInputLoop, NumbersEveryRecordAndReportsRefusedOnes) {
   foundation::WriteFile("in", "? 2 4\n1010\n0101\n? 3 6\n111000\n000111\n101010\n"
                               "text? \n? 2 4\n1001\n0110\n? 2 4\n10");
   GeneratorState& s = GlobalState();
-  s.matrix_number = 0;
-  s.interval_size = 10;
-  s.interval_number = 2;
+  s.run.matrix_number = 0;
+  s.run.interval_size = 10;
+  s.run.interval_number = 2;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_TRUE(RunInputLoop(s, "in"));
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(s.matrix_number, 5);
+  EXPECT_EQ(s.run.matrix_number, 5);
   EXPECT_EQ(out, "");
   for (const char* record : {"Record 2 ", "Record 3 ", "Record 5 "})
     EXPECT_NE(err.find(record), std::string::npos) << record << " in " << err;
   EXPECT_EQ(err.find("Record 1 "), std::string::npos);
   EXPECT_EQ(err.find("Record 4 "), std::string::npos);
-  EXPECT_EQ(s.run_files.records_refused, 3);
+  EXPECT_EQ(s.run.run_files.records_refused, 3);
 
   testing::internal::CaptureStdout();
   EXPECT_FALSE(RunInputLoop(s, "missing"));

@@ -93,6 +93,35 @@ TEST(LargeParse, NotInitializedNumbersPrintTheirError) {
   FreeLarge(v);
 }
 
+// SetLargeDigits keeps the digit array while the value fits and grows it
+// only for a longer value; every other operation still works on the result.
+TEST(LargeCopy, SetLargeDigitsReusesItsArray) {
+  Large a{};
+  const std::uint8_t d123[] = {1, 2, 3}, d45[] = {4, 5}, d98765[] = {9, 8, 7, 6, 5};
+  SetLargeDigits(a, d123, 3);
+  EXPECT_EQ(Text(a), "123");
+  const std::uint8_t* first = a.digits;
+  SetLargeDigits(a, d45, 2);
+  EXPECT_EQ(a.digits, first);
+  EXPECT_EQ(Text(a), "45");
+  SetLargeDigits(a, d98765, 5);
+  EXPECT_EQ(Text(a), "98765");
+  EXPECT_GE(a.capacity, 5);
+  const std::uint8_t* grown = a.digits;
+  SetLargeDigits(a, d123, 3);
+  EXPECT_EQ(a.digits, grown);
+  IncrementLarge(a);
+  Large thousand = Num("1000");
+  MultiplyLarge(a, thousand);
+  FreeLarge(thousand);
+  EXPECT_EQ(Text(a), "124000");
+  SetLargeDigits(a, d98765, 5);
+  EXPECT_EQ(Text(a), "98765");
+  FreeLarge(a);
+  EXPECT_EQ(a.digits, nullptr);
+  EXPECT_EQ(a.capacity, 0);
+}
+
 TEST(LargeConvert, BothOverloads) {
   Large a{};
   Convert_Int32_To_Large(std::uint32_t{4294967295u}, a);

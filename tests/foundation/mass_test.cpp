@@ -21,11 +21,11 @@ TEST(Mass, Factorials) {
       {42, "1405006117752879898543142606244511569936384000000000"}};
   for (const auto& [n, value] : cases) {
     FactorialLarge(s, n);
-    EXPECT_EQ(Digits(s.n_factorial), value) << n;
-    EXPECT_EQ(s.n_factorial.initialized, 1);
+    EXPECT_EQ(Digits(s.mass.n_factorial), value) << n;
+    EXPECT_EQ(s.mass.n_factorial.initialized, 1);
   }
-  EXPECT_EQ(s.n_factorial.length, 52);
-  FreeLarge(s.n_factorial);
+  EXPECT_EQ(s.mass.n_factorial.length, 52);
+  FreeLarge(s.mass.n_factorial);
 }
 
 TEST(Mass, RightHandSides) {
@@ -116,11 +116,11 @@ TEST(Mass, DisjointPairChoices) {
 struct MassFixture : testing::Test {
   GeneratorState& s = GlobalState();
   void SetUp() override {
-    for (Large* a : {&s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall}) StrToNum(*a, "0");
+    for (Large* a : {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8, &s.mass.lnumall}) StrToNum(*a, "0");
     FactorialLarge(s, 8);
   }
   void TearDown() override {
-    for (Large* a : {&s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall, &s.n_factorial})
+    for (Large* a : {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8, &s.mass.lnumall, &s.mass.n_factorial})
       FreeLarge(*a);
   }
   void Add(const char* order, std::vector<int> a2468) {
@@ -128,12 +128,12 @@ struct MassFixture : testing::Test {
     for (int i = 0; i < 4; ++i) counts[2 * (i + 1)] = a2468[static_cast<std::size_t>(i)];
     Large g{};
     StrToNum(g, order);
-    AccumulateMass(s, s.n_factorial, g, counts);
+    AccumulateMass(s, s.mass.n_factorial, g, counts);
     FreeLarge(g);
   }
   std::vector<std::string> Sums() {
-    return {Digits(s.lnum2), Digits(s.lnum4), Digits(s.lnum6), Digits(s.lnum8),
-            Digits(s.lnumall)};
+    return {Digits(s.mass.lnum2), Digits(s.mass.lnum4), Digits(s.mass.lnum6), Digits(s.mass.lnum8),
+            Digits(s.mass.lnumall)};
   }
 };
 

@@ -30,55 +30,49 @@ struct RunFixture : testing::Test {
 };
 
 TEST_F(RunFixture, PrepareRunBuildsTheTables) {
-  s.target_dimension = 21;
-  s.matrix_number = 99;
-  s.class_count_table[43][129] = 5;
-  s.class_index_table[0][0] = 5;
+  s.run.target_dimension = 21;
+  s.run.matrix_number = 99;
+  s.analysis.class_count_table[43][129] = 5;
+  s.analysis.class_index_table[0][0] = 5;
   ASSERT_TRUE(PrepareRun(s));
-  EXPECT_EQ(s.popcount16[0], 0);
-  EXPECT_EQ(s.popcount16[65535], 16);
-  EXPECT_EQ(s.popcount16[0x8001], 2);
-  EXPECT_EQ(s.popcount16[0x1234], 5);
-  EXPECT_EQ(s.column_bit[42], Word{1});
-  EXPECT_EQ(s.column_bit[0], Word{1} << 42);
-  EXPECT_EQ(s.index_bit[0], Word{0});
-  EXPECT_EQ(s.index_bit[1], Word{1});
-  EXPECT_EQ(s.index_bit[42], Word{1} << 41);
-  EXPECT_EQ(s.bit_of[0], Word{1});
-  EXPECT_EQ(s.bit_of[63], Word{1} << 63);
-  EXPECT_EQ(s.class_count_table[43][129], 0);
-  EXPECT_EQ(s.class_index_table[0][0], 0);
-  EXPECT_EQ(s.matrix_number, 0);
-  EXPECT_EQ(s.current_class, 2);
-  EXPECT_EQ(s.min_vector_weight, 2);
-  EXPECT_EQ(s.min_weight_last, -1);
-  EXPECT_EQ(Digits(s.n_factorial), "1405006117752879898543142606244511569936384000000000");
-  for (const Large* a : {&s.code_number, &s.lnum2, &s.lnum4, &s.lnum6, &s.lnum8, &s.lnumall}) {
+  EXPECT_EQ(s.run.index_bit[0], Word{0});
+  EXPECT_EQ(s.run.index_bit[1], Word{1});
+  EXPECT_EQ(s.run.index_bit[42], Word{1} << 41);
+  EXPECT_EQ(s.run.bit_of[0], Word{1});
+  EXPECT_EQ(s.run.bit_of[63], Word{1} << 63);
+  EXPECT_EQ(s.analysis.class_count_table[43][129], 0);
+  EXPECT_EQ(s.analysis.class_index_table[0][0], 0);
+  EXPECT_EQ(s.run.matrix_number, 0);
+  EXPECT_EQ(s.search.current_class, 2);
+  EXPECT_EQ(s.analysis.min_vector_weight, 2);
+  EXPECT_EQ(s.analysis.min_weight_last, -1);
+  EXPECT_EQ(Digits(s.mass.n_factorial), "1405006117752879898543142606244511569936384000000000");
+  for (const Large* a : {&s.run.code_number, &s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8, &s.mass.lnumall}) {
     EXPECT_EQ(Digits(*a), "0");
     EXPECT_EQ(a->initialized, 1);
   }
-  EXPECT_EQ(s.aut_order.length, 0);
-  EXPECT_EQ(s.aut_order.initialized, 0);
-  ASSERT_NE(s.column_partition_stack, nullptr);
-  ASSERT_NE(s.row_partition_stack, nullptr);
+  EXPECT_EQ(s.canon.aut_order.length, 0);
+  EXPECT_EQ(s.canon.aut_order.initialized, 0);
+  ASSERT_NE(s.canon.column_partition_stack, nullptr);
+  ASSERT_NE(s.canon.row_partition_stack, nullptr);
   // The whole of both blocks is usable (the sanitizer build checks bounds).
-  s.column_partition_stack[50].v[134] = 1;
-  s.row_partition_stack[50].v[990011] = 1;
+  s.canon.column_partition_stack[50].cell_count = 1;
+  s.canon.row_partition_stack[50].cell_count = 1;
 
   // A second run in the same process starts again from clean sums.
-  StrToNum(s.aut_order, "48");
-  IncrementLarge(s.code_number);
-  s.target_dimension = 4;
+  StrToNum(s.canon.aut_order, "48");
+  IncrementLarge(s.run.code_number);
+  s.run.target_dimension = 4;
   ASSERT_TRUE(PrepareRun(s));
-  EXPECT_EQ(Digits(s.code_number), "0");
-  EXPECT_EQ(s.aut_order.length, 0);
-  EXPECT_EQ(Digits(s.n_factorial), "40320");
+  EXPECT_EQ(Digits(s.run.code_number), "0");
+  EXPECT_EQ(s.canon.aut_order.length, 0);
+  EXPECT_EQ(Digits(s.mass.n_factorial), "40320");
 }
 
 TEST_F(RunFixture, QuadrupleMarksAreClearedInTheDistance4Build) {
   if (!kDistance4) GTEST_SKIP() << "distance-4 table";
   auto at = [&](int a, int b, int c, int d) -> std::int32_t& {
-    return s.quad_marks[((a * 44 + b) * 44 + c) * 44 + d];
+    return s.search.quad_marks[((a * 44 + b) * 44 + c) * 44 + d];
   };
   at(0, 0, 0, 0) = 1;
   at(42, 42, 42, 42) = 1;
@@ -112,16 +106,16 @@ TEST_F(RunFixture, AllocationFailureIsReported) {
   }
   // The MPI form goes to the log and does not wait.
   ReleaseRun(s);
-  s.log_file = std::tmpfile();
+  s.run.log_file = std::tmpfile();
   g_partition_stack_allocator = RefuseAll;
   EXPECT_FALSE(PrepareRun(s));
   g_partition_stack_allocator = std::malloc;
-  std::rewind(s.log_file);
+  std::rewind(s.run.log_file);
   char buf[32] = {};
-  EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, s.log_file), 0u);
+  EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, s.run.log_file), 0u);
   EXPECT_STREQ(buf, "ERROR MEM1 \n");
-  std::fclose(s.log_file);
-  s.log_file = nullptr;
+  std::fclose(s.run.log_file);
+  s.run.log_file = nullptr;
 }
 
 // The files of a run with no output code.
@@ -130,10 +124,9 @@ struct EmptyRun {
 };
 
 EmptyRun RunWithoutCodes(GeneratorState& s, int target_dimension, const std::string& input) {
-  s.target_dimension = target_dimension;
-  s.penultimate_dimension = target_dimension - 1;
-  s.interval_size = 1;
-  s.interval_number = 5;  // past every record of the input
+  SetTargetDimension(s, target_dimension);
+  s.run.interval_size = 1;
+  s.run.interval_number = 5;  // past every record of the input
   foundation::WriteFile("in", input);
   EmptyRun out;
   testing::internal::CaptureStdout();
@@ -198,24 +191,24 @@ TEST_F(RunFixture, EmptyRunOfLength8PrintsNone) {
 // Two code records of dimension 3, length 6 (1-based rows and columns, as
 // the search leaves them), with and without the matrices.
 TEST_F(RunFixture, CodeRecordsAndTheirRowOrder) {
-  s.target_dimension = 3;
+  s.run.target_dimension = 3;
   ASSERT_TRUE(PrepareRun(s));
   ASSERT_EQ(OpenRunFiles(s, "", -1), kExitSuccess);
   const char* rows[3] = {"100111", "010101", "001110"};
-  s.current_matrix.k = 3;
-  s.current_matrix.n = 6;
+  s.run.current_matrix.k = 3;
+  s.run.current_matrix.n = 6;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 6; ++c) s.current_matrix.entries[r + 1][c + 1] = rows[r][c] - '0';
-  std::memset(s.weight_counts, 0, sizeof s.weight_counts);
-  s.weight_counts[2] = 0;
-  s.weight_counts[4] = 7;
-  s.weight_counts[6] = 0;
-  s.weight_counts[8] = 0;
-  StrToNum(s.aut_order, "48");
-  IncrementLarge(s.code_number);
+    for (int c = 0; c < 6; ++c) s.run.current_matrix.entries[r + 1][c + 1] = rows[r][c] - '0';
+  std::memset(s.analysis.weight_counts, 0, sizeof s.analysis.weight_counts);
+  s.analysis.weight_counts[2] = 0;
+  s.analysis.weight_counts[4] = 7;
+  s.analysis.weight_counts[6] = 0;
+  s.analysis.weight_counts[8] = 0;
+  StrToNum(s.canon.aut_order, "48");
+  IncrementLarge(s.run.code_number);
   WriteCodeRecord(s);
-  s.print_matrices = false;
-  IncrementLarge(s.code_number);
+  s.run.print_matrices = false;
+  IncrementLarge(s.run.code_number);
   WriteCodeRecord(s);
   testing::internal::CaptureStdout();
   WriteRunReport(s);
@@ -229,15 +222,15 @@ TEST_F(RunFixture, CodeRecordsAndTheirRowOrder) {
 }
 
 TEST_F(RunFixture, MpiNamesAndReport) {
-  s.target_dimension = 4;
-  s.interval_number = 3;
+  s.run.target_dimension = 4;
+  s.run.interval_number = 3;
   ASSERT_TRUE(PrepareRun(s));
   ASSERT_EQ(mkdir("d", 0700), 0);
   ASSERT_EQ(OpenRunFiles(s, "d/", 2), kExitSuccess);
-  s.log_file = std::fopen("d/cpu2_my_console.txt", "w");
-  s.inequivalent_codes = 4;
+  s.run.log_file = std::fopen("d/cpu2_my_console.txt", "w");
+  s.run.inequivalent_codes = 4;
   WriteRunReportMpi(s, 2, 9);
-  EXPECT_EQ(s.log_file, nullptr);
+  EXPECT_EQ(s.run.log_file, nullptr);
   auto name = [&](const char* kind) {
     return std::string("d/cpu2_i3") + kind + (kDistance4 ? "_d4.txt" : ".txt");
   };
@@ -264,18 +257,18 @@ TEST_F(RunFixture, MpiNamesAndReport) {
   // written whole.
   ASSERT_TRUE(PrepareRun(s));
   ASSERT_EQ(OpenRunFiles(s, "d/", 0), kExitSuccess);
-  s.generated_codes = 123456789012345ull;
-  s.canonical_forms = 4294967296ull;
+  s.run.generated_codes = 123456789012345ull;
+  s.run.canonical_forms = 4294967296ull;
   WriteRunReportMpi(s, 0, 10000000000ull);
   EXPECT_EQ(ReadFile("d/cpu0_i3R" + std::string(kDistance4 ? "_d4.txt" : ".txt")),
             "0\n123456789012345 \n4294967296 \n10000000000 \n0 \nEND \n");
 }
 
 TEST_F(RunFixture, ConsoleReportPrintsCountsBeyond32Bits) {
-  s.target_dimension = 4;
+  s.run.target_dimension = 4;
   ASSERT_TRUE(PrepareRun(s));
   ASSERT_EQ(OpenRunFiles(s, "", -1), kExitSuccess);
-  s.inequivalent_codes = 10000000001ull;
+  s.run.inequivalent_codes = 10000000001ull;
   testing::internal::CaptureStdout();
   WriteRunReport(s);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -293,7 +286,7 @@ TEST_F(RunFixture, OutputFileThatCannotBeCreated) {
   EXPECT_NE(out.find(kDistance4 ? "\"1S_d4.txt\" cannot be created" : "\"1S.txt\" cannot be created"),
             std::string::npos)
       << out;
-  EXPECT_EQ(s.m_file, nullptr);  // what was opened is closed again
+  EXPECT_EQ(s.run.m_file, nullptr);  // what was opened is closed again
 }
 
 }  // namespace

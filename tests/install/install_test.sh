@@ -67,6 +67,14 @@ PREFIX="$WORK/prefix"
   { cat "$WORK/install.log"; fail "cmake --install failed"; }
 check_tree "$PREFIX"
 check_run "$PREFIX/bin" "$PREFIX/share/sdcodes"
+# sdcodes run from the installed tree starts the installed console program.
+if [[ -x "$PREFIX/bin/sdcodes" ]]; then
+  (cd "$WORK" && "$PREFIX/bin/sdcodes" run --distance 6 --input "$PREFIX/share/sdcodes/4_2" \
+    --target 8 installed-run >run.out 2>run.err) || { cat "$WORK/run.err"; fail "sdcodes run failed"; }
+  grep -q '^verdict: complete$' "$WORK/run.out" || fail "sdcodes run: no complete verdict"
+  grep -q "^$PREFIX/bin/sdcodes-interactive-d6 " "$WORK/installed-run/intervals/1/command.txt" ||
+    fail "sdcodes run did not start the installed program"
+fi
 if command -v man >/dev/null 2>&1; then
   for p in "${PROGRAMS[@]}"; do
     MANWIDTH=80 man -l "$PREFIX/share/man/man1/$p.1.gz" 2>"$WORK/man.err" | grep -q "^NAME" ||

@@ -186,7 +186,7 @@ TEST(MpiInterruption, OneStoppedWorkerStopsTheRun) {
     const std::vector<std::string> t = Tokens(r);
     Large order{}, q{}, rem{};
     StrToNum(order, t.back().c_str());
-    LargeDivide(s.n_factorial, order, q, rem);
+    LargeDivide(s.mass.n_factorial, order, q, rem);
     AddLarge(total, q);
     for (Large* a : {&order, &q, &rem}) FreeLarge(*a);
   }

@@ -194,11 +194,10 @@ inline void RunConsoleReference(const std::string& dir, const std::string& input
   if (std::freopen("/dev/null", "r", stdin) == nullptr) FAIL() << "no /dev/null";
   GeneratorState& s = GlobalState();
   InitSettings(s);
-  s.target_dimension = target_dimension;
-  s.penultimate_dimension = target_dimension - 1;
-  s.interval_size = interval_size;
-  s.interval_number = interval_number;
-  s.print_matrices = print_matrices;
+  SetTargetDimension(s, target_dimension);
+  s.run.interval_size = interval_size;
+  s.run.interval_number = interval_number;
+  s.run.print_matrices = print_matrices;
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   ASSERT_TRUE(PrepareRun(s));

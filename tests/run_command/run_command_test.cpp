@@ -67,6 +67,14 @@ class RunCommandTest : public ::testing::Test {
 ScratchDir* RunCommandTest::scratch_ = nullptr;
 ProgramResult* RunCommandTest::reference_ = nullptr;
 
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 std::map<std::string, ino_t> CompleteIntervals(const std::string& rundir) {
   std::map<std::string, ino_t> found;
   for (const auto& e : fs::directory_iterator(rundir + "/intervals")) {
@@ -128,6 +136,40 @@ TEST_F(RunCommandTest, KilledRunResumesWithTheSameListAndRerunsNothingComplete) 
     EXPECT_EQ(ReadWhole(rundir + f), ReadWhole(Dir("reference") + f)) << f;
   }
   EXPECT_EQ(again.out, reference_->out);
+}
+
+// SIGTERM (a time limit, scancel): the run stops in order with the verdict
+// "interrupted" and 128 + 15, and the same command finishes the list.
+TEST_F(RunCommandTest, TerminatedRunSaysInterruptedAndResumes) {
+  const std::string rundir = Dir("terminated");
+  std::vector<std::string> argv = Args("terminated");
+  const std::string out = *scratch_ / "terminated.out";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(scratch_->path.c_str()) != 0) _exit(126);
+    freopen(out.c_str(), "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  while (!fs::exists(rundir + "/intervals/2")) std::this_thread::yield();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(ReadWhole(out), "verdict: interrupted\n");
+  const std::size_t complete = CompleteIntervals(rundir).size();
+  EXPECT_LT(complete, 11u) << "the run ended before it could be stopped";
+  for (const auto& e : fs::directory_iterator(rundir + "/work")) {
+    EXPECT_EQ(e.path().extension(), ".lock") << e.path();  // the interval's files are not left
+  }
+  const ProgramResult again = RunProgram(argv, scratch_->path);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadWhole(rundir + "/M.txt"), ReadWhole(Dir("reference") + "/M.txt"));
 }
 
 TEST_F(RunCommandTest, RerunOfACompleteRunRunsNothing) {
@@ -198,24 +240,67 @@ TEST_F(RunCommandTest, OneIntervalPerCallMergesAfterTheLast) {
   EXPECT_EQ(RunProgram(beyond, scratch_->path).status, kExitUsage);
 }
 
-// Distance 4: the _d4 files, and a list that covers one class of codes only
-// (no mass closure): the merged list equals one console run over all records.
-TEST_F(RunCommandTest, DistanceFourMergesAndReportsPartial) {
+// Distance 4: the _d4 files, the merged list equals one console run over
+// all records, and the weight-4 sum closes against M4(28): complete.
+TEST_F(RunCommandTest, DistanceFourMergesTheCodesOfMinimumDistanceFour) {
   const ProgramResult r = RunProgram(
       {kSdcodes, "run", "--distance", "4", "--input", "in24", "--interval-size", "20", "d4"},
       scratch_->path);
-  EXPECT_EQ(r.status, kExitCheckPartial) << r.err;
-  EXPECT_NE(r.out.find("verdict: partial\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("codes: 155\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("against M4(28)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("verdict: complete\n"), std::string::npos) << r.out;
   ScratchDir whole("run-d4");
   fs::copy_file(*scratch_ / "in24", whole / "in24");
   const ProgramResult one = RunProgram(
       {std::string(fs::path(kD6).parent_path() / "sdcodes-interactive-d4"), "--input", "in24"},
       whole.path);
   ASSERT_EQ(one.status, 0);
-  std::string records = ReadWhole(whole / "1S_d4.txt");
-  EXPECT_EQ(ReadWhole(Dir("d4") + "/S.txt"), records);
-  EXPECT_NE(r.out.find("codes: " + std::to_string(CountOf(records, "? ")) + "\n"),
-            std::string::npos);
+  // The merged list is in the order of the classes; the same records.
+  EXPECT_EQ(SortedLines(ReadWhole(Dir("d4") + "/S.txt")),
+            SortedLines(ReadWhole(whole / "1S_d4.txt")));
+}
+
+// The merged list is checked again from the codes: an interval whose file
+// was damaged after its run (a wrong group order), or that repeats codes of
+// another interval, makes the whole list invalid and nothing is merged.
+TEST_F(RunCommandTest, ADamagedIntervalMakesTheListInvalid) {
+  for (const char* damage : {"order", "duplicate"}) {
+    SCOPED_TRACE(damage);
+    const std::string name = std::string("damaged-") + damage;
+    fs::copy(Dir("reference"), Dir(name), fs::copy_options::recursive);
+    for (const char* f : {"/M.txt", "/S.txt", "/Mas.txt"}) fs::remove(Dir(name) + f);
+    const std::string m2 = Dir(name) + "/intervals/2/2M.txt";
+    std::string text = ReadWhole(m2);
+    if (std::string(damage) == "order") {
+      // The last digit of the first header's |Aut|.
+      char& digit = text[text.find('\n') - 1];
+      digit = digit == '2' ? '4' : '2';
+    } else {
+      const std::string m1 = ReadWhole(Dir(name) + "/intervals/1/1M.txt");
+      text = m1.substr(0, m1.find("END ")) + text;
+    }
+    testsupport::WriteWhole(m2, text);
+    const ProgramResult r = RunProgram(Args(name), scratch_->path);
+    EXPECT_EQ(r.status, kExitCheckInvalid) << r.out << r.err;
+    EXPECT_NE(r.out.find("verdict: invalid\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("verdict: complete"), std::string::npos);
+  }
+}
+
+// The children of a part of the parents are a part of the classification:
+// the verdict says so, with its own exit status.
+TEST_F(RunCommandTest, PartOfTheInputGivesAPartialVerdict) {
+  const std::string all = ReadWhole(*scratch_ / "in24");
+  std::size_t cut = 0;
+  for (int records = 0; records <= 20; ++records) cut = all.find('?', cut + 1);
+  testsupport::WriteWhole(*scratch_ / "in24-part", all.substr(0, cut));
+  const ProgramResult r = RunProgram({kSdcodes, "run", "--distance", "6", "--input", "in24-part",
+                                      "--target", "14", "--interval-size", "10", "part"},
+                                     scratch_->path);
+  EXPECT_EQ(r.status, kExitCheckPartial) << r.err;
+  EXPECT_NE(r.out.find("verdict: partial\n"), std::string::npos) << r.out;
+  EXPECT_LT(CountOf(ReadWhole(Dir("part") + "/S.txt"), "? "), 261);
 }
 
 #ifdef SDCODES_MPIEXEC
@@ -242,16 +327,10 @@ TEST_F(RunCommandTest, MpiLauncherGivesTheSameClassification) {
   ASSERT_EQ(mpi.status, 0) << mpi.err;
   EXPECT_NE(mpi.out.find("codes: 261\nsum2: "), std::string::npos) << mpi.out;
   EXPECT_NE(mpi.out.find("verdict: complete\n"), std::string::npos) << mpi.out;
-  EXPECT_EQ(ReadWhole(Dir("mpi14") + "/Mas.txt"), ReadWhole(Dir("console14") + "/Mas.txt"));
-  const auto sorted_lines = [](const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-  };
-  EXPECT_EQ(sorted_lines(ReadWhole(Dir("mpi14") + "/S.txt")),
-            sorted_lines(ReadWhole(Dir("console14") + "/S.txt")));
+  // The merged list depends on the classes alone: the same bytes.
+  for (const char* f : {"/M.txt", "/S.txt", "/Mas.txt"}) {
+    EXPECT_EQ(ReadWhole(Dir("mpi14") + f), ReadWhole(Dir("console14") + f)) << f;
+  }
   EXPECT_TRUE(fs::exists(Dir("mpi14") + "/intervals/3/cpu2_i3M.txt"));
 }
 #endif

@@ -54,21 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordScan scan = StartScan(in, RecordRules{2, 5});
   RecordStatus status;
   bool found = false;
-  while (!found && NextRecord(scan, s.current_matrix, status)) found = RecordUsable(status);
+  while (!found && NextRecord(scan, s.run.current_matrix, status)) found = RecordUsable(status);
   std::fclose(in);
   if (!found) return 0;
 
-  const int k = s.current_matrix.k;
+  const int k = s.run.current_matrix.k;
   const int target = kDistance6 && (data[0] & 1) ? k + 1 : k + 2;
-  s.target_dimension = target;
-  s.penultimate_dimension = target - 1;
-  s.interval_number = 1;
-  s.print_matrices = true;
+  s.run.target_dimension = target;
+  s.run.penultimate_dimension = target - 1;
+  s.run.interval_number = 1;
+  s.run.print_matrices = true;
   if (!PrepareRun(s)) Fault("no working storage");
   if (OpenRunFiles(s, "", -1) != kExitSuccess) Fault("the output files cannot be created");
   ProcessInputCode(s);
   WriteRunReport(s);
-  if (s.run_files.write_failed) Fault("an output file could not be written");
+  if (s.run.run_files.write_failed) Fault("an output file could not be written");
 
   const std::vector<testsupport::Code> codes =
       testsupport::ReadMatrixFile(kDistance4 ? "1M_d4.txt" : "1M.txt");

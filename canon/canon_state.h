@@ -1,0 +1,142 @@
+// The incidence structures, partitions and search paths of the canonical
+// search, and the working state it writes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "state/types.h"
+
+// Ordered partitions of the coordinates (columns) and of the words (rows),
+// all indices 1-based: elements[1 .. element_count] lists the elements cell
+// after cell, cell c (1 .. cell_count) being elements[cell_start[c] ..
+// cell_start[c] + cell_size[c] - 1].  Only the used part is ever copied.
+struct ColumnPartition {
+  std::int32_t elements[kColumns + 1];
+  std::int32_t cell_start[kColumns + 1];
+  std::int32_t cell_size[kColumns + 1];
+  std::int32_t target_cell;  // the cell the search individualises from
+  std::int32_t element_count;
+  std::int32_t cell_count;
+};
+
+struct RowPartition {
+  std::int32_t elements[kRowCapacity];
+  std::int32_t cell_start[kRowCapacity];
+  std::int32_t cell_size[kRowCapacity + 1];
+  std::int32_t element_count;
+  std::int32_t cell_count;
+};
+
+// A path of the search tree: the coordinates individualised at levels
+// 1..depth (coordinate[d] at level d).
+struct SearchPath {
+  std::int32_t coordinate[kLevels];
+  std::int32_t depth;
+  std::int32_t& operator[](int d) { return coordinate[d]; }
+  std::int32_t operator[](int d) const { return coordinate[d]; }
+};
+
+// Incidence of the selected words (rows 1..count) with the coordinates
+// (columns 1..length); the input of the canonical search.
+struct WordIncidence {
+  std::int32_t count;
+  std::int32_t length;
+  std::uint8_t rows[kMaxStoredWords + 1][44];
+};
+
+// Node values of one search path: level invariants and refinement hashes of
+// levels 1..50 and the depth (number of individualised levels).
+struct PathRecord {
+  std::int32_t invariant[kLevels];
+  std::uint64_t hash[kLevels];
+  std::int32_t depth;
+};
+
+// A product of orbit lengths in decimal, least significant digit first.
+// Each factor is at most 43 and there are at most 50 of them, so the
+// product has fewer than 82 digits.
+inline constexpr int kOrderDigits = 96;
+struct OrderProduct {
+  std::uint8_t digits[kOrderDigits];
+  std::int32_t length;
+};
+
+struct CanonState {
+  // Where the diagnostics of the search go: the process log of an MPI
+  // program, null on the console (see run/console.h).  Set by
+  // CanonicalSearch.
+  std::FILE* log_file;
+  // The structure being searched (set by LoadIncidenceBits).
+  const WordIncidence* incidence;
+
+  // ===== Partition refinement (canon/) =====================================
+  ColumnPartition* column_partition_stack;  // 51 partitions, heap
+  RowPartition* row_partition_stack;        // 51 partitions, heap
+  std::uint64_t refinement_hash;
+  std::int32_t active_column_cells[44];
+  std::int32_t active_column_count;
+  std::int32_t active_row_cells[kRowCapacity + 1];
+  std::int32_t active_row_count;
+  bool first_round;
+  std::int32_t column_cell[44];
+  std::int32_t row_cell[kRowCapacity + 1];
+  // Scratch of one refinement step (cells are split in place).
+  std::int32_t split_counts[kRowCapacity + 1];
+  std::int32_t split_histogram[kRowCapacity + 1];
+  std::int32_t split_elements[kRowCapacity + 1];
+  std::int32_t split_starts[kRowCapacity + 1];
+  // Row i of word_incidence as a mask (bit j for coordinate j), and the rows
+  // of the first and the best leaf relabelled in leaf order (bit 63 - j for
+  // leaf position j): refinement counts and leaf comparisons are popcounts
+  // and word comparisons on these.
+  Word incidence_bits[kRowCapacity + 1];
+  Word first_leaf_words[kRowCapacity + 1];
+  Word best_leaf_words[kRowCapacity + 1];
+  // The row partition while Refine works on it: the size of every cell at
+  // its start position, the start positions of the cells of two or more
+  // rows in order (only those can split), and the number of cells.  The
+  // partition's index arrays are rebuilt once when Refine ends.
+  std::int32_t row_cell_length[kRowCapacity + 2];
+  std::int32_t open_row_cells[kRowCapacity + 1];
+  std::int32_t open_row_count;
+  std::int32_t old_open_cells[kRowCapacity + 1];
+  std::int32_t old_open_sizes[kRowCapacity + 1];
+  std::int32_t row_cells_live;
+  bool rows_changed;
+
+  // ===== Search-tree steps and canonical search ===========================
+  std::int32_t target_lists[kLevels][43];
+  std::int32_t target_counts[kLevels];
+  SearchPath search_path;
+  PathRecord current_record, first_record, best_record;
+  std::int32_t equal_first[kLevels], equal_best[kLevels], compare_best[kLevels];
+  std::int32_t equal_first_now, equal_best_now, compare_best_now;
+  ColumnPartition orbit_partition;
+  std::int32_t orbit_of[44];
+  std::int32_t orbit_rep[44];
+  std::int32_t leaf_map[44];
+  std::int32_t aut_generators[kMaxGenerators + 1][44];  // 1-based
+  std::int32_t aut_generator_count;
+  std::int32_t stabilizer_rep[44];
+  std::int32_t canonical_labelling[44];  // = elements of best_leaf_columns
+  std::uint8_t search_ok;
+  std::int32_t search_failure;
+  Large aut_order;
+  SearchPath first_path, best_path;
+  RowPartition first_leaf_rows, best_leaf_rows;
+  ColumnPartition first_leaf_columns, best_leaf_columns;
+  std::int32_t tried_count[kLevels];
+  // The orbit length counted at the level being finished, and the product
+  // of the finished levels' orbit lengths: the group order as it grows.
+  std::int32_t orbit_length;
+  OrderProduct group_order;
+};
+
+// The partitions of search level d (1..50) in the two heap stacks.
+inline ColumnPartition& ColumnLevel(CanonState& s, int d) {
+  return s.column_partition_stack[d];
+}
+inline RowPartition& RowLevel(CanonState& s, int d) {
+  return s.row_partition_stack[d];
+}

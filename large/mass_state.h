@@ -1,0 +1,11 @@
+// The exact numbers of the mass formula (large/): n! of the target length and
+// the sums of 1/|Aut| accumulated over the codes found, in all and by the
+// weight-2..8 conditions of the right-hand sides.
+#pragma once
+
+#include "state/types.h"
+
+struct MassState {
+  Large n_factorial;
+  Large lnum2, lnum4, lnum6, lnum8, lnumall;
+};

@@ -1,0 +1,89 @@
+// What the augmentation search writes: the codes of every level, candidate
+// lists and orbits, the group action on candidates and the working tables of
+// both acceptance tests.
+#pragma once
+
+#include <cstdint>
+
+#include "canon/canon_state.h"
+#include "state/types.h"
+
+// The centred Word layout of the augmentation search.  A code of dimension
+// k (length 2k) occupies bits kLayoutCentre - k .. kLayoutCentre + k - 1 of
+// every row, its column c (1-based) at bit LayoutColumnBit(k, c), so column
+// 1 is the highest.  Row r of the layout has its identity bit at
+// kLayoutCentre + r.  Up to dimension 20 this leaves room for the new
+// columns of a step on both sides of the code within 42 bits.
+inline constexpr int kLayoutCentre = 21;
+// Bit of column c (1..2k) of a code of dimension k.
+constexpr int LayoutColumnBit(int k, int c) { return kLayoutCentre + k - c; }
+// Lowest bit of a code of dimension k (its last column).
+constexpr int LayoutLowestBit(int k) { return kLayoutCentre - k; }
+// The free bits next to a code of dimension k: just below its last column
+// and just above its first.
+constexpr int LayoutBitBelow(int k) { return LayoutLowestBit(k) - 1; }
+constexpr int LayoutBitAbove(int k) { return LayoutColumnBit(k, 0); }
+// The identity bits of the layout rows r with bit r of y set.
+constexpr Word LayoutIdentityBits(Word y) { return y << kLayoutCentre; }
+
+// A code in the centred Word layout.
+struct LevelCode {
+  Word rows[kRows];
+  std::int32_t n;
+  std::int32_t k;
+};
+
+struct SupportCells {
+  std::int32_t count;
+  std::int32_t value[44];
+  std::int32_t size[44];
+  std::int32_t assigned[44];
+};
+
+struct SortedCells {
+  std::int32_t count;
+  std::int32_t value[44];
+  std::int32_t size[44];
+};
+
+struct SearchState {
+  // The selected words of the code under test against its coordinates: the
+  // input of its canonical search (built by BuildIncidence).
+  WordIncidence word_incidence;
+
+  LevelCode level_codes[23];
+  // List a holds the candidates of dimension a (entries 1..count, count at
+  // kCandidateCountIndex); list 0 doubles as candidate_classes.
+  std::int32_t candidate_lists[22][kCandidateListSize];
+  std::uint8_t orbit_marks[kOrbitMarks];
+  std::int32_t orbit_queue[kOrbitQueue + 1];
+  Word action_matrices[kMaxGenerators + 1][25];
+  std::int32_t current_class;
+  // Each generator's action on a-bit candidates as two lookup tables (low
+  // and high half of the bits), packed one generator after the other: the
+  // image of x is lo[x & mask] ^ hi[x >> h] (search/candidates.cpp).
+  std::uint32_t action_images[(kMaxGenerators + 1) * 2 * 1024];
+
+  // Distance-4 acceptance test.
+  std::int32_t parent_quad[4];
+  std::int32_t quad_marks[43 * 44 * 44 * 44];
+  std::uint8_t quad_queue[4][kQuadQueue + 1];  // 1-based
+  std::int32_t quad_queue_size;
+
+  // Distance-6 extension step, candidate classes and acceptance test.
+  std::int32_t syndrome_table[44];
+  std::uint8_t syndrome_marks[kOrbitMarks];
+  std::int32_t special_flags[44];
+  std::int32_t coordinate_values[44];
+  std::int32_t flagged_count;
+  SupportCells support_cells;
+  SortedCells sorted_cells;
+  std::int32_t canonical_pair[2];
+  std::int32_t pair_marks[43 * 44];
+  std::uint8_t pair_queue[2][kPairQueue + 1];  // 1-based
+  std::int32_t pair_queue_size;
+  std::int32_t reference_count;
+  WordIncidence reference_incidence;
+  RowPartition reference_rows;
+  ColumnPartition reference_columns;
+};

@@ -1,0 +1,59 @@
+// The basic types and fixed sizes shared by every part of the generator.
+#pragma once
+
+#include <cstdint>
+
+#include "state/config.h"
+
+// One binary vector of length at most 42.  Column j (0-based) of a vector of
+// length n is bit n-1-j; coordinate c (1-based) is bit n-c.
+using Word = std::uint64_t;
+
+// ---------------------------------------------------------------------------
+// Fixed sizes.
+inline constexpr int kColumns = 43;          // lengths up to 42, index 0 unused
+inline constexpr int kRows = 23;             // dimension up to 21 plus slack
+inline constexpr int kMaxStoredWords = 330000;
+inline constexpr int kRowCapacity = 330003;  // rows of a RowPartition
+inline constexpr int kLevels = 51;           // search levels 1..50
+inline constexpr int kMaxGenerators = 149;   // stored automorphism generators
+// Index of the minimum-weight list at which "Wrong" is reported.
+inline constexpr int kMinWeightReportIndex = 3381;
+// The minimum-weight list keeps growing past the reported limit: words of one
+// level all fit, and a later level only appends copies of words already
+// listed, so nothing of value is ever dropped.
+inline constexpr int kMinWeightCapacity = kMaxStoredWords + 1;
+inline constexpr int kWeight4Capacity = 5000;    // weight4_words, 1-based
+// Classes are identified by (half weight <= 21, invariant <= 118); the class
+// arrays have room for every such pair, so more than 111 classes never
+// overrun (the "NNNN" diagnostic is still shown at exactly 111).
+inline constexpr int kClassCapacity = 44 * 130;
+inline constexpr int kCandidateListSize = 524291;
+inline constexpr int kCandidateCountIndex = 524289;
+inline constexpr int kOrbitMarks = 1048584;
+inline constexpr int kOrbitQueue = 1050000;
+// Ordered 4-tuples of distinct coordinates of a length-42 code: the largest
+// possible orbit of the quadruple traversal.
+inline constexpr int kQuadQueue = 42 * 41 * 40 * 39;
+inline constexpr int kPairQueue = 1799;
+
+// ---------------------------------------------------------------------------
+// Exact non-negative decimal integer, one digit (0..9) per byte, most
+// significant first.  The number owns its digit array of capacity bytes, of
+// which the first length hold the value.  Empty state: digits null, length
+// and capacity 0, both flags 0.
+struct Large {
+  std::uint8_t* digits;
+  std::int32_t length;
+  std::uint8_t negative;
+  std::uint8_t initialized;
+  std::int32_t capacity;
+};
+
+// The 0/1 generator matrix of the code being processed.  The reader fills
+// rows 0..k-1, columns 0..n-1; the search later keeps it 1-based.
+struct GeneratorMatrix {
+  std::int32_t entries[kRows][kColumns];
+  std::int32_t n;
+  std::int32_t k;
+};
