@@ -9,6 +9,8 @@
 #include "canon/popcount.h"
 #include "run/console.h"
 
+namespace sdcodes {
+
 namespace {
 
 Word AllOnes(const AnalysisState& s) {
@@ -330,3 +332,5 @@ AnalysisResult AnalyseCode(AnalysisState& s, const AnalysisSettings& settings,
   return AnalysisResult{ok, s.special_vector, ok ? count : 0, s.min_weight,
                         s.distance8_levels};
 }
+
+}  // namespace sdcodes

@@ -5,6 +5,8 @@
 
 #include "analysis/analysis_state.h"
 
+namespace sdcodes {
+
 // Analyses the code of dimension k, length n (n = 2k).  from_matrix: take the
 // code from s.code_matrix (input codes); otherwise the caller has filled
 // s.standard_rows and s.dual_rows (candidate codes).  Reads settings and the
@@ -17,3 +19,5 @@ AnalysisResult AnalyseCode(AnalysisState& s, const AnalysisSettings& settings,
 // weight_counts[w] for every w <= 8 of the code left in standard_rows and
 // dual_rows by the preceding analysis of the same code (under its settings).
 void WeightDistribution(AnalysisState& s, std::int32_t k, std::int32_t n);
+
+}  // namespace sdcodes

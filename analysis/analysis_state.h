@@ -8,6 +8,8 @@
 
 #include "state/types.h"
 
+namespace sdcodes {
+
 // What the analysis of a code is told besides the code: the run's target
 // and penultimate dimensions, the class of the candidate that made the code
 // (read by the distance-6 analysis only: 2, 4, 6 or 8), and where
@@ -110,3 +112,5 @@ struct AnalysisState {
   std::int64_t column_score[43];
   std::uint8_t column_done[43];
 };
+
+}  // namespace sdcodes

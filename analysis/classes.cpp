@@ -10,6 +10,8 @@
 #include "analysis/steps.h"
 #include "run/console.h"
 
+namespace sdcodes {
+
 namespace {
 
 // The order of the classes: by size, then half weight, then invariant.  It
@@ -179,3 +181,5 @@ std::int32_t CollectSelectedWords(AnalysisState& s) {
   }
   return total;
 }
+
+}  // namespace sdcodes

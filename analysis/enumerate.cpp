@@ -17,6 +17,8 @@
 #include "canon/popcount.h"
 #include "run/console.h"
 
+namespace sdcodes {
+
 namespace {
 
 // The list of minimum-weight words is reported full at this index (the
@@ -179,3 +181,5 @@ void WeightDistribution(AnalysisState& s, std::int32_t k, std::int32_t n) {
   EnumerateStandard(s, 0, 0, 1);
   if (s.enumeration_ok) EnumerateDual(s, 0, 0, 1);
 }
+
+}  // namespace sdcodes

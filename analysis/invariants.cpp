@@ -8,6 +8,8 @@
 #include "analysis/steps.h"
 #include "canon/popcount.h"
 
+namespace sdcodes {
+
 namespace {
 
 // The moduli and weights of the invariants.
@@ -185,3 +187,5 @@ void RefineVector(AnalysisState& s, Word v, Word& destination) {
   }
   if (candidate != 0) destination = candidate;
 }
+
+}  // namespace sdcodes

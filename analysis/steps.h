@@ -7,6 +7,8 @@
 
 #include "analysis/analysis_state.h"
 
+namespace sdcodes {
+
 // ----- Bit-vector codes and codeword enumeration (enumerate.cpp) -----------
 
 // out[i] = the Word of row i of matrix (columns j < code_length), i < k.
@@ -44,3 +46,5 @@ std::int32_t CollectSelectedWords(AnalysisState& s);
 std::int64_t CountContainedWeight4(AnalysisState& s, Word v);
 void FindWeight4Vector(AnalysisState& s);
 bool MarkWeight4Words(AnalysisState& s);
+
+}  // namespace sdcodes

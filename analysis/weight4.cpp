@@ -9,6 +9,8 @@
 #include "canon/popcount.h"
 #include "run/console.h"
 
+namespace sdcodes {
+
 namespace {
 
 // Weight of a weight-4 word's distance score.
@@ -158,3 +160,5 @@ bool MarkWeight4Words(AnalysisState& s) {
     if (!ContainsWord(v, s.weight4_words[t])) s.weight4_marks[t] = any ? 0 : 1;
   return any;
 }
+
+}  // namespace sdcodes

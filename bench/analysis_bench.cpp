@@ -3,7 +3,9 @@
 // and WeightDistribution.
 #include "bench/analysis_bench_common.h"
 
-namespace analysisbench {
+using namespace sdcodes;
+
+namespace sdcodes::analysisbench {
 namespace {
 
 using testsupport::Code;
@@ -41,6 +43,6 @@ BENCHMARK(BM_AnalyseTargetCandidate)
     ->ArgsProduct({{24, 30, 36, 42}, {6, 2}});
 
 }  // namespace
-}  // namespace analysisbench
+}  // namespace sdcodes::analysisbench
 
 BENCHMARK_MAIN();

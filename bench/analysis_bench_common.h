@@ -16,7 +16,7 @@
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 
-namespace analysisbench {
+namespace sdcodes::analysisbench {
 
 
 using testsupport::Code;
@@ -109,4 +109,4 @@ void BM_WeightDistribution(benchmark::State& state) {
 }
 BENCHMARK(BM_WeightDistribution)->Arg(24)->Arg(32)->Arg(42);
 
-}  // namespace analysisbench
+}  // namespace sdcodes::analysisbench

@@ -4,7 +4,9 @@
 #include "bench/analysis_bench_common.h"
 #include "tests/analysis/code_builders.h"
 
-namespace analysisbench {
+using namespace sdcodes;
+
+namespace sdcodes::analysisbench {
 namespace {
 
 using testsupport::Code;
@@ -45,6 +47,6 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
 BENCHMARK(BM_AnalyseTargetCandidate)->DenseRange(24, 42, 6);
 
 }  // namespace
-}  // namespace analysisbench
+}  // namespace sdcodes::analysisbench
 
 BENCHMARK_MAIN();

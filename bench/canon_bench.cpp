@@ -16,6 +16,8 @@
 #include "state/generator_state.h"
 #include "bench/canon_structures.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using benchsupport::BenchStructure;

@@ -13,7 +13,7 @@
 
 #include "tests/support/codes.h"
 
-namespace benchsupport {
+namespace sdcodes::benchsupport {
 
 struct BenchStructure {
   std::string name;
@@ -47,4 +47,4 @@ inline std::vector<BenchStructure> Structures() {
   return out;
 }
 
-}  // namespace benchsupport
+}  // namespace sdcodes::benchsupport

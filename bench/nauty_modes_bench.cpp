@@ -24,6 +24,8 @@ extern "C" {
 
 #include "bench/canon_structures.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using benchsupport::BenchStructure;

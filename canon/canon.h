@@ -7,6 +7,8 @@
 
 #include "canon/canon_state.h"
 
+namespace sdcodes {
+
 // What a canonical search produces.  The arrays live in the CanonState the
 // search ran in and stay valid until its next search.
 struct CanonResult {
@@ -45,3 +47,5 @@ void CopyRowPartition(const RowPartition& source, RowPartition& destination);
 // coordinate in no cell).
 void ColumnCellIndex(CanonState& s, const ColumnPartition& p);
 void RowCellIndex(CanonState& s, const RowPartition& r);
+
+}  // namespace sdcodes

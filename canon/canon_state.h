@@ -7,6 +7,8 @@
 
 #include "state/types.h"
 
+namespace sdcodes {
+
 // Ordered partitions of the coordinates (columns) and of the words (rows),
 // all indices 1-based: elements[1 .. element_count] lists the elements cell
 // after cell, cell c (1 .. cell_count) being elements[cell_start[c] ..
@@ -140,3 +142,5 @@ inline ColumnPartition& ColumnLevel(CanonState& s, int d) {
 inline RowPartition& RowLevel(CanonState& s, int d) {
   return s.row_partition_stack[d];
 }
+
+}  // namespace sdcodes

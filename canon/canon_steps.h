@@ -11,6 +11,8 @@
 #include "canon/canon.h"
 #include "canon/canon_state.h"
 
+namespace sdcodes {
+
 // Deepest level the search may reach and the size of the generator table.
 inline constexpr int kSearchLevelLimit = 50;
 inline constexpr int kGeneratorLimit = kMaxGenerators;
@@ -90,3 +92,5 @@ CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
 inline bool IsDiscrete(const ColumnPartition& p) {
   return p.cell_count == p.element_count;
 }
+
+}  // namespace sdcodes

@@ -28,6 +28,8 @@
 #include "run/console.h"
 #include "state/config.h"
 
+namespace sdcodes {
+
 namespace {
 
 // The group order starts at 1 for every search.
@@ -298,3 +300,5 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
 }
 
 }  // namespace
+
+}  // namespace sdcodes

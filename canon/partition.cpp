@@ -29,6 +29,8 @@
 #include "run/console.h"
 #include "state/config.h"
 
+namespace sdcodes {
+
 namespace {
 
 // Factors and moduli of the split hash of a row step (rows split by a column
@@ -580,3 +582,5 @@ void Refine(CanonState& s, int mode, RowPartition& r, ColumnPartition& p) {
   }
   CloseRows(s, r);
 }
+
+}  // namespace sdcodes

@@ -5,4 +5,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 inline int Weight(Word w) { return __builtin_popcountll(w); }
+
+}  // namespace sdcodes

@@ -9,6 +9,8 @@
 #include "run/console.h"
 #include "state/config.h"
 
+namespace sdcodes {
+
 namespace {
 
 // Modulus of the level invariant of a search-tree node.
@@ -426,3 +428,5 @@ bool FirstPath(CanonState& s, SearchPath& path, int& level,
     }
   }
 }
+
+}  // namespace sdcodes

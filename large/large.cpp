@@ -15,6 +15,8 @@
 
 #include "run/console.h"
 
+namespace sdcodes {
+
 namespace {
 
 const char kStrToNumEmpty[] =
@@ -500,3 +502,5 @@ bool SubtractLarge(Large& a, const Large& b) {
   std::free(buffer);
   return true;
 }
+
+}  // namespace sdcodes

@@ -8,6 +8,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 void StrToNum(Large& a, const char* text);
 void Convert_Int32_To_Large(std::uint32_t value, Large& a);
 void Convert_Int32_To_Large(std::int32_t value, Large& a);
@@ -39,3 +41,5 @@ int CompareLarge(const Large& a, const Large& b);
 // the answer is false.  The mass formulas with alternating signs sum their
 // positive and negative terms apart and subtract once.
 bool SubtractLarge(Large& a, const Large& b);
+
+}  // namespace sdcodes

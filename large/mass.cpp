@@ -12,6 +12,8 @@
 
 #include "large/large.h"
 
+namespace sdcodes {
+
 namespace {
 
 // result = prod_{i=1}^{rounds} (2^i + 1); the empty product is 1.
@@ -241,3 +243,5 @@ void MassWeight4Pairs(std::uint32_t n, Large& result) {
   FreeLarge(negative);
   FreeLarge(positive);
 }
+
+}  // namespace sdcodes

@@ -18,6 +18,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 void FactorialLarge(GeneratorState& s, std::uint32_t n);  // s.mass.n_factorial = n!
 void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w);
 void MassWithoutBinomial(std::uint32_t n, Large& result);
@@ -31,3 +33,5 @@ void DisjointPairChoices(std::uint32_t count, std::uint32_t j, Large& result);
 // Adds n!/|Aut| to lnumall and A_w n!/|Aut| to lnum2/4/6/8.
 void AccumulateMass(GeneratorState& s, const Large& n_factorial,
                     const Large& group_order, const std::int32_t* counts);
+
+}  // namespace sdcodes

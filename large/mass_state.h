@@ -5,7 +5,11 @@
 
 #include "state/types.h"
 
+namespace sdcodes {
+
 struct MassState {
   Large n_factorial;
   Large lnum2, lnum4, lnum6, lnum8, lnumall;
 };
+
+}  // namespace sdcodes

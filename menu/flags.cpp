@@ -32,6 +32,8 @@
 #include "state/config.h"
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 #ifndef SDCODES_VERSION
 #define SDCODES_VERSION "unknown"
 #endif
@@ -193,3 +195,5 @@ int RunFromFlags(int argc, char** argv) {
   // opened, before any is truncated.
   RunGeneration(input_path.c_str(), file_dimension);
 }
+
+}  // namespace sdcodes

@@ -4,6 +4,8 @@
 #include "menu/menu.h"
 #include "run/startup.h"
 
+using namespace sdcodes;
+
 int main(int argc, char** argv) {
   InitSettings(GlobalState());
   if (argc > 1) return RunFromFlags(argc, argv);

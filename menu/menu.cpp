@@ -25,6 +25,8 @@
 #include "run/startup.h"
 #include "run/summary.h"
 
+namespace sdcodes {
+
 namespace {
 
 constexpr int kNameLimit = 30;
@@ -368,3 +370,5 @@ void RunGeneration(const char* file_name, int file_dimension) {
   std::fflush(stdout);
   std::exit(kExitSuccess);
 }
+
+}  // namespace sdcodes

@@ -1,6 +1,8 @@
 // The console programs' numbered menu and the run it starts.
 #pragma once
 
+namespace sdcodes {
+
 // Shows the menu until Start (which runs one generation and ends the
 // program) or Exit; also ends the program, with status 0, when standard
 // input ends while the menu waits for a number or a name.
@@ -14,3 +16,5 @@
 // start or whose files are incomplete ends with its status of
 // run/exit_status.h instead (no "it=find(6)" then).
 [[noreturn]] void RunGeneration(const char* file_name, int file_dimension);
+
+}  // namespace sdcodes

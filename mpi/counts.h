@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace sdcodes {
+
 // Collective over MPI_COMM_WORLD: total[i] (at rank 0) = the sum of local[i]
 // over all processes, i < count; total is not written on the other ranks.
 void ReduceCounts(const std::uint64_t* local, std::uint64_t* total, int count);
+
+}  // namespace sdcodes

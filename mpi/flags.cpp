@@ -23,6 +23,8 @@
 #include "run/exit_status.h"
 #include "state/config.h"
 
+namespace sdcodes {
+
 #ifndef SDCODES_VERSION
 #define SDCODES_VERSION "unknown"
 #endif
@@ -155,3 +157,5 @@ std::FILE* OpenFlagItems(const MpiFlags& flags, MpiProcess& p) {
   if (items == nullptr) Say("Proces%d: the settings cannot be read.\n", p.rank);
   return items;
 }
+
+}  // namespace sdcodes

@@ -7,6 +7,8 @@
 
 #include "mpi/mpi_process.h"
 
+namespace sdcodes {
+
 struct MpiFlags {
   bool given = false;     // false: no arguments, the configuration file is read
   std::string directory;  // the directory text ("" or ending with '/')
@@ -24,3 +26,5 @@ int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags);
 // items as a stream in the configuration file's form (read and closed by
 // MasterStartUp), or null after a message.
 std::FILE* OpenFlagItems(const MpiFlags& flags, MpiProcess& p);
+
+}  // namespace sdcodes

@@ -24,6 +24,8 @@
 #include "state/config.h"
 #include "state/generator_state.h"
 
+using namespace sdcodes;
+
 namespace {
 
 MpiProcess g_process;

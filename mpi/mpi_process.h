@@ -12,6 +12,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // Sizes of the texts of the configuration file and of the paths built from
 // them.  The directory text travels to the workers as one 160-byte block.
 inline constexpr int kDirectoryBlock = 160;
@@ -120,3 +122,5 @@ void GatherSumsWorker(GeneratorState& s, MpiProcess& p);
 // MPI_Barrier that waits asleep: a blocking barrier polls the transport in
 // a tight loop and would take a whole core from a worker still at work.
 void WaitAtBarrier();
+
+}  // namespace sdcodes

@@ -42,6 +42,8 @@
 #include "search/process.h"
 #include "state/config.h"
 
+namespace sdcodes {
+
 namespace {
 
 constexpr long kFirstPauseNs = 10000;
@@ -610,3 +612,5 @@ void GatherSumsWorker(GeneratorState& s, MpiProcess& p) {
   FlushLog(s);
   (void)p;
 }
+
+}  // namespace sdcodes

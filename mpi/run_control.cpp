@@ -8,6 +8,8 @@
 #include "run/progress.h"
 #include "run/summary.h"
 
+namespace sdcodes {
+
 namespace {
 
 // Master: the record each worker is working on (0: none), by rank.
@@ -137,3 +139,5 @@ int FinishMpiRun(GeneratorState& s, const MpiProcess& p) {
   }
   return signal != 0 ? InterruptExitStatus(signal) : 0;
 }
+
+}  // namespace sdcodes

@@ -16,6 +16,8 @@
 #include "mpi/mpi_process.h"
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 inline constexpr int kDroppedOffset = 1 << 20;
 
 struct WorkerRequest {
@@ -59,3 +61,5 @@ void WorkerEndCode(GeneratorState& s);
 // signal when the run was stopped (the master uses SIGTERM for a stop that
 // came from a worker).
 int FinishMpiRun(GeneratorState& s, const MpiProcess& p);
+
+}  // namespace sdcodes

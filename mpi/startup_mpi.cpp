@@ -20,6 +20,8 @@
 #include "run/output_files.h"
 #include "state/config.h"
 
+namespace sdcodes {
+
 namespace {
 
 constexpr const char* kConfigName = kDistance6 ? "menuMPI6" : "menuMPI4";
@@ -424,3 +426,5 @@ void BroadcastParameters(MpiProcess& p, RunParameters& parameters) {
   MPI_Bcast(&cause, 1, MPI_INT, 0, MPI_COMM_WORLD);
   p.cause = cause;
 }
+
+}  // namespace sdcodes

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace sdcodes {
+
 bool WaitKey() {
   std::fflush(stdout);
   unsigned char c = 0;
@@ -71,3 +73,5 @@ void ReportFailure(GeneratorState& s, const char* text) {
     std::fflush(s.run.log_file);
   }
 }
+
+}  // namespace sdcodes

@@ -11,6 +11,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // Reads one key press: without echo and without waiting for a line end when
 // standard input is a terminal (termios), a plain one-byte read otherwise.
 // Returns false at end of input (the caller decides what that means).
@@ -42,3 +44,5 @@ void ReportNote(GeneratorState& s, const char* text);
 // A failure that ends or spoils the run: on standard output (the user's
 // console, also under mpirun), and in the log as well when there is one.
 void ReportFailure(GeneratorState& s, const char* text);
+
+}  // namespace sdcodes

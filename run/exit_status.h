@@ -8,6 +8,8 @@
 // README lists the same table.  Numbers are never reused for another cause.
 #pragma once
 
+namespace sdcodes {
+
 enum ExitStatus : int {
   kExitSuccess = 0,           // the run reached its end; menu Exit
   kExitAllocation = 1,        // the working storage could not be allocated
@@ -32,3 +34,5 @@ enum ExitStatus : int {
   // for SIGTERM), the shell's convention.
   kExitSignalBase = 128,
 };
+
+}  // namespace sdcodes

@@ -24,6 +24,8 @@
 #include "run/self_dual.h"
 #include "search/process.h"
 
+namespace sdcodes {
+
 namespace {
 
 // Drops characters up to and including the next line feed; false at end of
@@ -312,3 +314,5 @@ bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k) {
   EndRun(s);
   return true;
 }
+
+}  // namespace sdcodes

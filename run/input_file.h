@@ -10,6 +10,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // What became of one record.
 enum class RecordStatus {
   kComplete,           // self-dual [I | B]; used as read
@@ -104,3 +106,5 @@ int IntervalCount(int count, int size);
 // (the dimension the menu checked) refuses records of another dimension.
 // Returns false (after a message) when the file cannot be opened.
 bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k = 0);
+
+}  // namespace sdcodes

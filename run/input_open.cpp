@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace sdcodes {
+
 InputOpen OpenInputFile(const char* path, std::FILE*& file, int& errno_value) {
   file = nullptr;
   errno_value = 0;
@@ -54,3 +56,5 @@ void DescribeInputOpen(InputOpen result, int errno_value, const char* path,
       return;
   }
 }
+
+}  // namespace sdcodes

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+namespace sdcodes {
+
 enum class InputOpen {
   kOpened,
   kNotFound,    // no such file (or a directory on its path is missing)
@@ -24,3 +26,5 @@ InputOpen OpenInputFile(const char* path, std::FILE*& file, int& errno_value);
 // (a directory)", ... for messages.
 void DescribeInputOpen(InputOpen result, int errno_value, const char* path,
                        char* text, int size);
+
+}  // namespace sdcodes

@@ -8,6 +8,8 @@
 #include "large/large.h"
 #include "run/exit_status.h"
 
+namespace sdcodes {
+
 volatile std::sig_atomic_t g_stop_signal = 0;
 
 namespace {
@@ -119,3 +121,5 @@ void ReleaseCheckpoint(InputCheckpoint& c) {
   for (Large& a : c.sums) FreeLarge(a);
   FreeLarge(c.code_number);
 }
+
+}  // namespace sdcodes

@@ -17,6 +17,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // 0 while the run goes on; the number of the first stopping signal after.
 extern volatile std::sig_atomic_t g_stop_signal;
 
@@ -50,3 +52,5 @@ void SaveCheckpoint(const GeneratorState& s, InputCheckpoint& c);
 bool RollBack(GeneratorState& s, const InputCheckpoint& c);
 // Releases the copies of the sums.
 void ReleaseCheckpoint(InputCheckpoint& c);
+
+}  // namespace sdcodes

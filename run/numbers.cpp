@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace sdcodes {
+
 NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value) {
   int c;
   do {
@@ -39,3 +41,5 @@ NumberStatus ReadNumber(std::FILE* in, std::int64_t low, std::int64_t high,
   value = static_cast<int>(number);
   return NumberStatus::kRead;
 }
+
+}  // namespace sdcodes

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace sdcodes {
+
 enum class NumberStatus {
   kRead,        // value holds the number, which lies in [low, high]
   kOutOfRange,  // a number, but outside [low, high] (value untouched)
@@ -29,3 +31,5 @@ NumberStatus ReadNumber(std::FILE* in, std::int64_t low, std::int64_t high,
 // The same rule without a range: value is the number as written, its
 // magnitude saturated at 2^62 (kRead, kNotANumber or kEnd).
 NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value);
+
+}  // namespace sdcodes

@@ -20,6 +20,8 @@
 #include "large/mass.h"
 #include "run/console.h"
 
+namespace sdcodes {
+
 namespace {
 
 const char* FileSuffix() { return kDistance4 ? "_d4.txt" : ".txt"; }
@@ -334,3 +336,5 @@ void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequiva
   if (s.run.log_file != nullptr) std::fclose(s.run.log_file);
   s.run.log_file = nullptr;
 }
+
+}  // namespace sdcodes

@@ -6,6 +6,8 @@
 #include "run/exit_status.h"
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // The name of output file kind (0 M, 1 S, 2 R, 3 Mas) of interval i:
 // console programs (rank < 0) "<i>M.txt" ..., MPI programs prefix "cpu<r>_i
 // <i>M.txt" ... (with "_d4" before ".txt" in the distance-4 programs).
@@ -51,3 +53,5 @@ void WriteRunReport(GeneratorState& s);
 // End-of-run report of the MPI programs (every process).  total_inequivalent
 // is the master's reduced total (used on rank 0) .
 void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequivalent);
+
+}  // namespace sdcodes

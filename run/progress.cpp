@@ -11,6 +11,8 @@
 #include "large/large.h"
 #include "run/input_file.h"
 
+namespace sdcodes {
+
 int g_progress_countdown = 0;
 
 namespace {
@@ -212,3 +214,5 @@ void ProgressTick() {
   if (!g_progress.enabled && g_progress.log == nullptr) return;
   WriteLine(MonotonicSeconds(), false);
 }
+
+}  // namespace sdcodes

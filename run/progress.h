@@ -13,6 +13,8 @@
 #include "run/interrupt.h"
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 struct RunTally {
   std::int64_t file_records;      // records ('?') of the input file
   std::int64_t interval_first;    // record numbers of the interval, clipped
@@ -80,3 +82,5 @@ inline bool PollRun() {
 // Progress of the MPI master: a worker asked for work again (finished: its
 // previous code was completed), or a code was sent.
 void SetProgressLog(std::FILE* log);
+
+}  // namespace sdcodes

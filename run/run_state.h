@@ -8,6 +8,8 @@
 
 #include "state/types.h"
 
+namespace sdcodes {
+
 // The files of a run as the drivers see them (run/): the names of the
 // output files (for messages), whether writing one of them failed, and what
 // the input scan refused or converted.
@@ -53,3 +55,5 @@ struct RunState {
   Word bit_of[64];
   Word index_bit[43];
 };
+
+}  // namespace sdcodes

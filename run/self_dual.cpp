@@ -1,5 +1,7 @@
 #include "run/self_dual.h"
 
+namespace sdcodes {
+
 namespace {
 
 Word ColumnBit(int column, int n) { return Word{1} << (n - 1 - column); }
@@ -75,3 +77,5 @@ CodeCheck BringToStandardForm(Word* rows, int k, int n) {
   }
   return CodeCheck::kConverted;
 }
+
+}  // namespace sdcodes

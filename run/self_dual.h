@@ -10,6 +10,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 enum class CodeCheck {
   kStandardForm,       // self-dual and already [I | B]; rows unchanged
   kConverted,          // self-dual, rows rewritten to an equivalent [I | B]
@@ -26,3 +28,5 @@ enum class CodeCheck {
 // others behind them in theirs (a coordinate permutation) gives [I | B].
 // The classification only needs the code up to equivalence.
 CodeCheck BringToStandardForm(Word* rows, int k, int n);
+
+}  // namespace sdcodes

@@ -9,6 +9,8 @@
 #include "large/mass.h"
 #include "run/console.h"
 
+namespace sdcodes {
+
 void* (*g_partition_stack_allocator)(std::size_t) = std::malloc;
 
 void InitSettings(GeneratorState& s) {
@@ -109,3 +111,5 @@ void ReleaseRun(GeneratorState& s) {
   s.canon.column_partition_stack = nullptr;
   s.canon.row_partition_stack = nullptr;
 }
+
+}  // namespace sdcodes

@@ -5,6 +5,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // Program start: the initial settings (target dimension 21, interval size
 // 1000, interval 1, matrices printed, min_vector_weight 2, ...).
 void InitSettings(GeneratorState& s);
@@ -22,3 +24,5 @@ void ReleaseRun(GeneratorState& s);
 // to exercise the allocation-failure path; the blocks are released with
 // std::free, so a replacement must return malloc-compatible memory or null.
 extern void* (*g_partition_stack_allocator)(std::size_t);
+
+}  // namespace sdcodes

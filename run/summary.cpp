@@ -8,6 +8,8 @@
 #include "run/input_file.h"
 #include "run/interrupt.h"
 
+namespace sdcodes {
+
 namespace {
 
 // The sum that decides completeness and its closed form.
@@ -133,3 +135,5 @@ int FinishConsoleRun(const GeneratorState& s) {
   }
   return 0;
 }
+
+}  // namespace sdcodes

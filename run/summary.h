@@ -16,6 +16,8 @@
 #include "run/progress.h"
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 enum class Verdict { kComplete, kPartial, kInterrupted };
 
 // Decides the verdict from the deciding sum of the tally, at the length
@@ -30,3 +32,5 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
 // output.  Returns the exit status the run ends with: 0, or 128 + the signal
 // for an interrupted run.
 int FinishConsoleRun(const GeneratorState& s);
+
+}  // namespace sdcodes

@@ -9,6 +9,8 @@
 #include "sdcodes/list_files.h"
 #include "sdcodes/lists/list_check.h"
 
+namespace sdcodes {
+
 void AddCheckCommand(CLI::App& app) {
   struct Options {
     std::vector<std::string> files;
@@ -47,3 +49,5 @@ void AddCheckCommand(CLI::App& app) {
     }
   });
 }
+
+}  // namespace sdcodes

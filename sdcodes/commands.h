@@ -7,7 +7,11 @@
 
 #include <CLI/CLI.hpp>
 
+namespace sdcodes {
+
 void AddCheckCommand(CLI::App& app);
 void AddMergeCommand(CLI::App& app);
 void AddExportCommand(CLI::App& app);
 void AddRunCommand(CLI::App& app);
+
+}  // namespace sdcodes

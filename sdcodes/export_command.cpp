@@ -9,6 +9,8 @@
 #include "sdcodes/commands.h"
 #include "sdcodes/list_files.h"
 
+namespace sdcodes {
+
 void AddExportCommand(CLI::App& app) {
   struct Options {
     std::vector<std::string> files;
@@ -68,3 +70,5 @@ void AddExportCommand(CLI::App& app) {
                  options->out.c_str());
   });
 }
+
+}  // namespace sdcodes

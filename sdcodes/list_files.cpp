@@ -6,6 +6,8 @@
 #include "run/exit_status.h"
 #include "sdcodes/lists/list_check.h"
 
+namespace sdcodes {
+
 int ReadListFiles(const std::vector<std::string>& files, const char* command, CodeList& list) {
   for (const std::string& path : files) {
     std::error_code ec;
@@ -87,3 +89,5 @@ int PrepareList(const std::vector<std::string>& files, int jobs, const ListFilte
   SortByCanonicalKey(out.codes);
   return kExitSuccess;
 }
+
+}  // namespace sdcodes

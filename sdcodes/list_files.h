@@ -12,6 +12,8 @@
 #include "sdcodes/lists/code_list.h"
 #include "sdcodes/lists/list_writers.h"
 
+namespace sdcodes {
+
 // Reads every file into list; a file that is missing, not a regular file or
 // unreadable is reported on standard error ("sdcodes <command>: ...") and
 // gives kExitInputUnreadable, otherwise kExitSuccess.
@@ -39,3 +41,5 @@ struct PreparedList {
 // left out (the first of a class in file order stays).
 int PrepareList(const std::vector<std::string>& files, int jobs, const ListFilter& filter,
                 const char* command, PreparedList& out);
+
+}  // namespace sdcodes

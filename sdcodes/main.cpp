@@ -5,6 +5,8 @@
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
 
+using namespace sdcodes;
+
 int main(int argc, char** argv) {
   CLI::App app{
       "sdcodes: check, merge and export lists of binary self-dual codes (the M "

@@ -9,6 +9,8 @@
 #include "sdcodes/commands.h"
 #include "sdcodes/list_files.h"
 
+namespace sdcodes {
+
 void AddMergeCommand(CLI::App& app) {
   struct Options {
     std::vector<std::string> files;
@@ -53,3 +55,5 @@ void AddMergeCommand(CLI::App& app) {
                 prepared.filtered);
   });
 }
+
+}  // namespace sdcodes

@@ -56,6 +56,8 @@
 #include "sdcodes/commands.h"
 #include "sdcodes/list_files.h"
 
+namespace sdcodes {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -834,3 +836,5 @@ void AddRunCommand(CLI::App& app) {
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
   });
 }
+
+}  // namespace sdcodes

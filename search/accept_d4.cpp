@@ -16,6 +16,8 @@
 #include "search/search.h"
 #include "search/tuple_orbit.h"
 
+namespace sdcodes {
+
 void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
   s.run.generated_codes += 1;
   if (!s.run.mpi_program && s.run.generated_codes % interval == 0) {
@@ -129,3 +131,5 @@ bool AcceptAugmentation(GeneratorState& s, GeneratorMatrix& M) {
   else
     return AcceptAugmentationD6(s, M);
 }
+
+}  // namespace sdcodes

@@ -17,6 +17,8 @@
 #include "search/search.h"
 #include "search/tuple_orbit.h"
 
+namespace sdcodes {
+
 void RaiseSupportValues(GeneratorState& s, int n) {
   std::int32_t m = 0;
   for (int j = 1; j <= n; ++j)
@@ -268,3 +270,5 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   if (M.k < s.run.target_dimension) ComputeActionMatrices(s, M);
   return true;
 }
+
+}  // namespace sdcodes

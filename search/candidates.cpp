@@ -12,6 +12,8 @@
 #include "run/console.h"
 #include "search/search.h"
 
+namespace sdcodes {
+
 namespace {
 
 // Splits the a candidate bits into a low half of h bits and a high half of
@@ -183,3 +185,5 @@ void BuildAugmentedCode(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   else
     BuildAugmentedCodeD6(s, L, M, y, k, n);
 }
+
+}  // namespace sdcodes

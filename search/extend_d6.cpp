@@ -11,6 +11,8 @@
 
 #include "search/search.h"
 
+namespace sdcodes {
+
 void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
                           Word y, int k, int n) {
   M.n = n;
@@ -132,3 +134,5 @@ void ClassifyCandidate(GeneratorState& s, std::int32_t v) {
   }
   s.search.current_class = result;
 }
+
+}  // namespace sdcodes

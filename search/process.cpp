@@ -11,6 +11,8 @@
 #include "run/progress.h"
 #include "search/search.h"
 
+namespace sdcodes {
+
 void ProcessInputCode(GeneratorState& s) { ProcessInputCodePiece(s, kWholeTree); }
 
 void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
@@ -136,3 +138,5 @@ bool SplitOffPart(SearchWalk& walk, int a, SearchPiece& part) {
   }
   return false;
 }
+
+}  // namespace sdcodes

@@ -3,6 +3,8 @@
 
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // Processes the code in s.run.current_matrix (rows 0..k-1, columns 0..n-1):
 // every extension up to target_dimension is tested; accepted codes at the
 // target dimension are counted, accumulated into the mass sums and written.
@@ -24,3 +26,5 @@ void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece);
 // subtrees).  false, with the walk unchanged, when every open level is at
 // its last candidate.
 bool SplitOffPart(SearchWalk& walk, int a, SearchPiece& part);
+
+}  // namespace sdcodes

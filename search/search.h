@@ -72,6 +72,8 @@
 #include "canon/canon.h"
 #include "state/generator_state.h"
 
+namespace sdcodes {
+
 // ----- Working tables and group action -------------------------------------
 
 // The k x n 0/1 matrix (rows 0..k-1, columns 0..n-1 of M) in the centred
@@ -174,3 +176,5 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M);
 // Distance 6: false when candidate i of dimension a is skipped; otherwise
 // sets current_class for the analysis of its extension.
 bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i);
+
+}  // namespace sdcodes

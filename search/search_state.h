@@ -8,6 +8,8 @@
 #include "canon/canon_state.h"
 #include "state/types.h"
 
+namespace sdcodes {
+
 // The centred Word layout of the augmentation search.  A code of dimension
 // k (length 2k) occupies bits kLayoutCentre - k .. kLayoutCentre + k - 1 of
 // every row, its column c (1-based) at bit LayoutColumnBit(k, c), so column
@@ -120,3 +122,5 @@ struct SearchState {
   // default), and where the walk stands.
   SearchWalk walk;
 };
+
+}  // namespace sdcodes

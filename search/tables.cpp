@@ -5,6 +5,8 @@
 
 #include "analysis/analyse.h"
 
+namespace sdcodes {
+
 void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M,
                    int n, int k) {
   for (int r = 0; r <= k && r < kRows; ++r) L.rows[r] = 0;
@@ -63,3 +65,5 @@ void ComputeActionMatrices(GeneratorState& s, const GeneratorMatrix& M) {
         if (M.entries[r][perm[c]] == 1) A[r - 1] |= Word{1} << (k - c);
   }
 }
+
+}  // namespace sdcodes

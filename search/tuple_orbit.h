@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace sdcodes {
+
 // Index of an ordered tuple of coordinates 0..43 in a mark table.
 template <int kArity>
 inline std::int64_t TupleIndex(const int (&t)[kArity]) {
@@ -63,3 +65,5 @@ OrbitWalk WalkTupleOrbit(const std::int32_t (*generators)[44],
   }
   return result;
 }
+
+}  // namespace sdcodes

@@ -6,6 +6,8 @@
 // steps up to a chosen target dimension).
 #pragma once
 
+namespace sdcodes {
+
 #ifndef SDCODES_DISTANCE
 #error "SDCODES_DISTANCE must be defined as 4 or 6"
 #endif
@@ -24,3 +26,5 @@ inline constexpr bool kDistance6 = (SDCODES_DISTANCE == 6);
 inline constexpr int kMaxTargetDimension = 21;
 inline constexpr int kStepDimension = kDistance4 ? 2 : 1;
 inline constexpr int kMaxInputDimension = kMaxTargetDimension - kStepDimension;
+
+}  // namespace sdcodes

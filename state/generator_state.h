@@ -27,6 +27,8 @@
 #include "state/config.h"
 #include "state/types.h"
 
+namespace sdcodes {
+
 // One record for each part of the generator, owned by the folder that
 // writes it.
 struct GeneratorState {
@@ -47,3 +49,5 @@ inline void SetTargetDimension(GeneratorState& s, int target) {
 
 // The process's one GeneratorState (zero-initialised static storage).
 GeneratorState& GlobalState();
+
+}  // namespace sdcodes

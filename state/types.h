@@ -5,6 +5,8 @@
 
 #include "state/config.h"
 
+namespace sdcodes {
+
 // One binary vector of length at most 42.  Column j (0-based) of a vector of
 // length n is bit n-1-j; coordinate c (1-based) is bit n-c.
 using Word = std::uint64_t;
@@ -57,3 +59,5 @@ struct GeneratorMatrix {
   std::int32_t n;
   std::int32_t k;
 };
+
+}  // namespace sdcodes

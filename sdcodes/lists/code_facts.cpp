@@ -33,6 +33,8 @@
 #include <cmath>
 #include <vector>
 
+namespace sdcodes {
+
 #if !HAVE_TLS
 #error "the nauty library must be built with thread-local storage (USE_TLS)"
 #endif
@@ -385,3 +387,5 @@ void AnalyseCode(const CodeRecord& record, AnalysisScratch& s, CodeFacts& facts)
   }
   facts.hash = h;
 }
+
+}  // namespace sdcodes

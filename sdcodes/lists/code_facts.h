@@ -12,6 +12,8 @@
 #include "sdcodes/lists/code_list.h"
 #include "sdcodes/lists/exact_int.h"
 
+namespace sdcodes {
+
 struct CodeFacts {
   // Empty when the rows generate a self-dual [n, n/2] code and nauty's
   // results passed their own checks; otherwise why not.
@@ -47,3 +49,5 @@ int ReduceRows(Word* rows, int count, int n);
 
 // Releases nauty's thread-local working storage of the calling thread.
 void ReleaseNautyThreadStorage();
+
+}  // namespace sdcodes

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace sdcodes {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -214,3 +216,5 @@ bool ReadCodeFile(const std::string& path, CodeList& list) {
 std::string Place(const CodeList& list, int file, int line) {
   return list.files[static_cast<std::size_t>(file)] + ":" + std::to_string(line);
 }
+
+}  // namespace sdcodes

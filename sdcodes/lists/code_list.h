@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace sdcodes {
+
 constexpr int kMaxLength = 42;     // the programs' largest codes
 constexpr int kMaxDimension = 21;
 
@@ -49,3 +51,5 @@ bool ReadCodeFile(const std::string& path, CodeList& list);
 
 // "FILE:LINE" of a record or problem.
 std::string Place(const CodeList& list, int file, int line);
+
+}  // namespace sdcodes

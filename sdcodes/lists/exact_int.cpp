@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace sdcodes {
+
 ExactInt ExactFromSmall(std::uint64_t value) {
   ExactInt a;
   a.limbs[0] = static_cast<std::uint32_t>(value);
@@ -147,3 +149,5 @@ double ExactAsDouble(const ExactInt& a) {
     value = value * 4294967296.0 + a.limbs[static_cast<std::size_t>(i)];
   return value;
 }
+
+}  // namespace sdcodes

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace sdcodes {
+
 struct ExactInt {
   std::array<std::uint32_t, 8> limbs{};
 };
@@ -34,3 +36,5 @@ bool ParseExact(const std::string& text, ExactInt& a);
 ExactInt ExactFactorial(int n);
 // Approximate value, for the powers-of-ten table and consistency checks.
 double ExactAsDouble(const ExactInt& a);
+
+}  // namespace sdcodes

@@ -11,6 +11,8 @@
 #include "large/large.h"
 #include "large/mass.h"
 
+namespace sdcodes {
+
 std::vector<CodeFacts> AnalyseList(const CodeList& list, int jobs, bool progress) {
   const std::size_t total = list.records.size();
   std::vector<CodeFacts> facts(total);
@@ -322,3 +324,5 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
   std::fprintf(out, "verdict: %s\n", VerdictText(s.verdict));
   return s;
 }
+
+}  // namespace sdcodes

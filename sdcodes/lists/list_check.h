@@ -12,6 +12,8 @@
 #include "sdcodes/lists/code_list.h"
 #include "sdcodes/lists/exact_int.h"
 
+namespace sdcodes {
+
 // Analyses every record of the list on `jobs` threads (0: all cores); with
 // progress, a progress line on standard error while it runs.
 std::vector<CodeFacts> AnalyseList(const CodeList& list, int jobs, bool progress);
@@ -71,3 +73,5 @@ struct CheckSummary {
 CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out);
 
 const char* VerdictText(Verdict v);
+
+}  // namespace sdcodes

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace sdcodes {
+
 namespace {
 
 int CompareKeys(const ListedCode& a, const ListedCode& b) {
@@ -237,3 +239,5 @@ void WriteExport(const std::vector<ListedCode>& codes, int n, ExportFormat forma
     }
   }
 }
+
+}  // namespace sdcodes

@@ -12,6 +12,8 @@
 #include "sdcodes/lists/code_list.h"
 #include "sdcodes/lists/list_check.h"
 
+namespace sdcodes {
+
 // One code of an output list.
 struct ListedCode {
   const CodeRecord* record = nullptr;
@@ -41,3 +43,5 @@ enum class ExportFormat { kGap, kMagma, kSage, kJson };
 // The whole list in one format, serial numbers 1..N in the given order.
 void WriteExport(const std::vector<ListedCode>& codes, int n, ExportFormat format,
                  std::FILE* out);
+
+}  // namespace sdcodes

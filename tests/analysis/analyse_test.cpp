@@ -5,7 +5,9 @@
 #include "canon/popcount.h"
 #include "tests/support/nauty.h"
 
-namespace analysistest {
+using namespace sdcodes;
+
+namespace sdcodes::analysistest {
 namespace {
 
 using testsupport::Weight64;
@@ -349,4 +351,4 @@ TEST(Levels, ZeroDimension) {
 }
 
 }  // namespace
-}  // namespace analysistest
+}  // namespace sdcodes::analysistest

@@ -19,7 +19,7 @@
 #include "tests/support/codes.h"
 #include "tests/analysis/code_builders.h"
 
-namespace analysistest {
+namespace sdcodes::analysistest {
 
 using testsupport::Code;
 using testsupport::Row;
@@ -175,4 +175,4 @@ inline bool ClassTablesClear(const GeneratorState& s) {
   return true;
 }
 
-}  // namespace analysistest
+}  // namespace sdcodes::analysistest

@@ -5,7 +5,9 @@
 
 #include "canon/popcount.h"
 
-namespace analysistest {
+using namespace sdcodes;
+
+namespace sdcodes::analysistest {
 namespace {
 
 using testsupport::Weight64;
@@ -422,4 +424,4 @@ TEST(Distance6Levels, CandidateNeedsBothNewCoordinates) {
 #endif  // SDCODES_DISTANCE == 6
 
 }  // namespace
-}  // namespace analysistest
+}  // namespace sdcodes::analysistest

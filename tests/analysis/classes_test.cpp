@@ -2,7 +2,9 @@
 // small hand-made word sets.
 #include "tests/analysis/analysis_fixture.h"
 
-namespace analysistest {
+using namespace sdcodes;
+
+namespace sdcodes::analysistest {
 namespace {
 
 struct SyntheticWord {
@@ -130,4 +132,4 @@ TEST(Classes, ManyClassesNeverOverrun) {
 }
 
 }  // namespace
-}  // namespace analysistest
+}  // namespace sdcodes::analysistest

@@ -12,7 +12,7 @@
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 
-namespace analysistest {
+namespace sdcodes::analysistest {
 
 using testsupport::Code;
 using testsupport::Row;
@@ -117,4 +117,4 @@ inline Row RandomEvenVector(int n, int weight, std::mt19937_64& rng) {
   return z;
 }
 
-}  // namespace analysistest
+}  // namespace sdcodes::analysistest

@@ -3,7 +3,9 @@
 
 #include "run/console.h"
 
-namespace analysistest {
+using namespace sdcodes;
+
+namespace sdcodes::analysistest {
 namespace {
 
 using testsupport::AllCodewords;
@@ -255,4 +257,4 @@ TEST(MinimumWeightList, ReportsAtTheLimitAndNeverOverruns) {
 }
 
 }  // namespace
-}  // namespace analysistest
+}  // namespace sdcodes::analysistest

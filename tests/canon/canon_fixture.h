@@ -19,7 +19,7 @@
 #include "tests/support/codes.h"
 #include "tests/support/nauty.h"
 
-namespace canontest {
+namespace sdcodes::canontest {
 
 using testsupport::Code;
 
@@ -231,4 +231,4 @@ inline std::vector<std::uint64_t> Scramble(int n, std::vector<std::uint64_t> wor
   return words;
 }
 
-}  // namespace canontest
+}  // namespace sdcodes::canontest

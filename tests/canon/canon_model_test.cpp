@@ -7,6 +7,8 @@
 #include "tests/canon/reference_model.h"
 #include "tests/canon/structures.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using canontest::LargeText;

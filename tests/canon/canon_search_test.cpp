@@ -4,6 +4,8 @@
 #include "tests/canon/canon_fixture.h"
 #include "tests/canon/structures.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using canontest::GeneratedOrder;

@@ -2,6 +2,8 @@
 // whose results can be followed by hand.
 #include "tests/canon/canon_fixture.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using canontest::LoadWords;

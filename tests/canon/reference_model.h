@@ -11,7 +11,7 @@
 
 #include "tests/support/nauty.h"
 
-namespace refmodel {
+namespace sdcodes::refmodel {
 
 struct Partition {
   std::vector<int> elements;  // 1-based, [0] unused
@@ -562,4 +562,4 @@ class Model {
   Record cur_, first_, best_;
 };
 
-}  // namespace refmodel
+}  // namespace sdcodes::refmodel

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace canontest {
+namespace sdcodes::canontest {
 
 struct NamedStructure {
   std::string name;
@@ -95,4 +95,4 @@ inline std::vector<NamedStructure> SymmetricStructures() {
   return out;
 }
 
-}  // namespace canontest
+}  // namespace sdcodes::canontest

@@ -6,6 +6,8 @@
 
 #include "tests/d4/search_support.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using namespace searchtest;

@@ -27,7 +27,7 @@
 #include "tests/support/codes.h"
 #include "tests/support/nauty.h"
 
-namespace searchtest {
+namespace sdcodes::searchtest {
 
 using testsupport::Code;
 using testsupport::Row;
@@ -262,4 +262,4 @@ inline std::string RunD6FromStart(const std::string& dir, int t) {
   return RunProgram(ExeD6(), dir, "3\n" + std::to_string(t) + "\n1\n");
 }
 
-}  // namespace searchtest
+}  // namespace sdcodes::searchtest

@@ -15,6 +15,8 @@
 #include "search/process.h"
 #include "state/generator_state.h"
 
+using namespace sdcodes;
+
 namespace {
 
 struct Outcome {

@@ -9,6 +9,8 @@
 #include "search/tuple_orbit.h"
 #include "tests/d4/search_support.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using namespace searchtest;

@@ -12,6 +12,8 @@
 #include "tests/mpi/mpi_harness.h"
 #include "tests/support/run_program.h"
 
+using namespace sdcodes;
+
 namespace {
 
 namespace fs = std::filesystem;

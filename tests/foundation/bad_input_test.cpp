@@ -14,6 +14,8 @@
 #include "tests/foundation/util.h"
 #include "tests/support/bad_inputs.h"
 
+using namespace sdcodes;
+
 using foundation::ReadFile;
 using foundation::WriteFile;
 

@@ -18,6 +18,8 @@
 #include "tests/foundation/util.h"
 #include "tests/support/codes.h"
 
+using namespace sdcodes;
+
 namespace {
 
 std::FILE* Stream(const std::string& text) {

@@ -9,6 +9,8 @@
 #include "large/large.h"
 #include "tests/foundation/util.h"
 
+using namespace sdcodes;
+
 using foundation::Digits;
 
 namespace {

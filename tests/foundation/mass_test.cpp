@@ -9,6 +9,8 @@
 #include "large/mass.h"
 #include "tests/foundation/util.h"
 
+using namespace sdcodes;
+
 using foundation::Digits;
 
 namespace {

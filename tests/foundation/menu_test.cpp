@@ -11,6 +11,8 @@
 #include "tests/foundation/util.h"
 #include "tests/support/codes.h"
 
+using namespace sdcodes;
+
 using foundation::ReadFile;
 using foundation::WriteFile;
 

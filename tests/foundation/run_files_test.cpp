@@ -14,6 +14,8 @@
 #include "run/startup.h"
 #include "tests/foundation/util.h"
 
+using namespace sdcodes;
+
 using foundation::Digits;
 using foundation::ReadFile;
 

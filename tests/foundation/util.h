@@ -14,7 +14,7 @@
 
 #include "state/generator_state.h"
 
-namespace foundation {
+namespace sdcodes::foundation {
 
 // Key waits of the core read standard input; a test must never wait for a
 // person, so standard input is /dev/null from the start.
@@ -67,4 +67,4 @@ inline std::string Digits(const Large& a) {
   return s;
 }
 
-}  // namespace foundation
+}  // namespace sdcodes::foundation

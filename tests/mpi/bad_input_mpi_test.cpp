@@ -9,6 +9,8 @@
 #include "tests/mpi/mpi_harness.h"
 #include "tests/support/bad_inputs.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using namespace mpitest;

@@ -14,6 +14,8 @@
 #include "large/mass.h"
 #include "tests/mpi/mpi_harness.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using namespace mpitest;

@@ -23,7 +23,7 @@
 #include "run/startup.h"
 #include "state/generator_state.h"
 
-namespace mpitest {
+namespace sdcodes::mpitest {
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -223,4 +223,4 @@ inline std::string ConfigText(const Config& c) {
   return text;
 }
 
-}  // namespace mpitest
+}  // namespace sdcodes::mpitest

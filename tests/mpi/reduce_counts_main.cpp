@@ -7,6 +7,8 @@
 
 #include "mpi/counts.h"
 
+using namespace sdcodes;
+
 int main(int argc, char** argv) {
   MPI_Init(&argc, &argv);
   int rank = 0;

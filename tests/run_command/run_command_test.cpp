@@ -20,6 +20,8 @@
 #include "run/exit_status.h"
 #include "tests/support/run_program.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using testsupport::ProgramResult;

@@ -8,6 +8,8 @@
 
 #include "run/interrupt.h"
 
+using namespace sdcodes;
+
 namespace {
 
 int ChildStatus(void (*body)()) {

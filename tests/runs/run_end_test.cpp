@@ -20,6 +20,8 @@
 #include "run/input_file.h"
 #include "state/generator_state.h"
 
+using namespace sdcodes;
+
 namespace {
 
 const std::string kD4 = std::string(SDCODES_BINARY_DIR) + "/sdcodes-interactive-d4";

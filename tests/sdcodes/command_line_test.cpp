@@ -4,6 +4,8 @@
 #include "run/exit_status.h"
 #include "tests/sdcodes/program.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using namespace sdtest;

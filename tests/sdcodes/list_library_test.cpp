@@ -11,6 +11,8 @@
 #include "tests/sdcodes/program.h"
 #include "tests/support/nauty.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using testsupport::Code;

@@ -14,6 +14,8 @@
 #include "run/exit_status.h"
 #include "tests/sdcodes/program.h"
 
+using namespace sdcodes;
+
 namespace {
 
 using namespace sdtest;

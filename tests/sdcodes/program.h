@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace sdtest {
+namespace sdcodes::sdtest {
 
 struct Outcome {
   int status = -1;     // exit status
@@ -53,9 +53,9 @@ inline Outcome RunSdcodes(const std::string& dir, const std::string& args) {
   return o;
 }
 
-}  // namespace sdtest
+}  // namespace sdcodes::sdtest
 
-namespace sdtest {
+namespace sdcodes::sdtest {
 
 // One record of an M file as text: header, rows and weight line.
 struct RecordText {
@@ -118,4 +118,4 @@ inline void ClassifyD6(const std::string& dir, int t) {
   std::system(cmd.c_str());
 }
 
-}  // namespace sdtest
+}  // namespace sdcodes::sdtest

@@ -11,7 +11,7 @@
 
 #include "tests/support/codes.h"
 
-namespace testsupport {
+namespace sdcodes::testsupport {
 
 struct BadInputCase {
   const char* name;
@@ -78,4 +78,4 @@ inline std::vector<BadInputCase> BadInputCases() {
   };
 }
 
-}  // namespace testsupport
+}  // namespace sdcodes::testsupport

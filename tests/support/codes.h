@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace sdcodes::testsupport {
 
 using Row = std::vector<int>;
 
@@ -277,4 +277,4 @@ inline int KnownSelfDualCount(int n) {
   return (n >= 2 && n <= 32 && n % 2 == 0) ? counts[n / 2 - 1] : -1;
 }
 
-}  // namespace testsupport
+}  // namespace sdcodes::testsupport

@@ -17,7 +17,7 @@
 
 #include "tests/support/codes.h"
 
-namespace testsupport {
+namespace sdcodes::testsupport {
 
 // Exact decimal product of small factors (group orders beyond 2^64).
 inline std::string MultiplyDecimal(const std::string& a, unsigned long long f) {
@@ -132,4 +132,4 @@ inline NautyResult NautyCode(const Code& c) {
   return NautyIncidence(c.n, WordsUpTo(c, SpanningWeight(c)));
 }
 
-}  // namespace testsupport
+}  // namespace sdcodes::testsupport

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace sdcodes::testsupport {
 
 struct ProgramResult {
   int status = -1;    // exit status, or 128 + signal
@@ -96,4 +96,4 @@ struct ScratchDir {
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
-}  // namespace testsupport
+}  // namespace sdcodes::testsupport

@@ -19,6 +19,8 @@
 
 #include "tests/support/bad_inputs.h"
 
+using namespace sdcodes;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {

@@ -20,6 +20,8 @@
 #include "search/process.h"
 #include "tests/support/bad_inputs.h"
 
+using namespace sdcodes;
+
 namespace {
 
 [[noreturn]] void Fault(const char* what) {

@@ -13,6 +13,8 @@
 #include "run/numbers.h"
 #include "tests/support/codes.h"
 
+using namespace sdcodes;
+
 namespace {
 
 [[noreturn]] void Fault(const char* what) {
