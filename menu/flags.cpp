@@ -18,7 +18,6 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +28,7 @@
 #include "run/input_file.h"
 #include "run/input_open.h"
 #include "run/startup.h"
+#include "run/numbers.h"
 #include "state/config.h"
 #include "state/generator_state.h"
 
@@ -42,18 +42,6 @@ namespace {
 
 constexpr const char* kProgram =
     kDistance4 ? "sdcodes-interactive-d4" : "sdcodes-interactive-d6";
-
-// The whole text must be one decimal number (the menu reads "%d"; a flag
-// value has no rest of line that could be dropped).
-bool ParseNumber(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
 
 int Refuse(int status, const char* menu_text, const std::string& detail) {
   std::fputs(menu_text, stdout);
@@ -142,7 +130,7 @@ int RunFromFlags(int argc, char** argv) {
   int value = 0;
   if (target != nullptr && target->count() > 0) {
     const int lowest = file_dimension + 1;
-    if (!ParseNumber(target_text, value)) {
+    if (!ParseWholeNumber(target_text, value)) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--target " + target_text + " is not a number");
     }
@@ -153,7 +141,7 @@ int RunFromFlags(int argc, char** argv) {
     SetTargetDimension(s, value);
   }
   if (size->count() > 0) {
-    if (!ParseNumber(size_text, value)) {
+    if (!ParseWholeNumber(size_text, value)) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--interval-size " + size_text + " is not a number");
     }
@@ -168,7 +156,7 @@ int RunFromFlags(int argc, char** argv) {
   }
   if (interval->count() > 0) {
     const int intervals = IntervalCount(count, s.run.interval_size);
-    if (!ParseNumber(interval_text, value) || value < 1 || value > intervals) {
+    if (!ParseWholeNumber(interval_text, value) || value < 1 || value > intervals) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--interval must be a number between 1 and " + std::to_string(intervals));
     }

@@ -13,14 +13,13 @@
 #include "mpi/flags.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "mpi/mpi_process.h"
 #include "run/exit_status.h"
+#include "run/numbers.h"
 #include "state/config.h"
 
 namespace sdcodes {
@@ -32,16 +31,6 @@ namespace sdcodes {
 namespace {
 
 constexpr const char* kProgram = kDistance4 ? "sdcodes-mpi-d4" : "sdcodes-mpi-d6";
-
-bool ParseNumber(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
 
 }  // namespace
 
@@ -106,7 +95,7 @@ int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags) {
   items.push_back({&interval, "Proces%d: INTERVAL is not valid! \n"});
   for (const Item& item : items) {
     int value = 0;
-    if (!ParseNumber(*item.text, value)) {
+    if (!ParseWholeNumber(*item.text, value)) {
       if (rank == 0) Say(item.message, rank);
       return kExitUsage;
     }

@@ -1,6 +1,7 @@
 #include "run/numbers.h"
 
 #include <cctype>
+#include <climits>
 
 namespace sdcodes {
 
@@ -40,6 +41,18 @@ NumberStatus ReadNumber(std::FILE* in, std::int64_t low, std::int64_t high,
   if (number < low || number > high) return NumberStatus::kOutOfRange;
   value = static_cast<int>(number);
   return NumberStatus::kRead;
+}
+
+bool ParseWholeNumber(const std::string& text, int& value) {
+  if (text.empty()) return false;
+  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (in == nullptr) return false;
+  int number = 0;
+  const bool whole = ReadNumber(in, INT_MIN, INT_MAX, number) == NumberStatus::kRead &&
+                     std::getc(in) == EOF;
+  std::fclose(in);
+  if (whole) value = number;
+  return whole;
 }
 
 }  // namespace sdcodes

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace sdcodes {
 
@@ -31,5 +32,9 @@ NumberStatus ReadNumber(std::FILE* in, std::int64_t low, std::int64_t high,
 // The same rule without a range: value is the number as written, its
 // magnitude saturated at 2^62 (kRead, kNotANumber or kEnd).
 NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value);
+
+// A whole text that is one number of int range by the same rule (a
+// command-line value): nothing may follow the number, not even white space.
+bool ParseWholeNumber(const std::string& text, int& value);
 
 }  // namespace sdcodes
