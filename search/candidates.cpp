@@ -110,13 +110,19 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
 }
 
 void DualRowsFromStandard(GeneratorState& s, int m) {
+  // The m x m block of S is transposed: bit c of S[i] becomes bit m + i of
+  // D[c].  Only the set bits are visited (the block is sparse after the
+  // glue steps, and this runs for every extension tested).
   const Word* S = s.analysis.standard_rows;
   Word* D = s.analysis.dual_rows;
   const Word* bit_of = s.run.bit_of;
+  const Word block = (Word{1} << m) - 1;  // m <= 22
   for (int c = 0; c < m; ++c) D[c] = bit_of[c];
-  for (int i = 0; i < m; ++i)
-    for (int c = 0; c < m; ++c)
-      if ((S[i] >> c) & 1) D[c] |= bit_of[m + i];
+  for (int i = 0; i < m; ++i) {
+    const Word high = bit_of[m + i];
+    for (Word bits = S[i] & block; bits != 0; bits &= bits - 1)
+      D[__builtin_ctzll(bits)] |= high;
+  }
 }
 
 void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
