@@ -44,10 +44,14 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
     for (int r = 0; r <= k + 1; ++r) M.entries[r][0] = 0;
     // Column 1 is the new identity column, columns 2 .. n+1 are the
     // parent's columns, column n+2 the glue column.
+    // Column c sits at bit LayoutColumnBit(k + 1, c), falling with c: the
+    // row is read from its top column down by one shift per entry.
+    const int top = LayoutColumnBit(k + 1, 1);
     for (int r = 1; r <= k + 1; ++r) {
-      const Word row = rows[k + 1 - r];
+      const Word row = rows[k + 1 - r] << (63 - top);
+      std::int32_t* entry = M.entries[r];
       for (int c = 1; c <= n + 2; ++c)
-        M.entries[r][c] = static_cast<std::int32_t>((row >> LayoutColumnBit(k + 1, c)) & 1);
+        entry[c] = static_cast<std::int32_t>((row >> (64 - c)) & 1);
     }
   }
 
