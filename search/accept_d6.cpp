@@ -264,6 +264,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
     accepted = walk == OrbitWalk::kReached;
   }
   if (!accepted) return false;
+  FillExtensionMatrixD6(s.search.level_codes[M.k], M);
 
   // The accepted code is extended further: its group acts on the next
   // candidates.

@@ -39,26 +39,31 @@ void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LayoutLowestBit(k + 1);
   DualRowsFromStandard(s, k + 1);
 
-  if (k < s.run.target_dimension) {
-    for (int c = 0; c < kColumns; ++c) M.entries[0][c] = 0;
-    for (int r = 0; r <= k + 1; ++r) M.entries[r][0] = 0;
-    // Column 1 is the new identity column, columns 2 .. n+1 are the
-    // parent's columns, column n+2 the glue column.
-    // Column c sits at bit LayoutColumnBit(k + 1, c), falling with c: the
-    // row is read from its top column down by one shift per entry.
-    const int top = LayoutColumnBit(k + 1, 1);
-    for (int r = 1; r <= k + 1; ++r) {
-      const Word row = rows[k + 1 - r] << (63 - top);
-      std::int32_t* entry = M.entries[r];
-      for (int c = 1; c <= n + 2; ++c)
-        entry[c] = static_cast<std::int32_t>((row >> (64 - c)) & 1);
-    }
-  }
-
+  // The 0/1 matrix of the extension is filled only when it is accepted
+  // (FillExtensionMatrixD6): most extensions are rejected, and writing
+  // (k+1) x (n+2) entries for each of them cost more than building the
+  // code.  Nothing reads M.entries before the acceptance decision.
   L.k = M.k + 1;
   L.n = M.n + 2;
   M.k = L.k;
   M.n = L.n;
+}
+
+void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M) {
+  const int k = M.k;
+  const int n = M.n;
+  for (int c = 0; c < kColumns; ++c) M.entries[0][c] = 0;
+  for (int r = 0; r <= k; ++r) M.entries[r][0] = 0;
+  // Column 1 is the new identity column, columns 2 .. n-1 are the parent's
+  // columns, column n the glue column.  Column c sits at bit
+  // LayoutColumnBit(k, c), falling with c: each row is aligned once and
+  // read from its top column down.
+  const int top = LayoutColumnBit(k, 1);
+  for (int r = 1; r <= k; ++r) {
+    const Word row = L.rows[k - r] << (63 - top);
+    std::int32_t* entry = M.entries[r];
+    for (int c = 1; c <= n; ++c) entry[c] = static_cast<std::int32_t>((row >> (64 - c)) & 1);
+  }
 }
 
 void PrepareClasses(GeneratorState& s, int a) {

@@ -118,13 +118,18 @@ void DualRowsFromStandard(GeneratorState& s, int m);
 
 // Builds the extension of the code of dimension k, length n (a copy of which
 // is in L) by candidate y: distance 4 an [n+4, k+2] code, distance 6 an
-// [n+2, k+1] code.  L, M, standard_rows and dual_rows then hold it.
+// [n+2, k+1] code.  L, standard_rows, dual_rows and M's size then hold it;
+// distance 4 also fills M.entries, distance 6 leaves that to
+// FillExtensionMatrixD6 when the extension is accepted.
 void BuildAugmentedCode(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
                         Word y, int k, int n);
 void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
                           Word y, int k, int n);
 void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
                           Word y, int k, int n);
+// The matrix M.entries (1-based) of an accepted distance-6 extension, of
+// dimension M.k and length M.n, from its rows in the layout L.
+void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);
 
 // Distance-6 candidate classes at the penultimate dimension.
 void PrepareClasses(GeneratorState& s, int a);

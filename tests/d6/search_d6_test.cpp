@@ -149,6 +149,8 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
       BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      // The matrix is filled as for an accepted extension.
+      FillExtensionMatrixD6(s.search.level_codes[a + 1], s.run.current_matrix);
       const GeneratorMatrix& M = s.run.current_matrix;
       ASSERT_EQ(M.k, a + 1);
       ASSERT_EQ(M.n, 2 * a + 2);
@@ -196,6 +198,7 @@ void CheckClasses(GeneratorState& s, int a, const std::string& where) {
     const Word y = static_cast<std::uint32_t>(list[i]);
     GeneratorMatrix M{};
     BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, a, 2 * a);
+    FillExtensionMatrixD6(s.search.level_codes[a + 1], M);
     const int d = MinimumDistance(MatrixCode(M));
     const int cls = s.search.candidate_lists[0][i];
     g_seen.insert({min_weight, cls});
