@@ -18,24 +18,24 @@
 
 namespace sdcodes {
 
-void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
-  s.run.generated_codes += 1;
-  if (!s.run.mpi_program && s.run.generated_codes % interval == 0) {
-    std::printf("Partial result:  Current matrix: %" PRId64 "\n", s.run.matrix_number);
+void CountAndReportProgress(RunState& run, std::uint64_t interval) {
+  run.generated_codes += 1;
+  if (!run.mpi_program && run.generated_codes % interval == 0) {
+    std::printf("Partial result:  Current matrix: %" PRId64 "\n", run.matrix_number);
     std::printf("  Generated codes: %" PRIu64 ",  Canonical form: %" PRIu64
                 ",  Inequivalent codes: %" PRIu64 "\n\n",
-                s.run.generated_codes, s.run.canonical_forms, s.run.inequivalent_codes);
+                run.generated_codes, run.canonical_forms, run.inequivalent_codes);
     std::fflush(stdout);
   }
 }
 
-void ReportSearchFailure(GeneratorState& s) {
-  if (s.canon.search_ok != 0) return;
+void ReportSearchFailure(const CanonResult& canon, std::FILE* log_file) {
+  if (canon.search_ok != 0) return;
   char console[48], log[48];
-  std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.canon.search_failure);
+  std::snprintf(console, sizeof console, "ERRORNUM%d\n", canon.search_failure);
   std::snprintf(log, sizeof log, kDistance4 ? "ERRORNUM %d \n" : "ERRORNUM %d \n\n",
-                s.canon.search_failure);
-  ReportDiagnostic(s, console, 1, log);
+                canon.search_failure);
+  ReportDiagnostic(log_file, console, 1, log);
 }
 
 void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis, int n,
@@ -70,11 +70,11 @@ void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis, i
 
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   const int N = M.n;
-  CountAndReportProgress(s, 10000);
+  CountAndReportProgress(s.run, 10000);
 
   const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
   if (!analysis.ok) return false;
-  BuildIncidenceAccumulate(s, s.search.word_incidence, N);
+  BuildIncidenceAccumulate(s.analysis, s.search.word_incidence, N);
 
   // The automorphism-invariant vector should have a support larger than the
   // analysis' bound; a smaller one points to an inconsistent analysis.
@@ -86,7 +86,7 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
                                             s.run.canonical_forms, s.run.log_file);
   ChooseParentQuad(canon, s.analysis, N, s.search.parent_quad);
-  ReportSearchFailure(s);
+  ReportSearchFailure(canon, s.run.log_file);
 
   return QuadOrbitReachesParent(canon, s.search, N);
 }

@@ -19,46 +19,45 @@
 
 namespace sdcodes {
 
-void RaiseSupportValues(GeneratorState& s, int n) {
+void RaiseSupportValues(SearchState& search, int min_vector_weight, int n,
+                        std::FILE* log_file) {
   std::int32_t m = 0;
   for (int j = 1; j <= n; ++j)
-    if (s.search.coordinate_values[j] > m) m = s.search.coordinate_values[j];
+    if (search.coordinate_values[j] > m) m = search.coordinate_values[j];
   int f = 0;
   for (int j = 1; j <= n; ++j)
-    if (s.search.special_flags[j] == 1) ++f;
-  if (f < s.analysis.min_vector_weight + 1) {
+    if (search.special_flags[j] == 1) ++f;
+  if (f < min_vector_weight + 1) {
     char text[32];
     std::snprintf(text, sizeof text, "%d inv vec", f);
-    ReportDiagnostic(s, text, 1, text);
+    ReportDiagnostic(log_file, text, 1, text);
   }
   // Lift the support above every other value, so that cells of the support
   // never merge with coordinates outside it.
   for (int j = 1; j <= n; ++j)
-    if (s.search.special_flags[j] == 1) s.search.coordinate_values[j] += 3 * m;
-  s.search.flagged_count = f;
+    if (search.special_flags[j] == 1) search.coordinate_values[j] += 3 * m;
+  search.flagged_count = f;
 }
 
-void PartitionSupport(GeneratorState& s, int n) {
-  SupportCells& cells = s.search.support_cells;
-  for (int j = 1; j <= n; ++j) cells.assigned[j] = s.search.special_flags[j] == 1 ? 0 : 1;
+void PartitionSupport(const std::int32_t* special_flags, const std::int32_t* values, int n,
+                      SupportCells& cells) {
+  for (int j = 1; j <= n; ++j) cells.assigned[j] = special_flags[j] == 1 ? 0 : 1;
   cells.count = 0;
   for (int j = 1; j <= n; ++j) {
     if (cells.assigned[j]) continue;
     const int t = ++cells.count;
-    cells.value[t] = s.search.coordinate_values[j];
+    cells.value[t] = values[j];
     cells.size[t] = 1;
     cells.assigned[j] = 1;
     for (int i = j + 1; i <= n; ++i)
-      if (!cells.assigned[i] && s.search.coordinate_values[i] == cells.value[t]) {
+      if (!cells.assigned[i] && values[i] == cells.value[t]) {
         cells.size[t] += 1;
         cells.assigned[i] = 1;
       }
   }
 }
 
-void SortSupportCells(GeneratorState& s) {
-  const SupportCells& cells = s.search.support_cells;
-  SortedCells& sorted = s.search.sorted_cells;
+void SortSupportCells(const SupportCells& cells, SortedCells& sorted, std::FILE* log_file) {
   bool taken[44] = {};
   sorted.count = cells.count;
   for (int t = 1; t <= cells.count; ++t) {
@@ -70,7 +69,7 @@ void SortSupportCells(GeneratorState& s) {
         choice = c;
     }
     if (choice == 0) {
-      ReportDiagnostic(s, "ERROR min\n", 1, "ERROR min \n");
+      ReportDiagnostic(log_file, "ERROR min\n", 1, "ERROR min \n");
       continue;
     }
     taken[choice] = true;
@@ -79,16 +78,16 @@ void SortSupportCells(GeneratorState& s) {
   }
 }
 
-bool SupportAdmissible(GeneratorState& s, int n) {
-  const SortedCells& sorted = s.search.sorted_cells;
+bool SupportAdmissible(const SearchState& search, int n, std::FILE* log_file) {
+  const SortedCells& sorted = search.sorted_cells;
   int total = 0;
   for (int t = 1; t <= sorted.count; ++t) total += sorted.size[t];
-  if (total != s.search.flagged_count) ReportDiagnostic(s, "ERROR invt", 1, "ERROR invt");
+  if (total != search.flagged_count) ReportDiagnostic(log_file, "ERROR invt", 1, "ERROR invt");
   // Both new coordinates must lie in the support.
-  if (s.search.special_flags[1] == 0 || s.search.special_flags[n] == 0) return false;
+  if (search.special_flags[1] == 0 || search.special_flags[n] == 0) return false;
   if (sorted.count >= 2) {
     const std::int32_t v1 = sorted.value[1], v2 = sorted.value[2];
-    const std::int32_t first = s.search.coordinate_values[1], last = s.search.coordinate_values[n];
+    const std::int32_t first = search.coordinate_values[1], last = search.coordinate_values[n];
     if (first != v1 && first != v2) return false;
     if (last != v1 && last != v2) return false;
     if (last == first) return false;
@@ -100,14 +99,14 @@ namespace {
 
 // Position after `after` (0 = from the start) whose coordinate, in canonical
 // order, has the given value; 0 if none.
-int NextPositionWithValue(const GeneratorState& s, int n, int after, std::int32_t value) {
+int NextPositionWithValue(const std::int32_t* labelling, const std::int32_t* values, int n,
+                          int after, std::int32_t value) {
   for (int c = after + 1; c <= n; ++c)
-    if (s.search.coordinate_values[s.canon.canonical_labelling[c]] == value) return c;
+    if (values[labelling[c]] == value) return c;
   return 0;
 }
 
-bool SameIncidenceColumns(const GeneratorState& s, int x, int y) {
-  const WordIncidence& W = s.search.word_incidence;
+bool SameIncidenceColumns(const WordIncidence& W, int x, int y) {
   for (int i = 1; i <= W.count; ++i)
     if (W.rows[i][x] != W.rows[i][y]) return false;
   return true;
@@ -115,44 +114,48 @@ bool SameIncidenceColumns(const GeneratorState& s, int x, int y) {
 
 }  // namespace
 
-bool ChooseCanonicalPair(GeneratorState& s, int n) {
-  const SortedCells& sorted = s.search.sorted_cells;
+bool ChooseCanonicalPair(const CanonResult& canon, SearchState& search, int n,
+                         std::FILE* log_file) {
+  const SortedCells& sorted = search.sorted_cells;
+  const std::int32_t* labelling = canon.canonical_labelling;
+  const std::int32_t* values = search.coordinate_values;
   if (sorted.count < 1) return false;
   if (sorted.count == 1) {
     const std::int32_t v1 = sorted.value[1];
-    const int c1 = NextPositionWithValue(s, n, 0, v1);
+    const int c1 = NextPositionWithValue(labelling, values, n, 0, v1);
     if (c1 == 0) return false;
-    const int c2 = NextPositionWithValue(s, n, c1, v1);
+    const int c2 = NextPositionWithValue(labelling, values, n, c1, v1);
     // A single cell of one coordinate defines no pair: the code is refused.
     if (c2 == 0) return false;
-    s.search.canonical_pair[0] = s.canon.canonical_labelling[c1];
-    s.search.canonical_pair[1] = s.canon.canonical_labelling[c2];
-    if (SameIncidenceColumns(s, s.search.canonical_pair[0], s.search.canonical_pair[1])) {
-      const int c3 = NextPositionWithValue(s, n, c2, v1);
+    search.canonical_pair[0] = labelling[c1];
+    search.canonical_pair[1] = labelling[c2];
+    if (SameIncidenceColumns(search.word_incidence, search.canonical_pair[0],
+                             search.canonical_pair[1])) {
+      const int c3 = NextPositionWithValue(labelling, values, n, c2, v1);
       if (c3 != 0)
-        s.search.canonical_pair[1] = s.canon.canonical_labelling[c3];
+        search.canonical_pair[1] = labelling[c3];
       else
-        ReportDiagnostic(s, "ERROR ok3", 1, "ERROR ok3");
+        ReportDiagnostic(log_file, "ERROR ok3", 1, "ERROR ok3");
     }
     return true;
   }
-  const int c1 = NextPositionWithValue(s, n, 0, sorted.value[1]);
-  const int c2 = NextPositionWithValue(s, n, 0, sorted.value[2]);
+  const int c1 = NextPositionWithValue(labelling, values, n, 0, sorted.value[1]);
+  const int c2 = NextPositionWithValue(labelling, values, n, 0, sorted.value[2]);
   if (c1 == 0 || c2 == 0) return false;
-  s.search.canonical_pair[0] = s.canon.canonical_labelling[c1];
-  s.search.canonical_pair[1] = s.canon.canonical_labelling[c2];
+  search.canonical_pair[0] = labelling[c1];
+  search.canonical_pair[1] = labelling[c2];
   return true;
 }
 
-int CompareCanonicalIncidence(GeneratorState& s) {
-  const int rows = s.search.reference_rows.element_count;
-  const int columns = s.search.reference_columns.element_count;
+int CompareCanonicalIncidence(const SearchState& search, const CanonState& canon) {
+  const int rows = search.reference_rows.element_count;
+  const int columns = search.reference_columns.element_count;
   for (int i = 1; i <= rows; ++i) {
-    const int ref_row = s.search.reference_rows.elements[i];
-    const int cur_row = s.canon.best_leaf_rows.elements[i];
+    const int ref_row = search.reference_rows.elements[i];
+    const int cur_row = canon.best_leaf_rows.elements[i];
     for (int c = 1; c <= columns; ++c) {
-      const std::uint8_t ref = s.search.reference_incidence.rows[ref_row][s.search.reference_columns.elements[c]];
-      const std::uint8_t cur = s.search.word_incidence.rows[cur_row][s.canon.canonical_labelling[c]];
+      const std::uint8_t ref = search.reference_incidence.rows[ref_row][search.reference_columns.elements[c]];
+      const std::uint8_t cur = search.word_incidence.rows[cur_row][canon.canonical_labelling[c]];
       if (ref != cur) return ref > cur ? 1 : 2;
     }
   }
@@ -163,19 +166,20 @@ namespace {
 
 // Coordinates of one orbit must have equal invariants; a difference means
 // the canonical search and the invariants disagree.  Reported once per code.
-void CheckOrbitConsistency(GeneratorState& s, int n) {
-  ColumnCellIndex(s.canon, s.canon.orbit_partition);
+void CheckOrbitConsistency(CanonState& canon, const SearchState& search, int n,
+                           std::uint64_t canonical_forms, std::FILE* log_file) {
+  ColumnCellIndex(canon, canon.orbit_partition);
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j)
-      if (s.canon.column_cell[i] == s.canon.column_cell[j] &&
-          s.search.coordinate_values[i] != s.search.coordinate_values[j]) {
+      if (canon.column_cell[i] == canon.column_cell[j] &&
+          search.coordinate_values[i] != search.coordinate_values[j]) {
         char console[64], log[64];
-        std::snprintf(console, sizeof console, "ERRORAUT%" PRIu64 " 0\n", s.run.canonical_forms);
+        std::snprintf(console, sizeof console, "ERRORAUT%" PRIu64 " 0\n", canonical_forms);
         // The log text has always been printed with "%ull": a 32-bit
         // unsigned value followed by the letters "ll".
         std::snprintf(log, sizeof log, "ERRORAUT %ull %ull \n\n  ",
-                      static_cast<unsigned>(s.run.canonical_forms), 0u);
-        ReportDiagnostic(s, console, 2, log);
+                      static_cast<unsigned>(canonical_forms), 0u);
+        ReportDiagnostic(log_file, console, 2, log);
         return;
       }
 }
@@ -183,26 +187,27 @@ void CheckOrbitConsistency(GeneratorState& s, int n) {
 // One known code (|Aut| = 5992989327360 with weight counts 1, 49, 184) must
 // always give the same canonical incidence: a regression check of the
 // canonical form across the run.
-void CheckReferenceCode(GeneratorState& s) {
-  if (s.analysis.weight_counts[2] != 1 || s.analysis.weight_counts[4] != 49 || s.analysis.weight_counts[6] != 184) return;
+void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
+                        SearchState& search, std::FILE* log_file) {
+  if (analysis.weight_counts[2] != 1 || analysis.weight_counts[4] != 49 || analysis.weight_counts[6] != 184) return;
   Large reference{};
   StrToNum(reference, "5992989327360");
-  if (LargeEqual(reference, s.canon.aut_order)) {
-    s.search.reference_count += 1;
-    if (s.search.reference_count == 1) {
-      s.search.reference_incidence.count = s.search.word_incidence.count;
-      s.search.reference_incidence.length = s.search.word_incidence.length;
-      for (int i = 0; i <= s.search.word_incidence.count && i <= kMaxStoredWords; ++i)
-        std::memcpy(s.search.reference_incidence.rows[i], s.search.word_incidence.rows[i], 44);
-      CopyColumnPartition(s.canon.best_leaf_columns, s.search.reference_columns);
-      CopyRowPartition(s.canon.best_leaf_rows, s.search.reference_rows);
+  if (LargeEqual(reference, canon.aut_order)) {
+    search.reference_count += 1;
+    if (search.reference_count == 1) {
+      search.reference_incidence.count = search.word_incidence.count;
+      search.reference_incidence.length = search.word_incidence.length;
+      for (int i = 0; i <= search.word_incidence.count && i <= kMaxStoredWords; ++i)
+        std::memcpy(search.reference_incidence.rows[i], search.word_incidence.rows[i], 44);
+      CopyColumnPartition(canon.best_leaf_columns, search.reference_columns);
+      CopyRowPartition(canon.best_leaf_rows, search.reference_rows);
     } else {
-      const int r = CompareCanonicalIncidence(s);
+      const int r = CompareCanonicalIncidence(search, canon);
       if (r != 0) {
         char console[32], log[32];
         std::snprintf(console, sizeof console, "ERROCOMP%d\n", r);
         std::snprintf(log, sizeof log, "ERROCOMP %d \n", r);
-        ReportDiagnostic(s, console, 1, log);
+        ReportDiagnostic(log_file, console, 1, log);
       }
     }
   }
@@ -213,11 +218,11 @@ void CheckReferenceCode(GeneratorState& s) {
 
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   const int n = M.n;
-  CountAndReportProgress(s, 100000);
+  CountAndReportProgress(s.run, 100000);
 
   const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
   if (!analysis.ok) return false;
-  BuildIncidenceAccumulate(s, s.search.word_incidence, n);
+  BuildIncidenceAccumulate(s.analysis, s.search.word_incidence, n);
 
   int flagged = 0;
   for (int j = 1; j <= n; ++j) {
@@ -231,18 +236,19 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   }
   s.search.word_incidence.length = n;
 
-  RaiseSupportValues(s, n);
-  PartitionSupport(s, n);
-  SortSupportCells(s);
-  if (!SupportAdmissible(s, n)) return false;
+  RaiseSupportValues(s.search, s.analysis.min_vector_weight, n, s.run.log_file);
+  PartitionSupport(s.search.special_flags, s.search.coordinate_values, n,
+                   s.search.support_cells);
+  SortSupportCells(s.search.support_cells, s.search.sorted_cells, s.run.log_file);
+  if (!SupportAdmissible(s.search, n, s.run.log_file)) return false;
 
   const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
                                             s.run.canonical_forms, s.run.log_file);
-  ReportSearchFailure(s);
-  CheckOrbitConsistency(s, n);
-  CheckReferenceCode(s);
+  ReportSearchFailure(canon, s.run.log_file);
+  CheckOrbitConsistency(s.canon, s.search, n, s.run.canonical_forms, s.run.log_file);
+  CheckReferenceCode(s.analysis, s.canon, s.search, s.run.log_file);
 
-  if (!ChooseCanonicalPair(s, n)) return false;
+  if (!ChooseCanonicalPair(canon, s.search, n, s.run.log_file)) return false;
   const int p1 = s.search.canonical_pair[0], p2 = s.search.canonical_pair[1];
   bool accepted = (p1 == 1 && p2 == n) || (p2 == 1 && p1 == n);
 
@@ -267,7 +273,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
 
   // The accepted code is extended further: its group acts on the next
   // candidates.
-  if (M.k < s.run.target_dimension) ComputeActionMatrices(s, M);
+  if (M.k < s.run.target_dimension) ComputeActionMatrices(canon, s.search, M);
   return true;
 }
 

@@ -52,20 +52,20 @@ inline bool PrepareInput(GeneratorState& s, const Code& c) {
   M.n = c.n;
   for (int i = 0; i < c.k; ++i)
     for (int j = 0; j < c.n; ++j) M.entries[i][j] = c.rows[i][j];
-  PackLevelRows(s, s.search.level_codes[c.k], M, c.n, c.k);
+  PackLevelRows(s.search.level_codes[c.k], M, c.n, c.k);
   s.search.level_codes[c.k].n = c.n;
   s.search.level_codes[c.k].k = c.k;
   for (int r = 0; r < c.k; ++r)
     for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[r][j] = M.entries[r][j];
   if (!AnalyseRunCode(s, c.k, c.n, true).ok) return false;
   s.search.word_incidence.length = c.n;
-  BuildIncidence(s, s.search.word_incidence, c.n);
+  BuildIncidence(s.analysis, s.search.word_incidence, c.n);
   CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
   for (int r = c.k; r >= 1; --r)
     for (int j = c.n; j >= 1; --j) M.entries[r][j] = M.entries[r - 1][j - 1];
   for (int r = 0; r <= c.k; ++r) M.entries[r][0] = 0;
   for (int j = 0; j <= c.n; ++j) M.entries[0][j] = 0;
-  ComputeActionMatrices(s, M);
+  ComputeActionMatrices(ResultOf(s.canon), s.search, M);
   return true;
 }
 

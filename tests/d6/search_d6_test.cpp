@@ -160,7 +160,7 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
       GeneratorMatrix zero_based{};
       for (int r = 0; r < M.k; ++r)
         for (int j = 0; j < M.n; ++j) zero_based.entries[r][j] = M.entries[r + 1][j + 1];
-      PackLevelRows(s, packed, zero_based, M.n, M.k);
+      PackLevelRows(packed, zero_based, M.n, M.k);
       for (int r = 0; r < M.k; ++r) EXPECT_EQ(packed.rows[r], s.search.level_codes[a + 1].rows[r]);
       EXPECT_EQ(s.search.level_codes[a + 1].k, a + 1);
       // Standard and dual Word forms span the same code.
@@ -290,7 +290,7 @@ TEST(CanonicalPairD6, SingleCellCases) {
   s.search.sorted_cells.count = 1;
   s.search.sorted_cells.value[1] = 9;
   s.search.sorted_cells.size[1] = 1;
-  EXPECT_FALSE(ChooseCanonicalPair(s, n));
+  EXPECT_FALSE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
 
   s.search.coordinate_values[2] = 9;
   s.search.coordinate_values[5] = 9;
@@ -298,11 +298,11 @@ TEST(CanonicalPairD6, SingleCellCases) {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= n; ++j) s.search.word_incidence.rows[i][j] = 0;
   s.search.word_incidence.rows[1][2] = s.search.word_incidence.rows[1][4] = 1;  // 2 and 4 alike
-  ASSERT_TRUE(ChooseCanonicalPair(s, n));
+  ASSERT_TRUE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
   EXPECT_EQ(s.search.canonical_pair[0], 2);
   EXPECT_EQ(s.search.canonical_pair[1], 5);
   s.search.word_incidence.rows[2][4] = 1;  // now 2 and 4 differ
-  ASSERT_TRUE(ChooseCanonicalPair(s, n));
+  ASSERT_TRUE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
   EXPECT_EQ(s.search.canonical_pair[1], 4);
 }
 
@@ -344,18 +344,18 @@ TEST(ProgressD6, EveryHundredThousandTests) {
   s.run.inequivalent_codes = 5;
   s.run.generated_codes = 9999;
   testing::internal::CaptureStdout();
-  CountAndReportProgress(s, 100000);
+  CountAndReportProgress(s.run, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   s.run.generated_codes = 99999;
   testing::internal::CaptureStdout();
-  CountAndReportProgress(s, 100000);
+  CountAndReportProgress(s.run, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Partial result:  Current matrix: 3\n"
             "  Generated codes: 100000,  Canonical form: 12,  Inequivalent codes: 5\n\n");
   s.run.mpi_program = true;
   s.run.generated_codes = 199999;
   testing::internal::CaptureStdout();
-  CountAndReportProgress(s, 100000);
+  CountAndReportProgress(s.run, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(s.run.generated_codes, 200000u);
   s.run.mpi_program = false;
