@@ -12,6 +12,7 @@
 
 #include "analysis/analyse.h"
 #include "canon/canon.h"
+#include "canon/root_cells.h"
 #include "large/large.h"
 #include "run/console.h"
 #include "search/search.h"
@@ -147,6 +148,85 @@ bool ChooseCanonicalPair(const CanonResult& canon, SearchState& search, int n,
   return true;
 }
 
+namespace {
+
+// Least root cell (first position, see canon/root_cells.h) above `after`
+// holding a coordinate of the given value; 0 if none.
+int FirstCellWithValue(const std::int32_t* root_cell, const std::int32_t* values, int n,
+                       int after, std::int32_t value) {
+  int best = 0;
+  for (int j = 1; j <= n; ++j)
+    if (values[j] == value && root_cell[j] > after && (best == 0 || root_cell[j] < best))
+      best = root_cell[j];
+  return best;
+}
+
+}  // namespace
+
+// The canonical labelling lists the root cells in order, each as one block,
+// and every automorphism the search finds maps each root cell onto itself
+// (canon/root_cells.h).  ChooseCanonicalPair takes the first position of
+// the labelling whose coordinate has a given value; that position lies in
+// the first root cell holding a coordinate of that value, whatever the
+// order inside the cells, so the root cells of the canonical pair (p1, p2)
+// are known before the search.  The code is kept only when an automorphism
+// maps {p1, p2} onto {1, n}, so 1 and n must lie in the root cells of p1
+// and p2, one in each.  This holds whether or not the values are constant
+// on the root cells.
+// - Two or more sorted cells: p1, p2 are the first coordinates of values
+//   v1, v2; their cells are the first root cells with those values.
+// - One sorted cell (value v1): p1 is the first coordinate of value v1, in
+//   the first root cell A with value v1.  p2 is the next one: in A when A
+//   holds two or more coordinates of value v1, else in the next root cell B
+//   with value v1.  When p1, p2 have equal incidence columns, p2 moves on to
+//   the third coordinate of value v1; equal columns share a root cell, so
+//   this happens only when A holds two (then p2 is in B) or more (then in A)
+//   such coordinates, and with exactly two it is decided by those two
+//   coordinates, known before the search.  Without a B the search reports
+//   "ERROR ok3": that case is left to the search.
+// A refusal here is a refusal of the full test; nothing the test prints
+// depends on it: the search cannot fail (no more than n - 1 < 50 levels and
+// n - 1 < kMaxGenerators stored generators, each merging two orbits), and
+// the orbit check after the search prints only when the invariants and the
+// group disagree, which no correct run does.  The reference code's searches
+// are never skipped (see AcceptAugmentationD6).
+bool CanonicalPairReachable(const SearchState& search, const std::int32_t* root_cell, int n) {
+  const SortedCells& sorted = search.sorted_cells;
+  const std::int32_t* values = search.coordinate_values;
+  if (sorted.count < 1) return true;  // not admissible; left to the full test
+  int first = 0, second = 0;
+  if (sorted.count >= 2) {
+    first = FirstCellWithValue(root_cell, values, n, 0, sorted.value[1]);
+    second = FirstCellWithValue(root_cell, values, n, 0, sorted.value[2]);
+  } else {
+    const std::int32_t v1 = sorted.value[1];
+    first = FirstCellWithValue(root_cell, values, n, 0, v1);
+    int in_first = 0, x = 0, y = 0;
+    for (int j = 1; j <= n; ++j)
+      if (values[j] == v1 && root_cell[j] == first) {
+        ++in_first;
+        if (x == 0) x = j; else if (y == 0) y = j;
+      }
+    const int next = FirstCellWithValue(root_cell, values, n, first, v1);
+    if (in_first >= 3) {
+      second = first;
+    } else if (in_first == 2) {
+      if (!SameIncidenceColumns(search.word_incidence, x, y))
+        second = first;
+      else if (next != 0)
+        second = next;
+      else
+        return true;  // "ERROR ok3": left to the search
+    } else {
+      if (next == 0) return false;  // no second coordinate: no pair
+      second = next;
+    }
+  }
+  if (first == 0 || second == 0) return true;  // cannot happen; left to the search
+  const int a = root_cell[1], b = root_cell[n];
+  return (a == first && b == second) || (a == second && b == first);
+}
+
 int CompareCanonicalIncidence(const SearchState& search, const CanonState& canon) {
   const int rows = search.reference_rows.element_count;
   const int columns = search.reference_columns.element_count;
@@ -187,9 +267,14 @@ void CheckOrbitConsistency(CanonState& canon, const SearchState& search, int n,
 // One known code (|Aut| = 5992989327360 with weight counts 1, 49, 184) must
 // always give the same canonical incidence: a regression check of the
 // canonical form across the run.
+bool MayBeReferenceCode(const AnalysisState& analysis) {
+  return analysis.weight_counts[2] == 1 && analysis.weight_counts[4] == 49 &&
+         analysis.weight_counts[6] == 184;
+}
+
 void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
                         SearchState& search, std::FILE* log_file) {
-  if (analysis.weight_counts[2] != 1 || analysis.weight_counts[4] != 49 || analysis.weight_counts[6] != 184) return;
+  if (!MayBeReferenceCode(analysis)) return;
   Large reference{};
   StrToNum(reference, "5992989327360");
   if (LargeEqual(reference, canon.aut_order)) {
@@ -241,6 +326,14 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
                    s.search.support_cells);
   SortSupportCells(s.search.support_cells, s.search.sorted_cells, s.run.log_file);
   if (!SupportAdmissible(s.search, n, s.run.log_file)) return false;
+
+  // Refuse without the search when the root cells already exclude {1, n}
+  // (CanonicalPairReachable).  Codes that may be the reference code are
+  // always searched, so that its check meets every occurrence as before.
+  if (!s.search.full_searches && !MayBeReferenceCode(s.analysis)) {
+    RootColumnCells(s.search.word_incidence, s.canon, s.search.root_cells, s.run.log_file);
+    if (!CanonicalPairReachable(s.search, s.search.root_cells, n)) return false;
+  }
 
   const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
                                             s.run.canonical_forms, s.run.log_file);

@@ -153,6 +153,12 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M);
 // when no word is eligible).
 void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis,
                       int n, std::int32_t (&parent_quad)[4]);
+// false when the root cells (root_cell, canon/root_cells.h) of the
+// extension show that no automorphism can map its new word onto the parent
+// quadruple with the glue pair first, so that the test refuses the code
+// whatever its canonical search gives.
+bool ParentQuadReachable(const AnalysisState& analysis,
+                         const std::int32_t* root_cell, int N);
 // Traverses the orbit of the ordered tuple (N-1, N, 1, 2) under the
 // generators until an image puts the glue pair onto the first two and the
 // identity pair onto the last two coordinates of parent_quad.  Clears every
@@ -185,6 +191,12 @@ bool SupportAdmissible(const SearchState& search, int n, std::FILE* log_file);
 // then rejected.
 bool ChooseCanonicalPair(const CanonResult& canon, SearchState& search, int n,
                          std::FILE* log_file);
+// false when the root cells (root_cell, canon/root_cells.h) of the code in
+// search show that no automorphism can map {1, n} onto the canonical pair,
+// so that the test refuses the code whatever its canonical search gives
+// (the sorted cells, values and incidence are those the test has built).
+bool CanonicalPairReachable(const SearchState& search,
+                            const std::int32_t* root_cell, int n);
 // The canonical incidence of the last search (canon) against the stored
 // reference code's: 0 equal, 1 the reference reads greater, 2 smaller.
 int CompareCanonicalIncidence(const SearchState& search,

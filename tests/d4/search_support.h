@@ -82,6 +82,55 @@ inline Code MatrixCode(const GeneratorMatrix& M) {
   return c;
 }
 
+// The acceptance test of every candidate extension of the code of
+// dimension a (prepared as the search leaves it), run once with every
+// canonical search (full_searches) and once with the refusal by root cells,
+// must decide alike; below every accepted extension the walk goes on until
+// dimension `last` (distance 6 extends further, distance 4 takes one step).
+// A refusal without a search is seen as a canonical form not counted.
+struct SkipTally {
+  int tests = 0;
+  int accepted = 0;
+  int skipped = 0;
+};
+
+inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, SkipTally& tally) {
+  std::int32_t* list = s.search.candidate_lists[a];
+  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  const std::vector<std::int32_t> candidates(list + 1, list + 1 + CandidateCount(list));
+  GeneratorMatrix& M = s.run.current_matrix;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if constexpr (kDistance6) {
+      if (!SelectCandidateClass(s, a, static_cast<std::int32_t>(i + 1))) continue;
+    }
+    bool decision[2] = {};
+    std::uint64_t searches[2] = {};
+    // Full searches first, so that an accepted code leaves the state of the
+    // run with root-cell refusals, as the programs do.
+    for (int skip = 0; skip < 2; ++skip) {
+      s.search.level_codes[a + 1] = s.search.level_codes[a];
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], M,
+                         static_cast<Word>(static_cast<std::uint32_t>(candidates[i])),
+                         s.search.level_codes[a].k, s.search.level_codes[a].n);
+      s.search.full_searches = skip == 0;
+      const std::uint64_t before = s.run.canonical_forms;
+      decision[skip] = AcceptAugmentation(s, M);
+      searches[skip] = s.run.canonical_forms - before;
+      s.search.full_searches = false;
+    }
+    SCOPED_TRACE("dimension " + std::to_string(a) + " candidate " + std::to_string(candidates[i]));
+    EXPECT_EQ(decision[0], decision[1]);
+    if (searches[0] != searches[1]) {
+      EXPECT_FALSE(decision[1]);  // only a refusal may go without a search
+      tally.skipped += 1;
+    }
+    tally.tests += 1;
+    if (!decision[1]) continue;
+    tally.accepted += 1;
+    if (M.k < last) CompareDecisionsWithoutSkip(s, M.k, last, tally);
+  }
+}
+
 // GF(2) row space membership by elimination.
 struct Span {
   std::vector<std::uint64_t> basis;  // each with a distinct leading bit

@@ -278,6 +278,30 @@ TEST(ClassesD6, SyndromeMarksSinglesAndTriples) {
   EXPECT_EQ(s.search.current_class, 6);
 }
 
+// The refusal by root cells (CanonicalPairReachable) never changes a
+// decision: every extension of the classification from [4, 2] to length 20
+// and one step from larger input codes, each tested with and without it.
+// Some of them must be refused without a search, or nothing was tested.
+TEST(RootCellRefusalD6, DecidesLikeTheFullTest) {
+  std::mt19937_64 rng(34);
+  struct Walk {
+    Code code;
+    int last;
+  };
+  std::vector<Walk> walks = {{Power(RepetitionI2(), 2), 14}};
+  for (int k : {9, 10, 11, 12}) walks.push_back({RandomSelfDual(k, rng), k + 1});
+  walks.push_back({DirectSum(ExtendedHamming8(), Power(RepetitionI2(), 3)), 8});
+  SkipTally tally;
+  for (const Walk& w : walks) {
+    GeneratorState& s = FreshRun(w.last);
+    ASSERT_TRUE(PrepareInput(s, w.code));
+    CompareDecisionsWithoutSkip(s, w.code.k, w.last, tally);
+  }
+  EXPECT_GT(tally.accepted, 0);
+  EXPECT_GT(tally.skipped, 0);
+  EXPECT_LT(tally.skipped, tally.tests - tally.accepted);
+}
+
 // A single support cell holding one coordinate defines no canonical pair:
 // the code is refused.  With identical incidence columns the pair moves on
 // to the third coordinate of the cell.
