@@ -307,7 +307,9 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
 
   const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
   if (!analysis.ok) return false;
-  BuildIncidenceAccumulate(s.analysis, s.search.word_incidence, n);
+  // The values need the class labels of the selected words; the incidence
+  // itself only the codes that pass SupportAdmissible, most do not.
+  AccumulateWordClasses(s.analysis, s.search.word_incidence.count, n);
 
   int flagged = 0;
   for (int j = 1; j <= n; ++j) {
@@ -326,6 +328,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
                    s.search.support_cells);
   SortSupportCells(s.search.support_cells, s.search.sorted_cells, s.run.log_file);
   if (!SupportAdmissible(s.search, n, s.run.log_file)) return false;
+  BuildIncidence(s.analysis, s.search.word_incidence, n);
 
   // Refuse without the search when the root cells already exclude {1, n}
   // (CanonicalPairReachable).  Codes that may be the reference code are

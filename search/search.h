@@ -95,6 +95,9 @@ void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n);
 // The same, and every incidence of selected word i with coordinate j adds
 // the word's class label to analysis.column_invariants[j-1].
 void BuildIncidenceAccumulate(AnalysisState& analysis, WordIncidence& W, int n);
+// Only the second half: every incidence of selected word i (0 .. count-1)
+// with coordinate j adds its class label to column_invariants[j-1].
+void AccumulateWordClasses(AnalysisState& analysis, int count, int n);
 
 // search.action_matrices for every automorphism generator of the last
 // canonical search (canon), whose code is held 1-based (standard form) in M.

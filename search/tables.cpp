@@ -36,7 +36,11 @@ void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n) {
 
 void BuildIncidenceAccumulate(AnalysisState& analysis, WordIncidence& W, int n) {
   BuildIncidence(analysis, W, n);
-  for (int i = 0; i < W.count; ++i) {
+  AccumulateWordClasses(analysis, W.count, n);
+}
+
+void AccumulateWordClasses(AnalysisState& analysis, int count, int n) {
+  for (int i = 0; i < count; ++i) {
     const Word w = analysis.selected_words[i];
     const std::int32_t label = analysis.selected_word_classes[i];
     // Each coordinate collects the class labels of the selected words
