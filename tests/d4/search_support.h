@@ -21,6 +21,7 @@
 
 #include "analysis/analyse.h"
 #include "canon/canon.h"
+#include "canon/root_cells.h"
 #include "run/startup.h"
 #include "search/search.h"
 #include "state/generator_state.h"
@@ -88,6 +89,23 @@ inline Code MatrixCode(const GeneratorMatrix& M) {
 // must decide alike; below every accepted extension the walk goes on until
 // dimension `last` (distance 6 extends further, distance 4 takes one step).
 // A refusal without a search is seen as a canonical form not counted.
+// What the refusal rests on (canon/root_cells.h), checked on the search
+// just run: its labelling lists the root cells of its incidence in order,
+// each as one block, and every generator maps each root cell onto itself.
+inline void ExpectRootCellsKept(GeneratorState& s, int n) {
+  std::int32_t root_cell[44] = {};
+  RootColumnCells(s.search.word_incidence, s.canon, root_cell, s.run.log_file);
+  const std::int32_t* labelling = s.canon.canonical_labelling;
+  for (int p = 1; p <= n; ++p) {
+    const int cell = root_cell[labelling[p]];
+    if (p > 1 && cell == root_cell[labelling[p - 1]]) continue;
+    EXPECT_EQ(cell, p) << "labelling position " << p;  // a block starts here
+  }
+  for (int g = 1; g <= s.canon.aut_generator_count; ++g)
+    for (int c = 1; c <= n; ++c)
+      EXPECT_EQ(root_cell[s.canon.aut_generators[g][c]], root_cell[c]) << "generator " << g;
+}
+
 struct SkipTally {
   int tests = 0;
   int accepted = 0;
@@ -117,6 +135,7 @@ inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, Skip
       decision[skip] = AcceptAugmentation(s, M);
       searches[skip] = s.run.canonical_forms - before;
       s.search.full_searches = false;
+      if (skip == 0 && searches[0] == 1) ExpectRootCellsKept(s, M.n);
     }
     SCOPED_TRACE("dimension " + std::to_string(a) + " candidate " + std::to_string(candidates[i]));
     EXPECT_EQ(decision[0], decision[1]);
