@@ -85,7 +85,8 @@ void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis, i
 // refusal here is a refusal of the full test, and the test prints nothing
 // after the search that could be missed: the search cannot fail (no more
 // than N - 1 < 50 levels and N - 1 < kMaxGenerators stored generators, each
-// merging two orbits).
+// merging two orbits).  Only the search's own notes about its tree ("ERROR
+// Faund") would be missing for a skipped code.
 bool ParentQuadReachable(const AnalysisState& analysis, const std::int32_t* root_cell, int N) {
   const int count = analysis.weight4_count <= kWeight4Capacity ? analysis.weight4_count : kWeight4Capacity;
   constexpr int kNone = 1 << 30;

@@ -184,12 +184,16 @@ int FirstCellWithValue(const std::int32_t* root_cell, const std::int32_t* values
 //   such coordinates, and with exactly two it is decided by those two
 //   coordinates, known before the search.  Without a B the search reports
 //   "ERROR ok3": that case is left to the search.
-// A refusal here is a refusal of the full test; nothing the test prints
-// depends on it: the search cannot fail (no more than n - 1 < 50 levels and
+// A refusal here is a refusal of the full test, and what the test prints
+// after the search does not depend on the search being run: the search
+// cannot fail ("ERRORNUM": no more than n - 1 < 50 levels and
 // n - 1 < kMaxGenerators stored generators, each merging two orbits), and
-// the orbit check after the search prints only when the invariants and the
-// group disagree, which no correct run does.  The reference code's searches
-// are never skipped (see AcceptAugmentationD6).
+// the orbit check prints only when the invariants and the group disagree,
+// which no correct run does.  The reference code's searches are never
+// skipped (see AcceptAugmentationD6).  Only the search's own notes about
+// its tree ("ERROR Faund", printed once in a classification to length 32)
+// would be missing for a skipped code; in the classifications compared
+// with and without the refusal (to length 34) none belongs to one.
 bool CanonicalPairReachable(const SearchState& search, const std::int32_t* root_cell, int n) {
   const SortedCells& sorted = search.sorted_cells;
   const std::int32_t* values = search.coordinate_values;
