@@ -141,7 +141,9 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
 
   const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
   if (!analysis.ok) return false;
-  BuildIncidenceAccumulate(s.analysis, s.search.word_incidence, N);
+  // The incidence only: the class labels summed into the column invariants
+  // are the distance-6 support values, which this test does not read.
+  BuildIncidence(s.analysis, s.search.word_incidence, N);
 
   // The automorphism-invariant vector should have a support larger than the
   // analysis' bound; a smaller one points to an inconsistent analysis.

@@ -92,11 +92,9 @@ AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
 // coordinates 1..n.
 void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n);
 
-// The same, and every incidence of selected word i with coordinate j adds
-// the word's class label to analysis.column_invariants[j-1].
-void BuildIncidenceAccumulate(AnalysisState& analysis, WordIncidence& W, int n);
-// Only the second half: every incidence of selected word i (0 .. count-1)
-// with coordinate j adds its class label to column_invariants[j-1].
+// Every incidence of selected word i (0 .. count-1) with coordinate j adds
+// the word's class label to analysis.column_invariants[j-1] (the values of
+// the distance-6 support cells).
 void AccumulateWordClasses(AnalysisState& analysis, int count, int n);
 
 // search.action_matrices for every automorphism generator of the last

@@ -34,11 +34,6 @@ void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n) {
   }
 }
 
-void BuildIncidenceAccumulate(AnalysisState& analysis, WordIncidence& W, int n) {
-  BuildIncidence(analysis, W, n);
-  AccumulateWordClasses(analysis, W.count, n);
-}
-
 void AccumulateWordClasses(AnalysisState& analysis, int count, int n) {
   for (int i = 0; i < count; ++i) {
     const Word w = analysis.selected_words[i];
