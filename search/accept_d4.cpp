@@ -12,30 +12,31 @@
 
 #include "analysis/analyse.h"
 #include "canon/canon.h"
+#include "canon/root_cells.h"
 #include "run/console.h"
 #include "search/search.h"
 #include "search/tuple_orbit.h"
 
 namespace sdcodes {
 
-void CountAndReportProgress(GeneratorState& s, std::uint64_t interval) {
-  s.run.generated_codes += 1;
-  if (!s.run.mpi_program && s.run.generated_codes % interval == 0) {
-    std::printf("Partial result:  Current matrix: %" PRId64 "\n", s.run.matrix_number);
+void CountAndReportProgress(RunState& run, std::uint64_t interval) {
+  run.generated_codes += 1;
+  if (!run.mpi_program && run.generated_codes % interval == 0) {
+    std::printf("Partial result:  Current matrix: %" PRId64 "\n", run.matrix_number);
     std::printf("  Generated codes: %" PRIu64 ",  Canonical form: %" PRIu64
                 ",  Inequivalent codes: %" PRIu64 "\n\n",
-                s.run.generated_codes, s.run.canonical_forms, s.run.inequivalent_codes);
+                run.generated_codes, run.canonical_forms, run.inequivalent_codes);
     std::fflush(stdout);
   }
 }
 
-void ReportSearchFailure(GeneratorState& s) {
-  if (s.canon.search_ok != 0) return;
+void ReportSearchFailure(const CanonResult& canon, std::FILE* log_file) {
+  if (canon.search_ok != 0) return;
   char console[48], log[48];
-  std::snprintf(console, sizeof console, "ERRORNUM%d\n", s.canon.search_failure);
+  std::snprintf(console, sizeof console, "ERRORNUM%d\n", canon.search_failure);
   std::snprintf(log, sizeof log, kDistance4 ? "ERRORNUM %d \n" : "ERRORNUM %d \n\n",
-                s.canon.search_failure);
-  ReportDiagnostic(s, console, 1, log);
+                canon.search_failure);
+  ReportDiagnostic(log_file, console, 1, log);
 }
 
 void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis, int n,
@@ -68,13 +69,81 @@ void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis, i
     if ((best >> (n - p)) & 1) parent_quad[t++] = canon.canonical_labelling[p];
 }
 
+// ChooseParentQuad reads the eligible words in the canonical labelling,
+// which lists the root cells in order, each as one block; every
+// automorphism the search finds maps each root cell onto itself
+// (canon/root_cells.h).  The word that reads greatest holds the coordinate
+// S1 at the first position of the labelling met by any eligible word, and
+// S1 lies in the first root cell A that meets an eligible word.  Among the
+// eligible words through S1 it has the earliest second position: S2 lies in
+// the first root cell met by those words outside S1.  The code is kept only
+// when an automorphism maps the glue pair onto {S1, S2} and the identity
+// pair onto {S3, S4}, all four in root cells from A on.  So one glue
+// coordinate must lie in A, the other in the root cell of S2 for some
+// candidate S1 in A, and neither identity coordinate before A.  With no
+// eligible word the parent quadruple is empty and nothing reaches it.  A
+// refusal here is a refusal of the full test, and the test prints nothing
+// after the search that could be missed: the search cannot fail (no more
+// than N - 1 < 50 levels and N - 1 < kMaxGenerators stored generators, each
+// merging two orbits).  Only the search's own notes about its tree ("ERROR
+// Faund") would be missing for a skipped code.
+bool ParentQuadReachable(const AnalysisState& analysis, const std::int32_t* root_cell, int N) {
+  const int count = analysis.weight4_count <= kWeight4Capacity ? analysis.weight4_count : kWeight4Capacity;
+  constexpr int kNone = 1 << 30;
+  // Coordinates of an eligible word in order of their bits, within 1..N as
+  // ChooseParentQuad reads them.
+  auto coordinates = [N](Word u, int (&x)[64]) {
+    int m = 0;
+    while (u != 0) {
+      const int b = __builtin_ctzll(u);
+      u &= u - 1;
+      const int c = N - b;
+      if (c >= 1 && c <= N) x[m++] = c;
+    }
+    return m;
+  };
+  int first = kNone;
+  for (int i = 1; i <= count; ++i) {
+    if (analysis.weight4_marks[i] != 1) continue;
+    int x[64];
+    const int m = coordinates(analysis.weight4_words[i], x);
+    for (int t = 0; t < m; ++t)
+      if (root_cell[x[t]] < first) first = root_cell[x[t]];
+  }
+  if (first == kNone) return false;
+  const int g1 = root_cell[N - 1], g2 = root_cell[N];
+  if (g1 < first || g2 < first || root_cell[1] < first || root_cell[2] < first) return false;
+  if (g1 != first && g2 != first) return false;
+  // For every candidate S1 (a coordinate of A on an eligible word) the
+  // first root cell its eligible words meet outside it.
+  int second[44];
+  for (int c = 0; c < 44; ++c) second[c] = kNone;
+  for (int i = 1; i <= count; ++i) {
+    if (analysis.weight4_marks[i] != 1) continue;
+    int x[64];
+    const int m = coordinates(analysis.weight4_words[i], x);
+    for (int t = 0; t < m; ++t) {
+      if (root_cell[x[t]] != first) continue;
+      for (int o = 0; o < m; ++o)
+        if (o != t && root_cell[x[o]] < second[x[t]]) second[x[t]] = root_cell[x[o]];
+    }
+  }
+  for (int c = 1; c <= N; ++c) {
+    if (second[c] == kNone) continue;
+    if ((g1 == first && g2 == second[c]) || (g2 == first && g1 == second[c])) return true;
+  }
+  return false;
+}
+
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   const int N = M.n;
-  CountAndReportProgress(s, 10000);
+  CountAndReportProgress(s.run, 10000);
 
   const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
   if (!analysis.ok) return false;
-  BuildIncidenceAccumulate(s, s.search.word_incidence, N);
+  // The incidence only: the class labels summed into the column invariants
+  // are the distance-6 support values, which this test does not read.
+  BuildIncidence(s.analysis, s.search.word_incidence, N);
 
   // The automorphism-invariant vector should have a support larger than the
   // analysis' bound; a smaller one points to an inconsistent analysis.
@@ -83,10 +152,16 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
     ReportDiagnostic(s, "ERROR tt\n", 2, "ERROR tt \n");
 
   s.search.word_incidence.length = N;
+  // Refuse without the search when the root cells already exclude the new
+  // word (ParentQuadReachable).
+  if (!s.search.full_searches) {
+    RootColumnCells(s.search.word_incidence, s.canon, s.search.root_cells, s.run.log_file);
+    if (!ParentQuadReachable(s.analysis, s.search.root_cells, N)) return false;
+  }
   const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
                                             s.run.canonical_forms, s.run.log_file);
   ChooseParentQuad(canon, s.analysis, N, s.search.parent_quad);
-  ReportSearchFailure(s);
+  ReportSearchFailure(canon, s.run.log_file);
 
   return QuadOrbitReachesParent(canon, s.search, N);
 }

@@ -27,7 +27,7 @@ void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
     return;
   }
 
-  PackLevelRows(s, s.search.level_codes[k], M, n, k);
+  PackLevelRows(s.search.level_codes[k], M, n, k);
   s.search.level_codes[k].n = n;
   s.search.level_codes[k].k = k;
   for (int r = 0; r < k; ++r)
@@ -35,8 +35,9 @@ void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
 
   if (!AnalyseRunCode(s, k, n, true).ok) return;
   s.search.word_incidence.length = n;
-  BuildIncidence(s, s.search.word_incidence, n);
-  CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
+  BuildIncidence(s.analysis, s.search.word_incidence, n);
+  const CanonResult canon =
+      CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
 
   // From here on the matrix is held 1-based.
   for (int r = k; r >= 1; --r)
@@ -44,7 +45,7 @@ void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
   for (int r = 0; r <= k; ++r) M.entries[r][0] = 0;
   for (int c = 0; c <= n; ++c) M.entries[0][c] = 0;
 
-  ComputeActionMatrices(s, M);
+  ComputeActionMatrices(canon, s.search, M);
   ExtendCode(s, k, M);
 }
 

@@ -67,6 +67,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "analysis/analysis_state.h"
 #include "canon/canon.h"
@@ -79,8 +80,7 @@ namespace sdcodes {
 // The k x n 0/1 matrix (rows 0..k-1, columns 0..n-1 of M) in the centred
 // layout: row r holds input row k-1-r, input column j sits at bit
 // (n-1-j) + (21-k).  The caller sets L.n and L.k.
-void PackLevelRows(GeneratorState& s, LevelCode& L, const GeneratorMatrix& M,
-                   int n, int k);
+void PackLevelRows(LevelCode& L, const GeneratorMatrix& M, int n, int k);
 
 // The analysis of the code in s.analysis under the run's settings and the
 // current candidate class; the analysis' distance-8 levels are added to the
@@ -88,16 +88,19 @@ void PackLevelRows(GeneratorState& s, LevelCode& L, const GeneratorMatrix& M,
 AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
                               bool from_matrix);
 
-// Incidence rows 1..W.count of selected_words over coordinates 1..n.
-void BuildIncidence(GeneratorState& s, WordIncidence& W, int n);
+// Incidence rows 1..W.count of the analysis' selected_words over
+// coordinates 1..n.
+void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n);
 
-// The same, and every incidence of selected word i with coordinate j adds
-// the word's class label to column_invariants[j-1].
-void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n);
+// Every incidence of selected word i (0 .. count-1) with coordinate j adds
+// the word's class label to analysis.column_invariants[j-1] (the values of
+// the distance-6 support cells).
+void AccumulateWordClasses(AnalysisState& analysis, int count, int n);
 
-// action_matrices for every automorphism generator of the code held 1-based
-// (standard form) in M.
-void ComputeActionMatrices(GeneratorState& s, const GeneratorMatrix& M);
+// search.action_matrices for every automorphism generator of the last
+// canonical search (canon), whose code is held 1-based (standard form) in M.
+void ComputeActionMatrices(const CanonResult& canon, SearchState& search,
+                           const GeneratorMatrix& M);
 
 // ----- Candidates and extension steps ---------------------------------------
 
@@ -144,10 +147,10 @@ void ClassifyCandidate(GeneratorState& s, std::int32_t v);
 bool AcceptAugmentation(GeneratorState& s, GeneratorMatrix& M);
 
 // Shared first steps: counter and progress line (every `interval` tests).
-void CountAndReportProgress(GeneratorState& s, std::uint64_t interval);
+void CountAndReportProgress(RunState& run, std::uint64_t interval);
 // "ERRORNUM" with the failure code when the canonical search of the
 // extension did not complete (the test goes on with what it left).
-void ReportSearchFailure(GeneratorState& s);
+void ReportSearchFailure(const CanonResult& canon, std::FILE* log_file);
 
 // Distance 4.
 bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M);
@@ -156,6 +159,12 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M);
 // when no word is eligible).
 void ChooseParentQuad(const CanonResult& canon, const AnalysisState& analysis,
                       int n, std::int32_t (&parent_quad)[4]);
+// false when the root cells (root_cell, canon/root_cells.h) of the
+// extension show that no automorphism can map its new word onto the parent
+// quadruple with the glue pair first, so that the test refuses the code
+// whatever its canonical search gives.
+bool ParentQuadReachable(const AnalysisState& analysis,
+                         const std::int32_t* root_cell, int N);
 // Traverses the orbit of the ordered tuple (N-1, N, 1, 2) under the
 // generators until an image puts the glue pair onto the first two and the
 // identity pair onto the last two coordinates of parent_quad.  Clears every
@@ -165,14 +174,39 @@ bool QuadOrbitReachesParent(const CanonResult& canon, SearchState& search,
 
 // Distance 6.
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M);
-void RaiseSupportValues(GeneratorState& s, int n);
-void PartitionSupport(GeneratorState& s, int n);
-void SortSupportCells(GeneratorState& s);
-bool SupportAdmissible(GeneratorState& s, int n);
-// false when no defined pair exists (single cell of one coordinate): the
-// code is then rejected.
-bool ChooseCanonicalPair(GeneratorState& s, int n);
-int CompareCanonicalIncidence(GeneratorState& s);
+// Diagnostics of these steps go to log_file (null: the console, see
+// run/console.h).
+// coordinate_values[j] += 3 * (greatest value) on the support
+// (special_flags[j] == 1), which is counted into flagged_count; "inv vec"
+// when it has at most min_vector_weight coordinates.
+void RaiseSupportValues(SearchState& search, int min_vector_weight, int n,
+                        std::FILE* log_file);
+// The support cells: the coordinates j with special_flags[j] == 1 grouped
+// by values[j], in order of their first coordinate.
+void PartitionSupport(const std::int32_t* special_flags,
+                      const std::int32_t* values, int n, SupportCells& cells);
+// The cells by increasing size, equal sizes by decreasing value.
+void SortSupportCells(const SupportCells& cells, SortedCells& sorted,
+                      std::FILE* log_file);
+// Whether the new coordinates 1 and n can make the canonical pair at all:
+// both in the support, and with two or more sorted cells one in each of the
+// first two (search.sorted_cells, coordinate_values, special_flags).
+bool SupportAdmissible(const SearchState& search, int n, std::FILE* log_file);
+// The canonical pair of the labelling into search.canonical_pair; false
+// when no defined pair exists (single cell of one coordinate): the code is
+// then rejected.
+bool ChooseCanonicalPair(const CanonResult& canon, SearchState& search, int n,
+                         std::FILE* log_file);
+// false when the root cells (root_cell, canon/root_cells.h) of the code in
+// search show that no automorphism can map {1, n} onto the canonical pair,
+// so that the test refuses the code whatever its canonical search gives
+// (the sorted cells, values and incidence are those the test has built).
+bool CanonicalPairReachable(const SearchState& search,
+                            const std::int32_t* root_cell, int n);
+// The canonical incidence of the last search (canon) against the stored
+// reference code's: 0 equal, 1 the reference reads greater, 2 smaller.
+int CompareCanonicalIncidence(const SearchState& search,
+                              const CanonState& canon);
 
 // ----- Per-code processing -----------------------------------------------------
 

@@ -95,6 +95,14 @@ struct SearchState {
   // image of x is lo[x & mask] ^ hi[x >> h] (search/candidates.cpp).
   std::uint32_t action_images[(kMaxGenerators + 1) * 2 * 1024];
 
+  // Both acceptance tests: the root cell of every coordinate of the code
+  // under test (canon/root_cells.h), read to reject, before its canonical
+  // search, an extension whose new coordinates no automorphism can carry
+  // onto the canonical ones.  With full_searches set (tests only) every
+  // extension that gets so far is searched.
+  std::int32_t root_cells[44];
+  bool full_searches;
+
   // Distance-4 acceptance test.
   std::int32_t parent_quad[4];
   std::int32_t quad_marks[43 * 44 * 44 * 44];

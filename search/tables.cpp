@@ -7,8 +7,7 @@
 
 namespace sdcodes {
 
-void PackLevelRows(GeneratorState& /*s*/, LevelCode& L, const GeneratorMatrix& M,
-                   int n, int k) {
+void PackLevelRows(LevelCode& L, const GeneratorMatrix& M, int n, int k) {
   for (int r = 0; r <= k && r < kRows; ++r) L.rows[r] = 0;
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < n; ++j)
@@ -27,19 +26,18 @@ AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
   return r;
 }
 
-void BuildIncidence(GeneratorState& s, WordIncidence& W, int n) {
+void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n) {
   for (int i = 0; i < W.count; ++i) {
-    const Word w = s.analysis.selected_words[i];
+    const Word w = analysis.selected_words[i];
     std::uint8_t* row = W.rows[i + 1];
     for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
   }
 }
 
-void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
-  BuildIncidence(s, W, n);
-  for (int i = 0; i < W.count; ++i) {
-    const Word w = s.analysis.selected_words[i];
-    const std::int32_t label = s.analysis.selected_word_classes[i];
+void AccumulateWordClasses(AnalysisState& analysis, int count, int n) {
+  for (int i = 0; i < count; ++i) {
+    const Word w = analysis.selected_words[i];
+    const std::int32_t label = analysis.selected_word_classes[i];
     // Each coordinate collects the class labels of the selected words
     // through it: an invariant that separates coordinates before the
     // canonical search.  Only the word's own coordinates are visited.
@@ -47,18 +45,19 @@ void BuildIncidenceAccumulate(GeneratorState& s, WordIncidence& W, int n) {
     while (bits != 0) {
       const int b = __builtin_ctzll(bits);
       bits &= bits - 1;
-      s.analysis.column_invariants[n - 1 - b] += label;
+      analysis.column_invariants[n - 1 - b] += label;
     }
   }
 }
 
-void ComputeActionMatrices(GeneratorState& s, const GeneratorMatrix& M) {
+void ComputeActionMatrices(const CanonResult& canon, SearchState& search,
+                           const GeneratorMatrix& M) {
   const int k = M.k;
   // A generator maps basis row r to a codeword whose first k entries (the
   // identity part of the standard form) are its coordinates in the basis.
-  for (int j = 1; j <= s.canon.aut_generator_count; ++j) {
-    Word* A = s.search.action_matrices[j];
-    const std::int32_t* perm = s.canon.aut_generators[j];
+  for (int j = 1; j <= canon.aut_generator_count; ++j) {
+    Word* A = search.action_matrices[j];
+    const std::int32_t* perm = canon.aut_generators[j];
     for (int r = 0; r < k; ++r) A[r] = 0;
     for (int r = 1; r <= k; ++r)
       for (int c = 1; c <= k; ++c)

@@ -254,4 +254,26 @@ TEST(AcceptanceD4, ParentQuadIsLexicographicallyLargestInCanonicalOrder) {
   for (int t = 0; t < 4; ++t) EXPECT_EQ(s.search.parent_quad[t], 0);
 }
 
+// The refusal by root cells (ParentQuadReachable) never changes a
+// decision: every candidate extension of the input codes, tested with and
+// without it.  Some of them must be refused without a search, or nothing
+// was tested.
+TEST(RootCellRefusalD4, DecidesLikeTheFullTest) {
+  std::mt19937_64 rng(2832);
+  std::vector<InputCase> cases = InputCases();
+  for (int k : {8, 10, 11, 12, 12, 12, 12, 13, 13, 14}) cases.push_back({"random", RandomSelfDual(k, rng)});
+  cases.push_back({"e8+e8+i2^2", DirectSum(DirectSum(ExtendedHamming8(), ExtendedHamming8()),
+                                           Power(RepetitionI2(), 2))});
+  SkipTally tally;
+  for (const InputCase& ic : cases) {
+    SCOPED_TRACE(ic.name);
+    GeneratorState& s = FreshRun(ic.code.k + 2);
+    ASSERT_TRUE(PrepareInput(s, ic.code));
+    CompareDecisionsWithoutSkip(s, ic.code.k, ic.code.k + 2, tally);
+  }
+  EXPECT_GT(tally.accepted, 0);
+  EXPECT_GT(tally.skipped, 0);
+  EXPECT_LT(tally.skipped, tally.tests - tally.accepted);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "analysis/analyse.h"
 #include "canon/canon.h"
+#include "canon/root_cells.h"
 #include "run/startup.h"
 #include "search/search.h"
 #include "state/generator_state.h"
@@ -52,20 +53,20 @@ inline bool PrepareInput(GeneratorState& s, const Code& c) {
   M.n = c.n;
   for (int i = 0; i < c.k; ++i)
     for (int j = 0; j < c.n; ++j) M.entries[i][j] = c.rows[i][j];
-  PackLevelRows(s, s.search.level_codes[c.k], M, c.n, c.k);
+  PackLevelRows(s.search.level_codes[c.k], M, c.n, c.k);
   s.search.level_codes[c.k].n = c.n;
   s.search.level_codes[c.k].k = c.k;
   for (int r = 0; r < c.k; ++r)
     for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[r][j] = M.entries[r][j];
   if (!AnalyseRunCode(s, c.k, c.n, true).ok) return false;
   s.search.word_incidence.length = c.n;
-  BuildIncidence(s, s.search.word_incidence, c.n);
+  BuildIncidence(s.analysis, s.search.word_incidence, c.n);
   CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
   for (int r = c.k; r >= 1; --r)
     for (int j = c.n; j >= 1; --j) M.entries[r][j] = M.entries[r - 1][j - 1];
   for (int r = 0; r <= c.k; ++r) M.entries[r][0] = 0;
   for (int j = 0; j <= c.n; ++j) M.entries[0][j] = 0;
-  ComputeActionMatrices(s, M);
+  ComputeActionMatrices(ResultOf(s.canon), s.search, M);
   return true;
 }
 
@@ -80,6 +81,73 @@ inline Code MatrixCode(const GeneratorMatrix& M) {
     c.rows.push_back(row);
   }
   return c;
+}
+
+// The acceptance test of every candidate extension of the code of
+// dimension a (prepared as the search leaves it), run once with every
+// canonical search (full_searches) and once with the refusal by root cells,
+// must decide alike; below every accepted extension the walk goes on until
+// dimension `last` (distance 6 extends further, distance 4 takes one step).
+// A refusal without a search is seen as a canonical form not counted.
+// What the refusal rests on (canon/root_cells.h), checked on the search
+// just run: its labelling lists the root cells of its incidence in order,
+// each as one block, and every generator maps each root cell onto itself.
+inline void ExpectRootCellsKept(GeneratorState& s, int n) {
+  std::int32_t root_cell[44] = {};
+  RootColumnCells(s.search.word_incidence, s.canon, root_cell, s.run.log_file);
+  const std::int32_t* labelling = s.canon.canonical_labelling;
+  for (int p = 1; p <= n; ++p) {
+    const int cell = root_cell[labelling[p]];
+    if (p > 1 && cell == root_cell[labelling[p - 1]]) continue;
+    EXPECT_EQ(cell, p) << "labelling position " << p;  // a block starts here
+  }
+  for (int g = 1; g <= s.canon.aut_generator_count; ++g)
+    for (int c = 1; c <= n; ++c)
+      EXPECT_EQ(root_cell[s.canon.aut_generators[g][c]], root_cell[c]) << "generator " << g;
+}
+
+struct SkipTally {
+  int tests = 0;
+  int accepted = 0;
+  int skipped = 0;
+};
+
+inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, SkipTally& tally) {
+  std::int32_t* list = s.search.candidate_lists[a];
+  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  const std::vector<std::int32_t> candidates(list + 1, list + 1 + CandidateCount(list));
+  GeneratorMatrix& M = s.run.current_matrix;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if constexpr (kDistance6) {
+      if (!SelectCandidateClass(s, a, static_cast<std::int32_t>(i + 1))) continue;
+    }
+    bool decision[2] = {};
+    std::uint64_t searches[2] = {};
+    // Full searches first, so that an accepted code leaves the state of the
+    // run with root-cell refusals, as the programs do.
+    for (int skip = 0; skip < 2; ++skip) {
+      s.search.level_codes[a + 1] = s.search.level_codes[a];
+      BuildAugmentedCode(s, s.search.level_codes[a + 1], M,
+                         static_cast<Word>(static_cast<std::uint32_t>(candidates[i])),
+                         s.search.level_codes[a].k, s.search.level_codes[a].n);
+      s.search.full_searches = skip == 0;
+      const std::uint64_t before = s.run.canonical_forms;
+      decision[skip] = AcceptAugmentation(s, M);
+      searches[skip] = s.run.canonical_forms - before;
+      s.search.full_searches = false;
+      if (skip == 0 && searches[0] == 1) ExpectRootCellsKept(s, M.n);
+    }
+    SCOPED_TRACE("dimension " + std::to_string(a) + " candidate " + std::to_string(candidates[i]));
+    EXPECT_EQ(decision[0], decision[1]);
+    if (searches[0] != searches[1]) {
+      EXPECT_FALSE(decision[1]);  // only a refusal may go without a search
+      tally.skipped += 1;
+    }
+    tally.tests += 1;
+    if (!decision[1]) continue;
+    tally.accepted += 1;
+    if (M.k < last) CompareDecisionsWithoutSkip(s, M.k, last, tally);
+  }
 }
 
 // GF(2) row space membership by elimination.

@@ -162,7 +162,7 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
       GeneratorMatrix zero_based{};
       for (int r = 0; r < M.k; ++r)
         for (int j = 0; j < M.n; ++j) zero_based.entries[r][j] = M.entries[r + 1][j + 1];
-      PackLevelRows(s, packed, zero_based, M.n, M.k);
+      PackLevelRows(packed, zero_based, M.n, M.k);
       for (int r = 0; r < M.k; ++r) EXPECT_EQ(packed.rows[r], s.search.level_codes[a + 1].rows[r]);
       EXPECT_EQ(s.search.level_codes[a + 1].k, a + 1);
       // Standard and dual Word forms span the same code.
@@ -281,6 +281,30 @@ TEST(ClassesD6, SyndromeMarksSinglesAndTriples) {
   EXPECT_EQ(s.search.current_class, 6);
 }
 
+// The refusal by root cells (CanonicalPairReachable) never changes a
+// decision: every extension of the classification from [4, 2] to length 20
+// and one step from larger input codes, each tested with and without it.
+// Some of them must be refused without a search, or nothing was tested.
+TEST(RootCellRefusalD6, DecidesLikeTheFullTest) {
+  std::mt19937_64 rng(34);
+  struct Walk {
+    Code code;
+    int last;
+  };
+  std::vector<Walk> walks = {{Power(RepetitionI2(), 2), 14}};
+  for (int k : {9, 10, 11, 12}) walks.push_back({RandomSelfDual(k, rng), k + 1});
+  walks.push_back({DirectSum(ExtendedHamming8(), Power(RepetitionI2(), 3)), 8});
+  SkipTally tally;
+  for (const Walk& w : walks) {
+    GeneratorState& s = FreshRun(w.last);
+    ASSERT_TRUE(PrepareInput(s, w.code));
+    CompareDecisionsWithoutSkip(s, w.code.k, w.last, tally);
+  }
+  EXPECT_GT(tally.accepted, 0);
+  EXPECT_GT(tally.skipped, 0);
+  EXPECT_LT(tally.skipped, tally.tests - tally.accepted);
+}
+
 // A single support cell holding one coordinate defines no canonical pair:
 // the code is refused.  With identical incidence columns the pair moves on
 // to the third coordinate of the cell.
@@ -293,7 +317,7 @@ TEST(CanonicalPairD6, SingleCellCases) {
   s.search.sorted_cells.count = 1;
   s.search.sorted_cells.value[1] = 9;
   s.search.sorted_cells.size[1] = 1;
-  EXPECT_FALSE(ChooseCanonicalPair(s, n));
+  EXPECT_FALSE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
 
   s.search.coordinate_values[2] = 9;
   s.search.coordinate_values[5] = 9;
@@ -301,11 +325,11 @@ TEST(CanonicalPairD6, SingleCellCases) {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= n; ++j) s.search.word_incidence.rows[i][j] = 0;
   s.search.word_incidence.rows[1][2] = s.search.word_incidence.rows[1][4] = 1;  // 2 and 4 alike
-  ASSERT_TRUE(ChooseCanonicalPair(s, n));
+  ASSERT_TRUE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
   EXPECT_EQ(s.search.canonical_pair[0], 2);
   EXPECT_EQ(s.search.canonical_pair[1], 5);
   s.search.word_incidence.rows[2][4] = 1;  // now 2 and 4 differ
-  ASSERT_TRUE(ChooseCanonicalPair(s, n));
+  ASSERT_TRUE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
   EXPECT_EQ(s.search.canonical_pair[1], 4);
 }
 
@@ -347,18 +371,18 @@ TEST(ProgressD6, EveryHundredThousandTests) {
   s.run.inequivalent_codes = 5;
   s.run.generated_codes = 9999;
   testing::internal::CaptureStdout();
-  CountAndReportProgress(s, 100000);
+  CountAndReportProgress(s.run, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   s.run.generated_codes = 99999;
   testing::internal::CaptureStdout();
-  CountAndReportProgress(s, 100000);
+  CountAndReportProgress(s.run, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Partial result:  Current matrix: 3\n"
             "  Generated codes: 100000,  Canonical form: 12,  Inequivalent codes: 5\n\n");
   s.run.mpi_program = true;
   s.run.generated_codes = 199999;
   testing::internal::CaptureStdout();
-  CountAndReportProgress(s, 100000);
+  CountAndReportProgress(s.run, 100000);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(s.run.generated_codes, 200000u);
   s.run.mpi_program = false;
