@@ -346,7 +346,11 @@ TEST(MpiConfiguration, AWorkerWithoutItsFilesStillLetsTheRunEnd) {
   EXPECT_EQ(CountOf(master_log, "-> sent arr:"), 3);
   const int lost = CountOf(run.output, "Proces1: a matrix was received but not processed");
   const std::string worker2 = ReadText(LogOf(dir.path() + "/", 2));
-  EXPECT_EQ(lost + CountOf(worker2, "\nStart ext_mat\n"), 3);
+  // At the end of the file the master may split worker 2's tree and hand a
+  // part to worker 1 (or back to worker 2): each part is one more piece of
+  // work that is either started or reported lost.
+  const int parts = CountOf(master_log, "-> sent a part of arr:");
+  EXPECT_EQ(lost + CountOf(worker2, "\nStart ext_mat\n"), 3 + parts);
   EXPECT_EQ(CountOf(worker2, "\n !! Quit work from: 2 \n"), 1);
   if (lost > 0) {
     EXPECT_NE(run.output.find("the results of this run are incomplete"), std::string::npos);
