@@ -1,10 +1,13 @@
 // Exact decimal integers: one digit (0..9) per byte, most significant first.
 //
-// Every value owns a heap array of exactly `length` digits; an operation that
-// gives a number new digits builds them in a fresh buffer and releases the
-// old array afterwards, so an operand may safely be its own argument
-// (AddLarge(a, a), MultiplyLarge(a, a)).  Results never carry a leading zero
-// except the value zero itself, the single digit 0.
+// Every value owns a heap array of at least `length` digits (state/types.h:
+// the destructor releases it, copies are deep, a move empties its source).
+// An arithmetic operation that gives a number new digits builds them in a
+// fresh buffer and releases the old array afterwards, so an operand may
+// safely be its own argument (AddLarge(a, a), MultiplyLarge(a, a)); copying
+// a value (SetLarge, SetLargeDigits, assignment) reuses the array it already
+// has when that is long enough.  Results never carry a leading zero except
+// the value zero itself, the single digit 0.
 //
 // The diagnostics are printed on standard output in every program (also the
 // MPI ones) and followed by the console pause.
@@ -12,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "run/console.h"
 
@@ -113,7 +117,67 @@ void AssignRun(Large& a, const std::uint8_t* d, std::int32_t count) {
   a.initialized = 1;
 }
 
+// a = b exactly (digits and both flags), b untouched.  A number without
+// digits makes a empty of digits too, so that no array is kept behind a
+// length of 0.
+void CopyValue(Large& a, const Large& b) {
+  if (&a == &b) return;
+  if (HasDigits(b)) {
+    if (a.digits == nullptr || a.capacity < b.length) {
+      ReleaseDigits(a);
+      a.digits = NewDigits(b.length);
+      a.capacity = b.length;
+    }
+    std::memcpy(a.digits, b.digits, static_cast<std::size_t>(b.length));
+    a.length = b.length;
+  } else {
+    ReleaseDigits(a);
+    a.length = 0;
+  }
+  a.negative = b.negative;
+  a.initialized = b.initialized;
+}
+
+void MakeEmpty(Large& a) {
+  a.digits = nullptr;
+  a.length = 0;
+  a.negative = 0;
+  a.initialized = 0;
+  a.capacity = 0;
+}
+
 }  // namespace
+
+Large::Large(const Large& other) : Large() { CopyValue(*this, other); }
+
+Large::Large(Large&& other) noexcept
+    : digits(other.digits),
+      length(other.length),
+      negative(other.negative),
+      initialized(other.initialized),
+      capacity(other.capacity) {
+  MakeEmpty(other);
+}
+
+Large& Large::operator=(const Large& other) {
+  CopyValue(*this, other);
+  return *this;
+}
+
+Large& Large::operator=(Large&& other) noexcept {
+  if (this != &other) {
+    std::free(digits);
+    digits = other.digits;
+    length = other.length;
+    negative = other.negative;
+    initialized = other.initialized;
+    capacity = other.capacity;
+    MakeEmpty(other);
+  }
+  return *this;
+}
+
+Large::~Large() { std::free(digits); }
 
 void StrToNum(Large& a, const char* text) {
   const std::int32_t len = static_cast<std::int32_t>(std::strlen(text));
@@ -213,12 +277,7 @@ void SetLarge(Large& a, const Large& b) {
     return;
   }
   if (&a == &b) return;
-  FreeLarge(a);
-  a.digits = NewDigits(b.length);
-  a.capacity = b.length;
-  std::memcpy(a.digits, b.digits, static_cast<std::size_t>(b.length));
-  a.length = b.length;
-  a.negative = b.negative;
+  CopyValue(a, b);
   a.initialized = 1;
 }
 
@@ -370,8 +429,7 @@ void MultiplyLarge(Large& a, const Large& b) {
     Large t{};
     SetLarge(t, b);
     MultiplyLargeDigits(t, a);
-    SetLarge(a, t);
-    FreeLarge(t);
+    a = std::move(t);
   }
 }
 

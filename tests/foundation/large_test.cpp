@@ -3,10 +3,13 @@
 // exact diagnostic texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "large/large.h"
+#include "run/interrupt.h"
 #include "tests/foundation/util.h"
 
 using namespace sdcodes;
@@ -361,6 +364,128 @@ TEST(LargeArithmetic, AgreesWithMachineIntegers) {
       for (Large* p : {&la, &lb, &q, &r}) FreeLarge(*p);
     }
   }
+}
+
+// A number owns its digits: a copy is a value of its own, a move hands the
+// array over and leaves the source empty (otherwise both would release the
+// array: a double free under the sanitizer build), and an assignment
+// releases or reuses what the target held (otherwise a leak).  Sources: a
+// negative value, zero, the empty number and a converted 0 (initialized,
+// without digits).
+TEST(LargeOwnership, CopiesAreIndependentAndMovesEmptyTheSource) {
+  struct Case {
+    const char* name;
+    Large value;
+  };
+  Large converted_zero{};
+  Convert_Int32_To_Large(std::uint32_t{0}, converted_zero);
+  std::vector<Case> cases;
+  cases.push_back({"-1234", Num("-1234")});
+  cases.push_back({"0", Num("0")});
+  cases.push_back({"empty", Large{}});
+  cases.push_back({"converted 0", converted_zero});
+  auto expect_same = [](const Large& a, const Large& b) {
+    EXPECT_EQ(Digits(a), Digits(b));
+    EXPECT_EQ(a.length, b.length);
+    EXPECT_EQ(a.negative, b.negative);
+    EXPECT_EQ(a.initialized, b.initialized);
+  };
+  auto expect_empty = [](const Large& a) {
+    EXPECT_EQ(a.digits, nullptr);
+    EXPECT_EQ(a.length, 0);
+    EXPECT_EQ(a.negative, 0);
+    EXPECT_EQ(a.initialized, 0);
+    EXPECT_EQ(a.capacity, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Large& source = c.value;
+    const std::string digits = Digits(source);
+    const bool has_digits = source.length > 0;
+
+    Large copy(source);
+    expect_same(copy, source);
+    if (has_digits) {
+      EXPECT_NE(copy.digits, source.digits);
+      IncrementLarge(copy);  // changes the copy only
+      EXPECT_EQ(Digits(source), digits);
+      EXPECT_NE(Digits(copy), digits);
+    } else {
+      EXPECT_EQ(copy.digits, nullptr);
+    }
+
+    // Assigned over a longer value: the target's array takes the digits (no
+    // new array), or is released when the source has none.
+    Large assigned = Num("987654321");
+    const std::uint8_t* old_array = assigned.digits;
+    assigned = source;
+    expect_same(assigned, source);
+    EXPECT_EQ(assigned.digits, has_digits ? old_array : nullptr);
+
+    Large moved(std::move(assigned));
+    expect_same(moved, source);
+    EXPECT_EQ(moved.digits, has_digits ? old_array : nullptr);
+    expect_empty(assigned);
+
+    Large target = Num("55");
+    target = std::move(moved);  // the 55 is released
+    expect_same(target, source);
+    EXPECT_EQ(target.digits, has_digits ? old_array : nullptr);
+    expect_empty(moved);
+    moved = Num("8");  // a moved-from number is an ordinary empty one
+    EXPECT_EQ(Digits(moved), "8");
+  }
+}
+
+TEST(LargeOwnership, SelfAssignmentKeepsTheValue) {
+  Large a = Num("-4096");
+  const std::uint8_t* array = a.digits;
+  Large& same = a;
+  a = same;
+  EXPECT_EQ(Digits(a), "4096");
+  EXPECT_EQ(a.negative, 1);
+  a = std::move(same);
+  EXPECT_EQ(Digits(a), "4096");
+  EXPECT_EQ(a.negative, 1);
+  SetLarge(a, a);
+  EXPECT_EQ(Digits(a), "4096");
+  EXPECT_EQ(a.digits, array);
+}
+
+// A number set again to a value that fits keeps its array (the sums of a
+// run and their checkpoint copies are set once per input code).
+TEST(LargeOwnership, SetLargeReusesTheArrayForAShorterValue) {
+  Large a = Num("123456789");
+  const std::uint8_t* array = a.digits;
+  for (const char* text : {"42", "-7", "987654321"}) {
+    const Large b = Num(text);
+    SetLarge(a, b);
+    EXPECT_EQ(Digits(a), Digits(b));
+    EXPECT_EQ(a.negative, b.negative);
+    EXPECT_EQ(a.digits, array) << text;
+  }
+  const Large longer = Num("12345678901");
+  SetLarge(a, longer);
+  EXPECT_EQ(Digits(a), "12345678901");
+  EXPECT_GE(a.capacity, 11);
+}
+
+// The programs end with std::exit while the numbers of the one static state
+// and the copies in static records still hold digits; the static
+// destructors release each array once (the sanitizer build reports a
+// double free or a use after free on standard error and fails the exit).
+TEST(LargeOwnership, ExitReleasesTheStaticNumbersOnce) {
+  EXPECT_EXIT(
+      {
+        GeneratorState& s = GlobalState();
+        for (Large* a : {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8,
+                         &s.mass.lnumall, &s.run.code_number})
+          StrToNum(*a, "123456789012345678901234567890");
+        static InputCheckpoint checkpoint;
+        SaveCheckpoint(s, checkpoint);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
