@@ -29,8 +29,6 @@ void ProductOfPowersPlusOne(Large& result, int rounds) {
     MultiplyLarge(result, factor);
     DoubleLarge(power);
   }
-  FreeLarge(factor);
-  FreeLarge(power);
 }
 
 }  // namespace
@@ -46,7 +44,6 @@ void FactorialLarge(GeneratorState& s, std::uint32_t n) {
     Convert_Int32_To_Large(i, factor);
     MultiplyLarge(s.mass.n_factorial, factor);
   }
-  FreeLarge(factor);
 }
 
 void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w) {
@@ -62,7 +59,6 @@ void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w) {
   Large binomial{};
   Convert_Int32_To_Large(b, binomial);
   MultiplyLarge(result, binomial);
-  FreeLarge(binomial);
 }
 
 void MassWithoutBinomial(std::uint32_t n, Large& result) {
@@ -90,10 +86,6 @@ void AccumulateMass(GeneratorState& s, const Large& n_factorial,
     MultiplyLarge(term, count);
     AddLarge(*sums[i], term);
   }
-  FreeLarge(term);
-  FreeLarge(count);
-  FreeLarge(remainder);
-  FreeLarge(codes_in_class);
 }
 
 // Codes without words of weight 2.
@@ -141,7 +133,6 @@ void MultiplySmall(Large& a, std::uint32_t factor) {
   Large f{};
   SetSmall(f, factor);
   MultiplyLarge(a, f);
-  FreeLarge(f);
 }
 
 // a = a / divisor, exact.
@@ -152,9 +143,6 @@ void DivideSmall(Large& a, std::uint32_t divisor) {
   Large r{};
   LargeDivide(a, d, q, r);
   SetLarge(a, q);
-  FreeLarge(r);
-  FreeLarge(q);
-  FreeLarge(d);
 }
 
 // Number of self-dual codes of length n containing a given even
@@ -207,10 +195,6 @@ void MassNoWeight2(std::uint32_t n, Large& result) {
     AddSigned(positive, negative, j, term);
   }
   Difference(result, positive, negative);
-  FreeLarge(codes);
-  FreeLarge(term);
-  FreeLarge(negative);
-  FreeLarge(positive);
 }
 
 void MassWeight4Pairs(std::uint32_t n, Large& result) {
@@ -237,11 +221,6 @@ void MassWeight4Pairs(std::uint32_t n, Large& result) {
   }
   Difference(result, positive, negative);
   MultiplySmall(result, n * (n - 1) * (n - 2) * (n - 3) / 24);
-  FreeLarge(y);
-  FreeLarge(x);
-  FreeLarge(term);
-  FreeLarge(negative);
-  FreeLarge(positive);
 }
 
 }  // namespace sdcodes

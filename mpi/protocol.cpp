@@ -503,7 +503,6 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     RunFilesWritable(s);
   }
   s.search.walk.poll = nullptr;
-  ReleaseCheckpoint(g_tail_checkpoint);
 }
 
 void WaitAtBarrier() {

@@ -64,12 +64,10 @@ TEST(LargeParse, TextsAndTheirMessages) {
       EXPECT_EQ(a.negative, c.negative);
     }
     EXPECT_EQ(out, c.message.empty() ? "" : c.message + kPause);
-    FreeLarge(a);
   }
   for (const char* text : {"-5", "-0", "120"}) {
     Large a = Num(text);
     EXPECT_EQ(Text(a), text);
-    FreeLarge(a);
   }
 }
 
@@ -95,7 +93,6 @@ TEST(LargeParse, NotInitializedNumbersPrintTheirError) {
   EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 3u);
   EXPECT_STREQ(buf, "120");
   std::fclose(f);
-  FreeLarge(v);
 }
 
 // SetLargeDigits keeps the digit array while the value fits and grows it
@@ -118,7 +115,6 @@ TEST(LargeCopy, SetLargeDigitsReusesItsArray) {
   IncrementLarge(a);
   Large thousand = Num("1000");
   MultiplyLarge(a, thousand);
-  FreeLarge(thousand);
   EXPECT_EQ(Text(a), "124000");
   SetLargeDigits(a, d98765, 5);
   EXPECT_EQ(Text(a), "98765");
@@ -144,7 +140,6 @@ TEST(LargeConvert, BothOverloads) {
   EXPECT_EQ(Text(a),
             "\n Error in function PrintLarge! The number is not initialized or without value!! \n" +
                 kPause);
-  FreeLarge(a);
 }
 
 TEST(LargeCopy, SetLargeRefusesAnEmptySource) {
@@ -160,7 +155,6 @@ TEST(LargeCopy, SetLargeRefusesAnEmptySource) {
   EXPECT_EQ(Digits(a), "123");
   EXPECT_EQ(a.negative, 1);
   FreeLarge(a);
-  FreeLarge(b);
   EXPECT_EQ(a.digits, nullptr);
   EXPECT_EQ(a.length, 0);
   EXPECT_EQ(a.initialized, 0);
@@ -186,13 +180,10 @@ TEST(LargeArithmetic, AddIncrementDouble) {
     AddLarge(a, b);
     EXPECT_EQ(Digits(a), c.result) << c.a << " + " << c.b;
     EXPECT_EQ(a.negative, c.negative) << c.a << " + " << c.b;
-    FreeLarge(a);
-    FreeLarge(b);
   }
   Large self = Num("555");
   AddLarge(self, self);
   EXPECT_EQ(Digits(self), "1110");
-  FreeLarge(self);
 
   const std::vector<std::pair<const char*, const char*>> increments = {
       {"9", "10"}, {"99", "100"}, {"129", "130"}, {"0", "1"}, {"1999", "2000"}};
@@ -200,7 +191,6 @@ TEST(LargeArithmetic, AddIncrementDouble) {
     Large a = Num(in);
     IncrementLarge(a);
     EXPECT_EQ(Digits(a), out) << in;
-    FreeLarge(a);
   }
   const std::vector<std::pair<const char*, const char*>> doubles = {
       {"0", "0"}, {"4", "8"}, {"5", "10"}, {"499", "998"}, {"500", "1000"}, {"4999", "9998"}};
@@ -208,12 +198,10 @@ TEST(LargeArithmetic, AddIncrementDouble) {
     Large a = Num(in);
     DoubleLarge(a);
     EXPECT_EQ(Digits(a), out) << in;
-    FreeLarge(a);
   }
   Large neg = Num("-9");
   IncrementLarge(neg);
   EXPECT_EQ(neg.negative, 1);  // the sign flag is kept
-  FreeLarge(neg);
 }
 
 TEST(LargeArithmetic, Multiply) {
@@ -234,16 +222,12 @@ TEST(LargeArithmetic, Multiply) {
     EXPECT_EQ(Digits(a), c.result) << c.a << " * " << c.b;
     EXPECT_EQ(a.negative, c.negative) << c.a << " * " << c.b;
     EXPECT_EQ(Digits(b), std::string(c.b[0] == '-' ? c.b + 1 : c.b));  // B is unchanged
-    FreeLarge(a);
-    FreeLarge(b);
   }
   Large x = Num("-98765");
   Large one = Num("1");
   MultiplyLarge(x, one);  // x by 1 is x, flag and all
   EXPECT_EQ(Digits(x), "98765");
   EXPECT_EQ(x.negative, 1);
-  FreeLarge(x);
-  FreeLarge(one);
 }
 
 TEST(LargeArithmetic, DivideWithRemainder) {
@@ -276,10 +260,6 @@ TEST(LargeArithmetic, DivideWithRemainder) {
     EXPECT_EQ(Digits(r), c.remainder) << c.dividend << " / " << c.divisor;
     EXPECT_EQ(q.initialized, 1);
     EXPECT_EQ(r.initialized, 1);
-    FreeLarge(a);
-    FreeLarge(b);
-    FreeLarge(q);
-    FreeLarge(r);
   }
 }
 
@@ -291,9 +271,6 @@ TEST(LargeArithmetic, DivideRefusesUninitializedOperands) {
             "\n Error in function LargeDivide! Some of input parameter is not initialized!! \n");
   EXPECT_EQ(Digits(q), "9");
   EXPECT_EQ(Digits(r), "8");
-  FreeLarge(b);
-  FreeLarge(q);
-  FreeLarge(r);
 }
 
 // Subtraction of magnitudes: borrows through runs of zeros, results that
@@ -312,8 +289,6 @@ TEST(LargeArithmetic, SubtractAndCompare) {
     EXPECT_TRUE(SubtractLarge(a, b)) << c.a << " - " << c.b;
     EXPECT_EQ(Digits(a), c.result) << c.a << " - " << c.b;
     EXPECT_EQ(a.negative, c.negative);
-    FreeLarge(a);
-    FreeLarge(b);
   }
   Large small = Num("99"), big = Num("100");
   EXPECT_FALSE(SubtractLarge(small, big));
@@ -326,7 +301,6 @@ TEST(LargeArithmetic, SubtractAndCompare) {
   EXPECT_EQ(CompareLarge(other, big), 1);
   SubtractLarge(big, big);  // a number minus itself
   EXPECT_EQ(Digits(big), "0");
-  for (Large* p : {&small, &big, &same, &other}) FreeLarge(*p);
 }
 
 // Products and quotients against 128-bit arithmetic over a spread of
@@ -360,8 +334,6 @@ TEST(LargeArithmetic, AgreesWithMachineIntegers) {
       Large product = Num(str(static_cast<unsigned __int128>(a) * b).c_str());
       EXPECT_TRUE(SubtractLarge(la, product));
       EXPECT_EQ(Digits(la), str(b));
-      FreeLarge(product);
-      for (Large* p : {&la, &lb, &q, &r}) FreeLarge(*p);
     }
   }
 }
