@@ -71,20 +71,27 @@ void AccumulateMass(GeneratorState& s, const Large& n_factorial,
       group_order.digits[0] == 0) {
     return;
   }
-  Large codes_in_class{};  // n!/|Aut C|, the size of the equivalence class
-  Large remainder{};
-  LargeDivide(n_factorial, group_order, codes_in_class, remainder);
+  Large& codes_in_class = s.mass.class_size;  // the size of the equivalence class
+  // LargeDivide leaves its results alone when it refuses an operand (one
+  // without value); the working numbers must then be empty, as fresh ones
+  // would be, or the class size of an earlier code would be added again.
+  auto has_value = [](const Large& a) {
+    return a.initialized != 0 && a.digits != nullptr && a.length > 0;
+  };
+  if (!has_value(n_factorial) || !has_value(group_order)) {
+    FreeLarge(codes_in_class);
+    FreeLarge(s.mass.term);
+  }
+  LargeDivide(n_factorial, group_order, codes_in_class, s.mass.remainder);
   AddLarge(s.mass.lnumall, codes_in_class);
   Large* const sums[4] = {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8};
-  Large count{};
-  Large term{};
   for (int i = 0; i < 4; ++i) {
     const std::int32_t a_w = counts[2 * (i + 1)];
     if (a_w == 0) continue;
-    Convert_Int32_To_Large(a_w, count);
-    SetLarge(term, codes_in_class);
-    MultiplyLarge(term, count);
-    AddLarge(*sums[i], term);
+    Convert_Int32_To_Large(a_w, s.mass.weight_count);
+    SetLarge(s.mass.term, codes_in_class);
+    MultiplyLarge(s.mass.term, s.mass.weight_count);
+    AddLarge(*sums[i], s.mass.term);
   }
 }
 

@@ -442,6 +442,50 @@ TEST(LargeOwnership, SetLargeReusesTheArrayForAShorterValue) {
   EXPECT_GE(a.capacity, 11);
 }
 
+// Every operation that gives a number a value keeps the number's array when
+// the value fits: the numbers of the search (sums, class sizes, the code
+// number) are set once per code and must not allocate each time.  Every
+// target first holds a 40-digit value, then a short operand.
+TEST(LargeOwnership, OperationsKeepAnArrayThatFits) {
+  struct Case {
+    const char* start;
+    void (*operation)(Large&);
+    const char* result;
+  };
+  const std::vector<Case> cases = {
+      {"123", [](Large& a) { AddLarge(a, Num("999")); }, "1122"},
+      {"555", [](Large& a) { AddLarge(a, a); }, "1110"},
+      {"999", [](Large& a) { IncrementLarge(a); }, "1000"},
+      {"500", [](Large& a) { DoubleLarge(a); }, "1000"},
+      {"345", [](Large& a) { MultiplyLarge(a, Num("12")); }, "4140"},
+      {"12", [](Large& a) { MultiplyLarge(a, Num("345")); }, "4140"},  // rows from a
+      {"1", [](Large& a) { MultiplyLarge(a, Num("-98765")); }, "98765"},
+      {"7", [](Large& a) { MultiplyLarge(a, Num("0")); }, "0"},
+      {"1000", [](Large& a) { SubtractLarge(a, Num("1")); }, "999"},
+      {"1", [](Large& a) { Convert_Int32_To_Large(std::uint32_t{4294967295u}, a); }, "4294967295"},
+      {"1", [](Large& a) { StrToNum(a, "-0042"); }, "42"},
+      {"1", [](Large& a) {
+         Large r = Num("1234567890123456789012345678901234567890");
+         LargeDivide(Num("40320"), Num("48"), a, r);
+         EXPECT_EQ(Digits(r), "0");
+       }, "840"},
+      {"1", [](Large& a) {
+         Large r = Num("1234567890123456789012345678901234567890");
+         LargeDivide(Num("40320"), Num("1"), a, r);
+         EXPECT_EQ(Digits(r), "0");
+       }, "40320"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Large a = Num("1234567890123456789012345678901234567890");
+    const std::uint8_t* array = a.digits;
+    SetLarge(a, Num(c.start));
+    c.operation(a);
+    EXPECT_EQ(Digits(a), c.result);
+    EXPECT_EQ(a.digits, array);
+  }
+}
+
 // The programs end with std::exit while the numbers of the one static state
 // and the copies in static records still hold digits; the static
 // destructors release each array once (the sanitizer build reports a

@@ -140,6 +140,14 @@ TEST_F(MassFixture, ExtendedHammingCode) {
   EXPECT_EQ(Sums(), (std::vector<std::string>{"0", "420", "0", "30", "30"}));
   Add("0", {5, 5, 5, 5});  // a group order 0 changes nothing
   EXPECT_EQ(Sums(), (std::vector<std::string>{"0", "420", "0", "30", "30"}));
+  // Nor does one without value, which the division refuses (the working
+  // numbers of the previous code must not be added again).
+  std::int32_t counts[43] = {};
+  counts[4] = 14;
+  testing::internal::CaptureStdout();
+  AccumulateMass(s, s.mass.n_factorial, Large{}, counts);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Sums(), (std::vector<std::string>{"0", "420", "0", "30", "30"}));
 }
 
 // The two self-dual codes of length 8, i2^4 (|Aut| = 2^4 4! = 384) and e8
