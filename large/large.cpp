@@ -17,7 +17,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "run/console.h"
 
@@ -81,7 +80,9 @@ std::uint8_t* Room(Large& a, std::int32_t count) {
 // run (the sums, the class sizes, the code number) allocate nothing once
 // every number has held its longest value.  A result is built here and then
 // copied into its number's array, which is why an operand may be the
-// number that receives the result.
+// number that receives the result.  At exit the main thread's array is
+// released before the static numbers; their destructors only release
+// arrays and compute nothing, so no operation runs after it.
 struct Scratch {
   std::uint8_t* digits = nullptr;
   std::int32_t capacity = 0;
