@@ -1,10 +1,15 @@
 // Exact decimal integers: one digit (0..9) per byte, most significant first.
 //
-// Every value owns a heap array of exactly `length` digits; an operation that
-// gives a number new digits builds them in a fresh buffer and releases the
-// old array afterwards, so an operand may safely be its own argument
-// (AddLarge(a, a), MultiplyLarge(a, a)).  Results never carry a leading zero
-// except the value zero itself, the single digit 0.
+// Every value owns a heap array of at least `length` digits (state/types.h:
+// the destructor releases it, copies are deep, a move empties its source).
+// An arithmetic operation builds the new digits in a working array of its
+// thread and then copies them into the number, so an operand may safely be
+// its own argument (AddLarge(a, a), MultiplyLarge(a, a)).  Every operation
+// that gives a number a value reuses the array the number already has when
+// that is long enough: the numbers of the search (the sums, the code number,
+// the group order) stop allocating once they have held their longest value.
+// Results never carry a leading zero except the value zero itself, the
+// single digit 0.
 //
 // The diagnostics are printed on standard output in every program (also the
 // MPI ones) and followed by the console pause.
@@ -53,22 +58,58 @@ void ReleaseDigits(Large& a) {
   a.capacity = 0;
 }
 
+// Arrays grow in steps of this many digits: a sum that gains a digit now
+// and then reallocates once per step, not once per digit (the numbers of a
+// run have at most some 70 digits; 42! has 52).
+constexpr std::int32_t kGrowthStep = 32;
+
+// Room for count digits in a's own array: the array is kept when it is long
+// enough and replaced otherwise (its digits are then lost).
+std::uint8_t* Room(Large& a, std::int32_t count) {
+  if (a.digits == nullptr || a.capacity < count) {
+    ReleaseDigits(a);
+    const std::int32_t room = (count + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+    a.digits = NewDigits(room);
+    a.capacity = room;
+  }
+  return a.digits;
+}
+
+// The working digits of the arithmetic: one array per thread, grown to the
+// longest need and then kept, so that the operations on the numbers of a
+// run (the sums, the class sizes, the code number) allocate nothing once
+// every number has held its longest value.  A result is built here and then
+// copied into its number's array, which is why an operand may be the
+// number that receives the result.  At exit the main thread's array is
+// released before the static numbers; their destructors only release
+// arrays and compute nothing, so no operation runs after it.
+struct Scratch {
+  std::uint8_t* digits = nullptr;
+  std::int32_t capacity = 0;
+  ~Scratch() { std::free(digits); }
+};
+thread_local Scratch t_scratch;
+
+std::uint8_t* ScratchDigits(std::int32_t count) {
+  Scratch& w = t_scratch;
+  if (w.capacity < count) {
+    std::free(w.digits);
+    w.digits = NewDigits(count);
+    w.capacity = count;
+  }
+  return w.digits;
+}
+
 // Installs a working buffer of `count` digits as a's value, dropping the one
-// leading zero the buffer may carry (the buffer is released in that case).
-void TakeBuffer(Large& a, std::uint8_t* buffer, std::int32_t count) {
-  std::uint8_t* old = a.digits;
+// leading zero the buffer may carry.
+void TakeBuffer(Large& a, const std::uint8_t* buffer, std::int32_t count) {
   if (count > 1 && buffer[0] == 0) {
-    std::uint8_t* shorter = NewDigits(count - 1);
-    std::memcpy(shorter, buffer + 1, static_cast<std::size_t>(count - 1));
-    std::free(buffer);
-    buffer = shorter;
+    ++buffer;
     --count;
   }
-  a.digits = buffer;
-  a.capacity = count;
+  std::memcpy(Room(a, count), buffer, static_cast<std::size_t>(count));
   a.length = count;
   a.initialized = 1;
-  std::free(old);
 }
 
 bool IsSingleDigit(const Large& a, std::uint8_t d) {
@@ -94,26 +135,77 @@ bool MagnitudeLess(const Large& a, const Large& b) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Gives a a fresh copy of the digit run d[0 .. count-1] as its value, the
-// single digit 0 for an empty run; not negative, initialized.  The old
-// digits must have been released.
+// Gives a a copy of the digit run d[0 .. count-1] (which must not lie in
+// a's own array) as its value, the single digit 0 for an empty run; not
+// negative, initialized.
 void AssignRun(Large& a, const std::uint8_t* d, std::int32_t count) {
   if (count == 0) {
-    a.digits = NewDigits(1);
-    a.capacity = 1;
-    a.digits[0] = 0;
+    Room(a, 1)[0] = 0;
     a.length = 1;
   } else {
-    a.digits = NewDigits(count);
-    a.capacity = count;
-    std::memcpy(a.digits, d, static_cast<std::size_t>(count));
+    std::memcpy(Room(a, count), d, static_cast<std::size_t>(count));
     a.length = count;
   }
   a.negative = 0;
   a.initialized = 1;
 }
 
+// a = b exactly (digits and both flags), b untouched.  A number without
+// digits makes a empty of digits too, so that no array is kept behind a
+// length of 0.
+void CopyValue(Large& a, const Large& b) {
+  if (&a == &b) return;
+  if (HasDigits(b)) {
+    std::memcpy(Room(a, b.length), b.digits, static_cast<std::size_t>(b.length));
+    a.length = b.length;
+  } else {
+    ReleaseDigits(a);
+    a.length = 0;
+  }
+  a.negative = b.negative;
+  a.initialized = b.initialized;
+}
+
+void MakeEmpty(Large& a) {
+  a.digits = nullptr;
+  a.length = 0;
+  a.negative = 0;
+  a.initialized = 0;
+  a.capacity = 0;
+}
+
 }  // namespace
+
+Large::Large(const Large& other) : Large() { CopyValue(*this, other); }
+
+Large::Large(Large&& other) noexcept
+    : digits(other.digits),
+      length(other.length),
+      negative(other.negative),
+      initialized(other.initialized),
+      capacity(other.capacity) {
+  MakeEmpty(other);
+}
+
+Large& Large::operator=(const Large& other) {
+  CopyValue(*this, other);
+  return *this;
+}
+
+Large& Large::operator=(Large&& other) noexcept {
+  if (this != &other) {
+    std::free(digits);
+    digits = other.digits;
+    length = other.length;
+    negative = other.negative;
+    initialized = other.initialized;
+    capacity = other.capacity;
+    MakeEmpty(other);
+  }
+  return *this;
+}
+
+Large::~Large() { std::free(digits); }
 
 void StrToNum(Large& a, const char* text) {
   const std::int32_t len = static_cast<std::int32_t>(std::strlen(text));
@@ -125,7 +217,6 @@ void StrToNum(Large& a, const char* text) {
   // A number given a new value drops what it held (callers normally pass an
   // empty or released number; this only prevents a leak).
   if (len == 1 && text[0] == '0') {
-    ReleaseDigits(a);
     AssignRun(a, nullptr, 0);
     return;
   }
@@ -142,10 +233,8 @@ void StrToNum(Large& a, const char* text) {
   }
   // Skip leading zeros but never the last character: "000" is zero.
   while (p < len - 1 && text[p] == '0') ++p;
-  ReleaseDigits(a);
   a.length = len - p;
-  a.digits = NewDigits(a.length);
-  a.capacity = a.length;
+  Room(a, a.length);
   a.initialized = 1;
   for (std::int32_t i = 0; i < a.length; ++i) {
     const char c = text[p + i];
@@ -164,10 +253,6 @@ void StrToNum(Large& a, const char* text) {
 namespace {
 
 void ConvertMagnitude(std::uint32_t magnitude, bool negative, Large& a) {
-  if (a.digits != nullptr || a.length != 0) {
-    ReleaseDigits(a);
-    a.length = 0;
-  }
   a.negative = negative ? 1 : 0;
   std::uint8_t reversed[10];
   std::int32_t count = 0;
@@ -178,9 +263,10 @@ void ConvertMagnitude(std::uint32_t magnitude, bool negative, Large& a) {
   // Zero yields an initialized number without digits, which the print
   // operations refuse; callers never convert 0.
   if (count > 0) {
-    a.digits = NewDigits(count);
-    a.capacity = count;
+    Room(a, count);
     for (std::int32_t i = 0; i < count; ++i) a.digits[i] = reversed[count - 1 - i];
+  } else {
+    ReleaseDigits(a);
   }
   a.length = count;
   a.initialized = 1;
@@ -213,22 +299,12 @@ void SetLarge(Large& a, const Large& b) {
     return;
   }
   if (&a == &b) return;
-  FreeLarge(a);
-  a.digits = NewDigits(b.length);
-  a.capacity = b.length;
-  std::memcpy(a.digits, b.digits, static_cast<std::size_t>(b.length));
-  a.length = b.length;
-  a.negative = b.negative;
+  CopyValue(a, b);
   a.initialized = 1;
 }
 
 void SetLargeDigits(Large& a, const std::uint8_t* d, std::int32_t count) {
-  if (a.digits == nullptr || a.capacity < count) {
-    ReleaseDigits(a);
-    a.digits = NewDigits(count);
-    a.capacity = count;
-  }
-  std::memcpy(a.digits, d, static_cast<std::size_t>(count));
+  std::memcpy(Room(a, count), d, static_cast<std::size_t>(count));
   a.length = count;
   a.negative = 0;
   a.initialized = 1;
@@ -266,7 +342,7 @@ void AddLarge(Large& a, const Large& b) {
   const std::int32_t la = HasDigits(a) ? a.length : 0;  // empty counts as 0
   const std::int32_t lb = HasDigits(b) ? b.length : 0;
   const std::int32_t len = (la > lb ? la : lb) + 1;
-  std::uint8_t* buffer = NewDigits(len);
+  std::uint8_t* buffer = ScratchDigits(len);
   int carry = 0;
   for (std::int32_t k = len - 1, off = 1; k >= 0; --k, ++off) {
     const int da = off <= la ? a.digits[la - off] : 0;
@@ -287,7 +363,7 @@ void IncrementLarge(Large& a) {
     return;
   }
   const std::int32_t len = a.length;
-  std::uint8_t* buffer = NewDigits(len + 1);
+  std::uint8_t* buffer = ScratchDigits(len + 1);
   buffer[0] = 0;
   std::memcpy(buffer + 1, a.digits, static_cast<std::size_t>(len));
   std::int32_t k = len;
@@ -299,13 +375,10 @@ void IncrementLarge(Large& a) {
     --k;
   }
   if (buffer[0] != 0) {
-    std::free(a.digits);
-    a.digits = buffer;
-    a.capacity = len + 1;
+    std::memcpy(Room(a, len + 1), buffer, static_cast<std::size_t>(len + 1));
     a.length = len + 1;
   } else {
     std::memcpy(a.digits, buffer + 1, static_cast<std::size_t>(len));
-    std::free(buffer);
   }
 }
 
@@ -313,7 +386,7 @@ void DoubleLarge(Large& a) {
   if (!HasDigits(a) || a.digits[0] == 0) return;
   const std::int32_t len = a.length;
   const std::int32_t out_len = a.digits[0] >= 5 ? len + 1 : len;
-  std::uint8_t* buffer = NewDigits(out_len);
+  std::uint8_t* buffer = ScratchDigits(out_len);
   int carry = 0;
   std::int32_t k = out_len - 1;
   for (std::int32_t i = len - 1; i >= 0; --i, --k) {
@@ -322,33 +395,27 @@ void DoubleLarge(Large& a) {
     carry = d >= 5 ? 1 : 0;
   }
   if (carry != 0) buffer[0] = 1;
-  std::free(a.digits);
-  a.digits = buffer;
-  a.capacity = out_len;
+  std::memcpy(Room(a, out_len), buffer, static_cast<std::size_t>(out_len));
   a.length = out_len;
 }
 
-void MultiplyLargeDigits(Large& a, const Large& b) {
-  if (!HasDigits(a) || !HasDigits(b)) return;  // added check: no value
-  if (IsSingleDigit(b, 1)) return;
-  if (IsSingleDigit(b, 0)) {
-    ReleaseDigits(a);
-    AssignRun(a, nullptr, 0);
-    return;
-  }
-  if (IsSingleDigit(a, 0)) return;
-  const std::int32_t la = a.length;
-  const std::int32_t lb = b.length;
-  const std::int32_t len = la + lb;
-  std::uint8_t* buffer = NewDigits(len);
+namespace {
+
+// The schoolbook product of the digit runs x (the multiplicand) and y (one
+// row per digit), lx + ly digits with possibly one leading zero, in the
+// working array.
+const std::uint8_t* ProductOfRuns(const std::uint8_t* x, std::int32_t lx,
+                                  const std::uint8_t* y, std::int32_t ly) {
+  const std::int32_t len = lx + ly;
+  std::uint8_t* buffer = ScratchDigits(len);
   std::memset(buffer, 0, static_cast<std::size_t>(len));
-  for (std::int32_t r = 0; r < lb; ++r) {
-    const int bd = b.digits[lb - 1 - r];
+  for (std::int32_t r = 0; r < ly; ++r) {
+    const int bd = y[ly - 1 - r];
     int mc = 0;  // carry of the digit product
     int ac = 0;  // carry of the addition into the buffer
     std::int32_t pos = len - 1 - r;
-    for (std::int32_t i = la - 1; i >= 0; --i, --pos) {
-      const int t = a.digits[i] * bd + mc;
+    for (std::int32_t i = lx - 1; i >= 0; --i, --pos) {
+      const int t = x[i] * bd + mc;
       mc = t / 10;
       const int s = t % 10 + ac + buffer[pos];
       buffer[pos] = static_cast<std::uint8_t>(s % 10);
@@ -358,20 +425,41 @@ void MultiplyLargeDigits(Large& a, const Large& b) {
     // product fits, so mc + ac is a single digit.
     buffer[pos] = static_cast<std::uint8_t>(mc + ac);
   }
+  return buffer;
+}
+
+}  // namespace
+
+void MultiplyLargeDigits(Large& a, const Large& b) {
+  if (!HasDigits(a) || !HasDigits(b)) return;  // added check: no value
+  if (IsSingleDigit(b, 1)) return;
+  if (IsSingleDigit(b, 0)) {
+    AssignRun(a, nullptr, 0);
+    return;
+  }
+  if (IsSingleDigit(a, 0)) return;
+  const std::uint8_t* product = ProductOfRuns(a.digits, a.length, b.digits, b.length);
   a.negative = 0;
-  TakeBuffer(a, buffer, len);
+  TakeBuffer(a, product, a.length + b.length);
 }
 
 void MultiplyLarge(Large& a, const Large& b) {
   if (!HasDigits(a) || !HasDigits(b)) return;  // added check: no value
   if (!MagnitudeLess(a, b)) MultiplyLargeDigits(a, b);
   if (MagnitudeLess(a, b)) {
-    // The longer operand is the multiplicand, the shorter supplies the rows.
-    Large t{};
-    SetLarge(t, b);
-    MultiplyLargeDigits(t, a);
-    SetLarge(a, t);
-    FreeLarge(t);
+    // The longer operand is the multiplicand, the shorter supplies the rows:
+    // the result is that of MultiplyLargeDigits on a copy of b with a as
+    // its right operand, moved to a.  (b > a >= 0, so b is not 0.)
+    if (IsSingleDigit(a, 1)) {
+      CopyValue(a, b);  // b times 1 is b, its sign flag and all
+      a.initialized = 1;
+    } else if (IsSingleDigit(a, 0)) {
+      AssignRun(a, nullptr, 0);
+    } else {
+      const std::uint8_t* product = ProductOfRuns(b.digits, b.length, a.digits, a.length);
+      a.negative = 0;
+      TakeBuffer(a, product, a.length + b.length);
+    }
   }
 }
 
@@ -395,8 +483,12 @@ void LargeDivide(const Large& dividend, const Large& divisor, Large& quotient,
   }
   if (divisor.length == 1 && divisor.digits[0] <= 1) {
     // Division by 1 (and, by convention, by 0): the quotient is the dividend.
-    FreeLarge(quotient);
-    FreeLarge(remainder);
+    // (The arrays of quotient and remainder are reused; only a result that
+    // is the dividend itself has to be emptied first, as it always was.)
+    if (&quotient == &dividend || &remainder == &dividend) {
+      FreeLarge(quotient);
+      FreeLarge(remainder);
+    }
     SetLarge(quotient, dividend);
     StrToNum(remainder, "0");
     return;
@@ -405,8 +497,8 @@ void LargeDivide(const Large& dividend, const Large& divisor, Large& quotient,
   const std::int32_t ld = dividend.length;
   const std::int32_t lv = divisor.length;
   const std::uint8_t* v = divisor.digits;
-  std::uint8_t* w = NewDigits(ld + 1);   // working remainder, no leading zeros
-  std::uint8_t* q = NewDigits(ld + 1);   // produced quotient digits
+  std::uint8_t* w = ScratchDigits(2 * (ld + 1));  // working remainder, no leading zeros
+  std::uint8_t* q = w + ld + 1;                   // produced quotient digits
   std::int32_t wl = 0;
   std::int32_t ql = 0;
   std::int32_t next = 0;  // next dividend digit to bring down
@@ -459,15 +551,10 @@ void LargeDivide(const Large& dividend, const Large& divisor, Large& quotient,
     }
   }
 
-  // Quotient and remainder get fresh values (the old digits are released).
-  // (No quotient digit at all means the quotient 0, an empty W the
-  // remainder 0.)
-  ReleaseDigits(quotient);
-  ReleaseDigits(remainder);
+  // Quotient and remainder get their new values.  (No quotient digit at
+  // all means the quotient 0, an empty W the remainder 0.)
   AssignRun(quotient, q, ql);
   AssignRun(remainder, w, wl);
-  std::free(w);
-  std::free(q);
 }
 
 bool LargeEqual(const Large& a, const Large& b) {
@@ -486,7 +573,7 @@ bool SubtractLarge(Large& a, const Large& b) {
   if (!HasDigits(a) || !HasDigits(b) || CompareLarge(a, b) < 0) return false;
   const std::int32_t la = a.length;
   const std::int32_t lb = b.length;
-  std::uint8_t* buffer = NewDigits(la);
+  std::uint8_t* buffer = ScratchDigits(la);
   int borrow = 0;
   for (std::int32_t off = 1; off <= la; ++off) {
     int d = a.digits[la - off] - borrow - (off <= lb ? b.digits[lb - off] : 0);
@@ -497,9 +584,7 @@ bool SubtractLarge(Large& a, const Large& b) {
   // The difference may have lost any number of leading digits.
   std::int32_t lead = 0;
   while (lead < la - 1 && buffer[lead] == 0) ++lead;
-  ReleaseDigits(a);
   AssignRun(a, buffer + lead, la - lead);
-  std::free(buffer);
   return true;
 }
 

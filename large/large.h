@@ -13,6 +13,10 @@ namespace sdcodes {
 void StrToNum(Large& a, const char* text);
 void Convert_Int32_To_Large(std::uint32_t value, Large& a);
 void Convert_Int32_To_Large(std::int32_t value, Large& a);
+// Returns a to the empty state, its digits released (a number without
+// digits, such as a converted 0, is left as it is).  The destructor releases
+// the digits at the end of a number's life; this is for emptying one on
+// purpose.
 void FreeLarge(Large& a);
 void SetLarge(Large& a, const Large& b);
 // a = the digit run d[0 .. count-1] (most significant first, no leading

@@ -29,8 +29,6 @@ void ProductOfPowersPlusOne(Large& result, int rounds) {
     MultiplyLarge(result, factor);
     DoubleLarge(power);
   }
-  FreeLarge(factor);
-  FreeLarge(power);
 }
 
 }  // namespace
@@ -46,7 +44,6 @@ void FactorialLarge(GeneratorState& s, std::uint32_t n) {
     Convert_Int32_To_Large(i, factor);
     MultiplyLarge(s.mass.n_factorial, factor);
   }
-  FreeLarge(factor);
 }
 
 void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w) {
@@ -62,7 +59,6 @@ void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w) {
   Large binomial{};
   Convert_Int32_To_Large(b, binomial);
   MultiplyLarge(result, binomial);
-  FreeLarge(binomial);
 }
 
 void MassWithoutBinomial(std::uint32_t n, Large& result) {
@@ -75,25 +71,28 @@ void AccumulateMass(GeneratorState& s, const Large& n_factorial,
       group_order.digits[0] == 0) {
     return;
   }
-  Large codes_in_class{};  // n!/|Aut C|, the size of the equivalence class
-  Large remainder{};
-  LargeDivide(n_factorial, group_order, codes_in_class, remainder);
+  Large& codes_in_class = s.mass.class_size;  // the size of the equivalence class
+  // LargeDivide leaves its results alone when it refuses an operand (one
+  // without value); the working numbers must then be empty, as fresh ones
+  // would be, or the class size of an earlier code would be added again.
+  auto has_value = [](const Large& a) {
+    return a.initialized != 0 && a.digits != nullptr && a.length > 0;
+  };
+  if (!has_value(n_factorial) || !has_value(group_order)) {
+    FreeLarge(codes_in_class);
+    FreeLarge(s.mass.term);
+  }
+  LargeDivide(n_factorial, group_order, codes_in_class, s.mass.remainder);
   AddLarge(s.mass.lnumall, codes_in_class);
   Large* const sums[4] = {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8};
-  Large count{};
-  Large term{};
   for (int i = 0; i < 4; ++i) {
     const std::int32_t a_w = counts[2 * (i + 1)];
     if (a_w == 0) continue;
-    Convert_Int32_To_Large(a_w, count);
-    SetLarge(term, codes_in_class);
-    MultiplyLarge(term, count);
-    AddLarge(*sums[i], term);
+    Convert_Int32_To_Large(a_w, s.mass.weight_count);
+    SetLarge(s.mass.term, codes_in_class);
+    MultiplyLarge(s.mass.term, s.mass.weight_count);
+    AddLarge(*sums[i], s.mass.term);
   }
-  FreeLarge(term);
-  FreeLarge(count);
-  FreeLarge(remainder);
-  FreeLarge(codes_in_class);
 }
 
 // Codes without words of weight 2.
@@ -141,7 +140,6 @@ void MultiplySmall(Large& a, std::uint32_t factor) {
   Large f{};
   SetSmall(f, factor);
   MultiplyLarge(a, f);
-  FreeLarge(f);
 }
 
 // a = a / divisor, exact.
@@ -152,9 +150,6 @@ void DivideSmall(Large& a, std::uint32_t divisor) {
   Large r{};
   LargeDivide(a, d, q, r);
   SetLarge(a, q);
-  FreeLarge(r);
-  FreeLarge(q);
-  FreeLarge(d);
 }
 
 // Number of self-dual codes of length n containing a given even
@@ -207,10 +202,6 @@ void MassNoWeight2(std::uint32_t n, Large& result) {
     AddSigned(positive, negative, j, term);
   }
   Difference(result, positive, negative);
-  FreeLarge(codes);
-  FreeLarge(term);
-  FreeLarge(negative);
-  FreeLarge(positive);
 }
 
 void MassWeight4Pairs(std::uint32_t n, Large& result) {
@@ -237,11 +228,6 @@ void MassWeight4Pairs(std::uint32_t n, Large& result) {
   }
   Difference(result, positive, negative);
   MultiplySmall(result, n * (n - 1) * (n - 2) * (n - 3) / 24);
-  FreeLarge(y);
-  FreeLarge(x);
-  FreeLarge(term);
-  FreeLarge(negative);
-  FreeLarge(positive);
 }
 
 }  // namespace sdcodes

@@ -10,6 +10,9 @@ namespace sdcodes {
 struct MassState {
   Large n_factorial;
   Large lnum2, lnum4, lnum6, lnum8, lnumall;
+  // Working numbers of AccumulateMass (n!/|Aut C|, the remainder, A_w and
+  // one term), kept from code to code so that their arrays are reused.
+  Large class_size, remainder, weight_count, term;
 };
 
 }  // namespace sdcodes

@@ -503,7 +503,6 @@ void WorkLoop(GeneratorState& s, MpiProcess& p) {
     RunFilesWritable(s);
   }
   s.search.walk.poll = nullptr;
-  ReleaseCheckpoint(g_tail_checkpoint);
 }
 
 void WaitAtBarrier() {
@@ -546,6 +545,9 @@ std::uint8_t g_digits[4096];
 }  // namespace
 
 void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
+  // A received sum as a number of its own (a Large owns its digits, so they
+  // are copied); one for all the sums, its array reused.
+  Large received;
   for (int worker = 1; worker < p.size; ++worker) {
     int signal = 1;
     MPI_Send(&signal, 1, MPI_INT, worker, kTagMatrix, MPI_COMM_WORLD);
@@ -580,7 +582,7 @@ void GatherSumsMaster(GeneratorState& s, MpiProcess& p) {
                  "not a digit; it is not added\n",
               p.rank, worker, tag);
         } else if (!(count == 1 && digits[0] == 0)) {
-          const Large received{digits, count, 0, 1, count};
+          SetLargeDigits(received, digits, count);
           AddLarge(*SumOfTag(s, t), received);
         }
       }

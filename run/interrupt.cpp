@@ -117,9 +117,4 @@ bool RollBack(GeneratorState& s, const InputCheckpoint& c) {
   return m_ok && s_ok;
 }
 
-void ReleaseCheckpoint(InputCheckpoint& c) {
-  for (Large& a : c.sums) FreeLarge(a);
-  FreeLarge(c.code_number);
-}
-
 }  // namespace sdcodes

@@ -50,7 +50,5 @@ void SaveCheckpoint(const GeneratorState& s, InputCheckpoint& c);
 // Cuts the M and S files back to the remembered ends and restores the
 // counters and the sums.  False when a file could not be cut back.
 bool RollBack(GeneratorState& s, const InputCheckpoint& c);
-// Releases the copies of the sums.
-void ReleaseCheckpoint(InputCheckpoint& c);
 
 }  // namespace sdcodes

@@ -299,7 +299,6 @@ void WriteRunReport(GeneratorState& s) {
   std::fputs("\n", stdout);
   Put(s.run.mas_file, "\n mass without binomial: ");
   PutLarge(s.run.mas_file, value);
-  FreeLarge(value);
 
   WriteCounters(s, s.run.inequivalent_codes);
 
@@ -323,7 +322,6 @@ void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequiva
   MassWithoutBinomial(n, value);
   Put(s.run.mas_file, "\n mass without binom: ");
   PutLarge(s.run.mas_file, value);
-  FreeLarge(value);
 
   WriteCounters(s, rank == 0 ? total_inequivalent : s.run.inequivalent_codes);
 

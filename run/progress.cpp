@@ -134,7 +134,6 @@ std::int64_t CountRecords(const char* path) {
 
 void BeginRun(GeneratorState& s, const char* input_path, bool show_progress) {
   RunTally& t = g_tally;
-  FreeLarge(t.decisive_sum);
   t = RunTally{};
   t.file_records = CountRecords(input_path);
   const std::int64_t size = s.run.interval_size;
@@ -166,7 +165,6 @@ void EndRun(const GeneratorState& s) {
   p.enabled = false;
   p.log = nullptr;
   g_tally.stop_signal = static_cast<int>(g_stop_signal);
-  ReleaseCheckpoint(g_checkpoint);
   RestoreInterruptHandlers();
   TallyCounters(s);
 }

@@ -24,17 +24,10 @@ void InitSettings(GeneratorState& s) {
 
 namespace {
 
-// Makes a number empty.  At the first run of a program every number is
-// still empty; a later run in the same process (the tests) releases what
-// the previous run left.
-void MakeEmpty(Large& a) {
-  std::free(a.digits);
-  a.digits = nullptr;
-  a.capacity = 0;
-  a.length = 0;
-  a.negative = 0;
-  a.initialized = 0;
-}
+// Makes a number empty, its digit array released.  At the first run of a
+// program every number is still empty; a later run in the same process (the
+// tests) releases what the previous run left.
+void MakeEmpty(Large& a) { a = Large{}; }
 
 constexpr std::size_t kColumnStackBytes = sizeof(ColumnPartition) * kLevels;
 constexpr std::size_t kRowStackBytes = sizeof(RowPartition) * kLevels;

@@ -32,11 +32,6 @@ void ComputeMassCheck(const GeneratorState& s, const RunTally& t, MassCheck& m) 
   }
 }
 
-void ReleaseMassCheck(MassCheck& m) {
-  FreeLarge(m.found);
-  FreeLarge(m.expected);
-}
-
 void Line(std::FILE* out, const char* label, const Large& value) {
   std::fputs(label, out);
   PrintFileLarge(value, out);
@@ -50,7 +45,6 @@ Verdict JudgeRun(const GeneratorState& s, const RunTally& t) {
   MassCheck m{};
   ComputeMassCheck(s, t, m);
   const bool equal = CompareLarge(m.found, m.expected) == 0;
-  ReleaseMassCheck(m);
   return equal ? Verdict::kComplete : Verdict::kPartial;
 }
 
@@ -90,7 +84,6 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
     SetLarge(missing, m.expected);
     SubtractLarge(missing, m.found);
     Line(out, "missing mass: ", missing);
-    FreeLarge(missing);
   } else if (order > 0) {
     // More than the closed form: a code counted twice or a wrong group
     // order; never complete.
@@ -98,7 +91,6 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
     SetLarge(excess, m.found);
     SubtractLarge(excess, m.expected);
     Line(out, "excess mass (the list cannot be right): ", excess);
-    FreeLarge(excess);
   }
   if constexpr (kDistance4) {
     // For lists completed by the codes of minimum distance >= 6.
@@ -107,9 +99,7 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
     std::fprintf(out, "mass of all codes without weight-2 words N>=4(%d): ", n);
     PrintFileLarge(all, out);
     std::fputs("\n", out);
-    FreeLarge(all);
   }
-  ReleaseMassCheck(m);
   if (verdict == Verdict::kInterrupted) {
     if (t.stop_signal != 0) {
       std::fprintf(out, "stopped by signal %d; ", t.stop_signal);

@@ -666,7 +666,6 @@ int Merge(const RunOptions& o, const Plan& plan) {
   }
   std::string expected;
   for (int i = 0; i < closed.length; ++i) expected += static_cast<char>('0' + closed.digits[i]);
-  FreeLarge(closed);
   const std::string& found = total.sum[plan.distance == 4 ? 1 : 4];
   std::printf("codes: %zu\n", prepared.codes.size());
   for (int w = 0; w < 5; ++w) {

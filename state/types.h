@@ -44,12 +44,27 @@ inline constexpr int kPairQueue = 1799;
 // significant first.  The number owns its digit array of capacity bytes, of
 // which the first length hold the value.  Empty state: digits null, length
 // and capacity 0, both flags 0.
+//
+// The destructor releases the digits; a copy gets its own digits (reusing
+// the array it already has when that is long enough), a move hands the
+// array over and leaves the source empty.  The constructor is constexpr and
+// sets nothing but the empty state, so the records that hold numbers (the
+// one static GeneratorState among them) stay zero-initialised storage.  The
+// arithmetic lives in large/large.h.
 struct Large {
   std::uint8_t* digits;
   std::int32_t length;
   std::uint8_t negative;
   std::uint8_t initialized;
   std::int32_t capacity;
+
+  constexpr Large() noexcept
+      : digits(nullptr), length(0), negative(0), initialized(0), capacity(0) {}
+  Large(const Large& other);
+  Large(Large&& other) noexcept;
+  Large& operator=(const Large& other);
+  Large& operator=(Large&& other) noexcept;
+  ~Large();
 };
 
 // The 0/1 generator matrix of the code being processed.  The reader fills

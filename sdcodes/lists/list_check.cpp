@@ -123,17 +123,13 @@ ExactInt LargeToExact(const Large& a) {
 ExactInt MassWithoutBinomialExact(int n) {
   Large value{};
   MassWithoutBinomial(static_cast<std::uint32_t>(n), value);
-  const ExactInt exact = LargeToExact(value);
-  FreeLarge(value);
-  return exact;
+  return LargeToExact(value);
 }
 
 ExactInt MassProductRightExact(int n, int w) {
   Large value{};
   MassProductRight(value, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(w));
-  const ExactInt exact = LargeToExact(value);
-  FreeLarge(value);
-  return exact;
+  return LargeToExact(value);
 }
 
 ExactInt MassFormulaValue(MassTarget target, int n) {
@@ -150,9 +146,7 @@ ExactInt MassFormulaValue(MassTarget target, int n) {
       MassWeight4Pairs(length, value);
       break;
   }
-  const ExactInt exact = LargeToExact(value);
-  FreeLarge(value);
-  return exact;
+  return LargeToExact(value);
 }
 
 const char* MassTargetName(MassTarget target) {

@@ -53,7 +53,6 @@ TEST(MassOfListsWithoutWeight2Words, MatchesTheClosedForms) {
         MultiplyLarge(q, a);
         AddLarge(pairs, q);
       }
-      for (Large* p : {&g, &q, &r, &a}) FreeLarge(*p);
     }
     EXPECT_EQ(records, testsupport::KnownSelfDualCount(static_cast<int>(n)));
     Large expected{};
@@ -61,7 +60,7 @@ TEST(MassOfListsWithoutWeight2Words, MatchesTheClosedForms) {
     EXPECT_EQ(DigitText(codes), DigitText(expected));
     MassWeight4Pairs(n, expected);
     EXPECT_EQ(DigitText(pairs), DigitText(expected));
-    for (Large* p : {&codes, &pairs, &expected, &s.mass.n_factorial}) FreeLarge(*p);
+    FreeLarge(s.mass.n_factorial);
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 }

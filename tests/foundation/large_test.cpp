@@ -3,10 +3,13 @@
 // exact diagnostic texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "large/large.h"
+#include "run/interrupt.h"
 #include "tests/foundation/util.h"
 
 using namespace sdcodes;
@@ -61,12 +64,10 @@ TEST(LargeParse, TextsAndTheirMessages) {
       EXPECT_EQ(a.negative, c.negative);
     }
     EXPECT_EQ(out, c.message.empty() ? "" : c.message + kPause);
-    FreeLarge(a);
   }
   for (const char* text : {"-5", "-0", "120"}) {
     Large a = Num(text);
     EXPECT_EQ(Text(a), text);
-    FreeLarge(a);
   }
 }
 
@@ -92,7 +93,6 @@ TEST(LargeParse, NotInitializedNumbersPrintTheirError) {
   EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 3u);
   EXPECT_STREQ(buf, "120");
   std::fclose(f);
-  FreeLarge(v);
 }
 
 // SetLargeDigits keeps the digit array while the value fits and grows it
@@ -115,7 +115,6 @@ TEST(LargeCopy, SetLargeDigitsReusesItsArray) {
   IncrementLarge(a);
   Large thousand = Num("1000");
   MultiplyLarge(a, thousand);
-  FreeLarge(thousand);
   EXPECT_EQ(Text(a), "124000");
   SetLargeDigits(a, d98765, 5);
   EXPECT_EQ(Text(a), "98765");
@@ -141,7 +140,6 @@ TEST(LargeConvert, BothOverloads) {
   EXPECT_EQ(Text(a),
             "\n Error in function PrintLarge! The number is not initialized or without value!! \n" +
                 kPause);
-  FreeLarge(a);
 }
 
 TEST(LargeCopy, SetLargeRefusesAnEmptySource) {
@@ -157,7 +155,6 @@ TEST(LargeCopy, SetLargeRefusesAnEmptySource) {
   EXPECT_EQ(Digits(a), "123");
   EXPECT_EQ(a.negative, 1);
   FreeLarge(a);
-  FreeLarge(b);
   EXPECT_EQ(a.digits, nullptr);
   EXPECT_EQ(a.length, 0);
   EXPECT_EQ(a.initialized, 0);
@@ -183,13 +180,10 @@ TEST(LargeArithmetic, AddIncrementDouble) {
     AddLarge(a, b);
     EXPECT_EQ(Digits(a), c.result) << c.a << " + " << c.b;
     EXPECT_EQ(a.negative, c.negative) << c.a << " + " << c.b;
-    FreeLarge(a);
-    FreeLarge(b);
   }
   Large self = Num("555");
   AddLarge(self, self);
   EXPECT_EQ(Digits(self), "1110");
-  FreeLarge(self);
 
   const std::vector<std::pair<const char*, const char*>> increments = {
       {"9", "10"}, {"99", "100"}, {"129", "130"}, {"0", "1"}, {"1999", "2000"}};
@@ -197,7 +191,6 @@ TEST(LargeArithmetic, AddIncrementDouble) {
     Large a = Num(in);
     IncrementLarge(a);
     EXPECT_EQ(Digits(a), out) << in;
-    FreeLarge(a);
   }
   const std::vector<std::pair<const char*, const char*>> doubles = {
       {"0", "0"}, {"4", "8"}, {"5", "10"}, {"499", "998"}, {"500", "1000"}, {"4999", "9998"}};
@@ -205,12 +198,10 @@ TEST(LargeArithmetic, AddIncrementDouble) {
     Large a = Num(in);
     DoubleLarge(a);
     EXPECT_EQ(Digits(a), out) << in;
-    FreeLarge(a);
   }
   Large neg = Num("-9");
   IncrementLarge(neg);
   EXPECT_EQ(neg.negative, 1);  // the sign flag is kept
-  FreeLarge(neg);
 }
 
 TEST(LargeArithmetic, Multiply) {
@@ -231,16 +222,12 @@ TEST(LargeArithmetic, Multiply) {
     EXPECT_EQ(Digits(a), c.result) << c.a << " * " << c.b;
     EXPECT_EQ(a.negative, c.negative) << c.a << " * " << c.b;
     EXPECT_EQ(Digits(b), std::string(c.b[0] == '-' ? c.b + 1 : c.b));  // B is unchanged
-    FreeLarge(a);
-    FreeLarge(b);
   }
   Large x = Num("-98765");
   Large one = Num("1");
   MultiplyLarge(x, one);  // x by 1 is x, flag and all
   EXPECT_EQ(Digits(x), "98765");
   EXPECT_EQ(x.negative, 1);
-  FreeLarge(x);
-  FreeLarge(one);
 }
 
 TEST(LargeArithmetic, DivideWithRemainder) {
@@ -273,10 +260,6 @@ TEST(LargeArithmetic, DivideWithRemainder) {
     EXPECT_EQ(Digits(r), c.remainder) << c.dividend << " / " << c.divisor;
     EXPECT_EQ(q.initialized, 1);
     EXPECT_EQ(r.initialized, 1);
-    FreeLarge(a);
-    FreeLarge(b);
-    FreeLarge(q);
-    FreeLarge(r);
   }
 }
 
@@ -288,9 +271,6 @@ TEST(LargeArithmetic, DivideRefusesUninitializedOperands) {
             "\n Error in function LargeDivide! Some of input parameter is not initialized!! \n");
   EXPECT_EQ(Digits(q), "9");
   EXPECT_EQ(Digits(r), "8");
-  FreeLarge(b);
-  FreeLarge(q);
-  FreeLarge(r);
 }
 
 // Subtraction of magnitudes: borrows through runs of zeros, results that
@@ -309,8 +289,6 @@ TEST(LargeArithmetic, SubtractAndCompare) {
     EXPECT_TRUE(SubtractLarge(a, b)) << c.a << " - " << c.b;
     EXPECT_EQ(Digits(a), c.result) << c.a << " - " << c.b;
     EXPECT_EQ(a.negative, c.negative);
-    FreeLarge(a);
-    FreeLarge(b);
   }
   Large small = Num("99"), big = Num("100");
   EXPECT_FALSE(SubtractLarge(small, big));
@@ -323,7 +301,6 @@ TEST(LargeArithmetic, SubtractAndCompare) {
   EXPECT_EQ(CompareLarge(other, big), 1);
   SubtractLarge(big, big);  // a number minus itself
   EXPECT_EQ(Digits(big), "0");
-  for (Large* p : {&small, &big, &same, &other}) FreeLarge(*p);
 }
 
 // Products and quotients against 128-bit arithmetic over a spread of
@@ -357,10 +334,174 @@ TEST(LargeArithmetic, AgreesWithMachineIntegers) {
       Large product = Num(str(static_cast<unsigned __int128>(a) * b).c_str());
       EXPECT_TRUE(SubtractLarge(la, product));
       EXPECT_EQ(Digits(la), str(b));
-      FreeLarge(product);
-      for (Large* p : {&la, &lb, &q, &r}) FreeLarge(*p);
     }
   }
+}
+
+// A number owns its digits: a copy is a value of its own, a move hands the
+// array over and leaves the source empty (otherwise both would release the
+// array: a double free under the sanitizer build), and an assignment
+// releases or reuses what the target held (otherwise a leak).  Sources: a
+// negative value, zero, the empty number and a converted 0 (initialized,
+// without digits).
+TEST(LargeOwnership, CopiesAreIndependentAndMovesEmptyTheSource) {
+  struct Case {
+    const char* name;
+    Large value;
+  };
+  Large converted_zero{};
+  Convert_Int32_To_Large(std::uint32_t{0}, converted_zero);
+  std::vector<Case> cases;
+  cases.push_back({"-1234", Num("-1234")});
+  cases.push_back({"0", Num("0")});
+  cases.push_back({"empty", Large{}});
+  cases.push_back({"converted 0", converted_zero});
+  auto expect_same = [](const Large& a, const Large& b) {
+    EXPECT_EQ(Digits(a), Digits(b));
+    EXPECT_EQ(a.length, b.length);
+    EXPECT_EQ(a.negative, b.negative);
+    EXPECT_EQ(a.initialized, b.initialized);
+  };
+  auto expect_empty = [](const Large& a) {
+    EXPECT_EQ(a.digits, nullptr);
+    EXPECT_EQ(a.length, 0);
+    EXPECT_EQ(a.negative, 0);
+    EXPECT_EQ(a.initialized, 0);
+    EXPECT_EQ(a.capacity, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Large& source = c.value;
+    const std::string digits = Digits(source);
+    const bool has_digits = source.length > 0;
+
+    Large copy(source);
+    expect_same(copy, source);
+    if (has_digits) {
+      EXPECT_NE(copy.digits, source.digits);
+      IncrementLarge(copy);  // changes the copy only
+      EXPECT_EQ(Digits(source), digits);
+      EXPECT_NE(Digits(copy), digits);
+    } else {
+      EXPECT_EQ(copy.digits, nullptr);
+    }
+
+    // Assigned over a longer value: the target's array takes the digits (no
+    // new array), or is released when the source has none.
+    Large assigned = Num("987654321");
+    const std::uint8_t* old_array = assigned.digits;
+    assigned = source;
+    expect_same(assigned, source);
+    EXPECT_EQ(assigned.digits, has_digits ? old_array : nullptr);
+
+    Large moved(std::move(assigned));
+    expect_same(moved, source);
+    EXPECT_EQ(moved.digits, has_digits ? old_array : nullptr);
+    expect_empty(assigned);
+
+    Large target = Num("55");
+    target = std::move(moved);  // the 55 is released
+    expect_same(target, source);
+    EXPECT_EQ(target.digits, has_digits ? old_array : nullptr);
+    expect_empty(moved);
+    moved = Num("8");  // a moved-from number is an ordinary empty one
+    EXPECT_EQ(Digits(moved), "8");
+  }
+}
+
+TEST(LargeOwnership, SelfAssignmentKeepsTheValue) {
+  Large a = Num("-4096");
+  const std::uint8_t* array = a.digits;
+  Large& same = a;
+  a = same;
+  EXPECT_EQ(Digits(a), "4096");
+  EXPECT_EQ(a.negative, 1);
+  a = std::move(same);
+  EXPECT_EQ(Digits(a), "4096");
+  EXPECT_EQ(a.negative, 1);
+  SetLarge(a, a);
+  EXPECT_EQ(Digits(a), "4096");
+  EXPECT_EQ(a.digits, array);
+}
+
+// A number set again to a value that fits keeps its array (the sums of a
+// run and their checkpoint copies are set once per input code).
+TEST(LargeOwnership, SetLargeReusesTheArrayForAShorterValue) {
+  Large a = Num("123456789");
+  const std::uint8_t* array = a.digits;
+  for (const char* text : {"42", "-7", "987654321"}) {
+    const Large b = Num(text);
+    SetLarge(a, b);
+    EXPECT_EQ(Digits(a), Digits(b));
+    EXPECT_EQ(a.negative, b.negative);
+    EXPECT_EQ(a.digits, array) << text;
+  }
+  const Large longer = Num("12345678901");
+  SetLarge(a, longer);
+  EXPECT_EQ(Digits(a), "12345678901");
+  EXPECT_GE(a.capacity, 11);
+}
+
+// Every operation that gives a number a value keeps the number's array when
+// the value fits: the numbers of the search (sums, class sizes, the code
+// number) are set once per code and must not allocate each time.  Every
+// target first holds a 40-digit value, then a short operand.
+TEST(LargeOwnership, OperationsKeepAnArrayThatFits) {
+  struct Case {
+    const char* start;
+    void (*operation)(Large&);
+    const char* result;
+  };
+  const std::vector<Case> cases = {
+      {"123", [](Large& a) { AddLarge(a, Num("999")); }, "1122"},
+      {"555", [](Large& a) { AddLarge(a, a); }, "1110"},
+      {"999", [](Large& a) { IncrementLarge(a); }, "1000"},
+      {"500", [](Large& a) { DoubleLarge(a); }, "1000"},
+      {"345", [](Large& a) { MultiplyLarge(a, Num("12")); }, "4140"},
+      {"12", [](Large& a) { MultiplyLarge(a, Num("345")); }, "4140"},  // rows from a
+      {"1", [](Large& a) { MultiplyLarge(a, Num("-98765")); }, "98765"},
+      {"7", [](Large& a) { MultiplyLarge(a, Num("0")); }, "0"},
+      {"1000", [](Large& a) { SubtractLarge(a, Num("1")); }, "999"},
+      {"1", [](Large& a) { Convert_Int32_To_Large(std::uint32_t{4294967295u}, a); }, "4294967295"},
+      {"1", [](Large& a) { StrToNum(a, "-0042"); }, "42"},
+      {"1", [](Large& a) {
+         Large r = Num("1234567890123456789012345678901234567890");
+         LargeDivide(Num("40320"), Num("48"), a, r);
+         EXPECT_EQ(Digits(r), "0");
+       }, "840"},
+      {"1", [](Large& a) {
+         Large r = Num("1234567890123456789012345678901234567890");
+         LargeDivide(Num("40320"), Num("1"), a, r);
+         EXPECT_EQ(Digits(r), "0");
+       }, "40320"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Large a = Num("1234567890123456789012345678901234567890");
+    const std::uint8_t* array = a.digits;
+    SetLarge(a, Num(c.start));
+    c.operation(a);
+    EXPECT_EQ(Digits(a), c.result);
+    EXPECT_EQ(a.digits, array);
+  }
+}
+
+// The programs end with std::exit while the numbers of the one static state
+// and the copies in static records still hold digits; the static
+// destructors release each array once (the sanitizer build reports a
+// double free or a use after free on standard error and fails the exit).
+TEST(LargeOwnership, ExitReleasesTheStaticNumbersOnce) {
+  EXPECT_EXIT(
+      {
+        GeneratorState& s = GlobalState();
+        for (Large* a : {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8,
+                         &s.mass.lnumall, &s.run.code_number})
+          StrToNum(*a, "123456789012345678901234567890");
+        static InputCheckpoint checkpoint;
+        SaveCheckpoint(s, checkpoint);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ TEST(Mass, RightHandSides) {
       MassProductRight(r, c.n, 2 * (i + 1));
       EXPECT_EQ(Digits(r), c.by_weight[i]) << "n=" << c.n << " w=" << 2 * (i + 1);
     }
-    FreeLarge(r);
   }
 }
 
@@ -91,7 +90,6 @@ TEST(Mass, RightHandSidesWithoutWeight2Words) {
     MassWeight4Pairs(c.n, r);
     EXPECT_EQ(Digits(r), c.weight4_pairs) << c.n;
     EXPECT_EQ(r.negative, 0);
-    FreeLarge(r);
   }
 }
 
@@ -111,7 +109,6 @@ TEST(Mass, DisjointPairChoices) {
     Large r{};
     DisjointPairChoices(c.count, c.j, r);
     EXPECT_EQ(Digits(r), c.value) << c.count << " " << c.j;
-    FreeLarge(r);
   }
 }
 
@@ -131,7 +128,6 @@ struct MassFixture : testing::Test {
     Large g{};
     StrToNum(g, order);
     AccumulateMass(s, s.mass.n_factorial, g, counts);
-    FreeLarge(g);
   }
   std::vector<std::string> Sums() {
     return {Digits(s.mass.lnum2), Digits(s.mass.lnum4), Digits(s.mass.lnum6), Digits(s.mass.lnum8),
@@ -143,6 +139,14 @@ TEST_F(MassFixture, ExtendedHammingCode) {
   Add("1344", {0, 14, 0, 1});
   EXPECT_EQ(Sums(), (std::vector<std::string>{"0", "420", "0", "30", "30"}));
   Add("0", {5, 5, 5, 5});  // a group order 0 changes nothing
+  EXPECT_EQ(Sums(), (std::vector<std::string>{"0", "420", "0", "30", "30"}));
+  // Nor does one without value, which the division refuses (the working
+  // numbers of the previous code must not be added again).
+  std::int32_t counts[43] = {};
+  counts[4] = 14;
+  testing::internal::CaptureStdout();
+  AccumulateMass(s, s.mass.n_factorial, Large{}, counts);
+  testing::internal::GetCapturedStdout();
   EXPECT_EQ(Sums(), (std::vector<std::string>{"0", "420", "0", "30", "30"}));
 }
 

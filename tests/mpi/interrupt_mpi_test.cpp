@@ -190,13 +190,11 @@ TEST(MpiInterruption, OneStoppedWorkerStopsTheRun) {
     StrToNum(order, t.back().c_str());
     LargeDivide(s.mass.n_factorial, order, q, rem);
     AddLarge(total, q);
-    for (Large* a : {&order, &q, &rem}) FreeLarge(*a);
   }
   std::string digits;
   for (int i = 0; i < total.length; ++i) digits += static_cast<char>('0' + total.digits[i]);
   EXPECT_EQ(ReadMass(dir / "cpu0_i1Mas.txt").sums[4], digits);
   EXPECT_NE(out.find("\nfound mass: " + digits + "\n"), std::string::npos);
-  FreeLarge(total);
 }
 
 }  // namespace

@@ -137,7 +137,6 @@ TEST(Verdict, Distance4CompleteAndPartialByTheWeight4Sum) {
   AddLarge(found, missing);
   EXPECT_EQ(Digits(found), Digits(m4));
   EXPECT_EQ(LastLine(half), "verdict: partial");
-  for (Large* a : {&m4, &all, &found, &missing}) FreeLarge(*a);
   std::filesystem::remove_all(dir);
 }
 
