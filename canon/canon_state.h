@@ -106,6 +106,12 @@ struct CanonState {
   std::int32_t old_open_sizes[kRowCapacity + 1];
   std::int32_t row_cells_live;
   bool rows_changed;
+  // For every open cell, at its start position: the OR and the AND of its
+  // rows' masks.  Rows that agree on a splitter's coordinates have equal
+  // counts in it, so a cell with ((or ^ and) & splitter) == 0 cannot split
+  // and is passed over without reading its rows.
+  Word row_cell_or[kRowCapacity + 2];
+  Word row_cell_and[kRowCapacity + 2];
 
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];

@@ -169,12 +169,24 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   const int cc = r.cell_count;
   std::int32_t* len = s.row_cell_length;
   std::int32_t* open = s.open_row_cells;
+  const std::int32_t* el = r.elements;
+  const Word* bits = s.incidence_bits;
   int k = 0;
   for (int c = 1; c <= cc; ++c) {
     const int st = r.cell_start[c];
     const int m = r.cell_size[c];
     len[st] = m;
-    if (m > 1) open[k++] = st;
+    if (m > 1) {
+      open[k++] = st;
+      Word any = 0, all = ~Word{0};
+      for (int i = 0; i < m; ++i) {
+        const Word w = bits[el[st + i]];
+        any |= w;
+        all &= w;
+      }
+      s.row_cell_or[st] = any;
+      s.row_cell_and[st] = all;
+    }
   }
   s.open_row_count = k;
   s.row_cells_live = cc;
@@ -195,11 +207,33 @@ void CloseRows(CanonState& s, RowPartition& r) {
   s.rows_changed = false;
 }
 
+// The OR and the AND of the masks of rows from .. to - 1 of elements, stored
+// for the cell starting at from.
+inline void NoteRowCell(CanonState& s, const std::int32_t* el, int from,
+                        int to) {
+  const Word* bits = s.incidence_bits;
+  Word any = 0, all = ~Word{0};
+  for (int i = from; i < to; ++i) {
+    const Word w = bits[el[i]];
+    any |= w;
+    all &= w;
+  }
+  s.row_cell_or[from] = any;
+  s.row_cell_and[from] = all;
+}
+
 // Every row cell of at least two rows is split by its rows' numbers of 1s in
 // the coordinates of cmask: sub-cells in increasing order of that number,
 // the rows of each sub-cell in their old order (a stable counting sort in
 // place).  A cell that does not split still adds its one sub-cell (m, 1) to
 // the hash; singletons are never visited and add nothing.
+//
+// Only cells whose rows disagree somewhere in cmask are read.  The hash
+// terms 3 * m of the cells that stay whole are non-negative and far below
+// 2^31 (m <= kRowCapacity), so they are summed and added in one step before
+// the next cell that splits (whose terms may wrap and are added one by one).
+// When cmask is one coordinate the counts are 0 and 1: the split is a stable
+// two-way partition by one bit test.
 void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const int count = s.open_row_count;
   if (count == 0) return;
@@ -208,14 +242,70 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const std::int32_t* open = s.open_row_cells;
   std::int32_t* kept = s.split_starts;
   const Word* bits = s.incidence_bits;
+  const Word* cell_or = s.row_cell_or;
+  const Word* cell_and = s.row_cell_and;
   std::int32_t* counts = s.split_counts;
   std::int32_t* scratch = s.split_elements;
   std::uint64_t h = s.refinement_hash;
+  std::uint64_t whole = 0;  // sum of the sizes of cells that stayed whole
+  auto add_whole = [&] {
+    if (whole != 0) {
+      h = (h + kRowSplitFactor * whole) % kRowSplitModulus;
+      whole = 0;
+    }
+  };
+  const bool one_coordinate = (cmask & (cmask - 1)) == 0;
+  const int bit = __builtin_ctzll(cmask);
   int kept_count = 0;
   int live = s.row_cells_live;
   for (int t = 0; t < count; ++t) {
     const int st = open[t];
     const int m = len[st];
+    if (((cell_or[st] ^ cell_and[st]) & cmask) == 0) {
+      whole += static_cast<std::uint64_t>(m);
+      kept[kept_count++] = st;
+      continue;
+    }
+    if (one_coordinate) {
+      // Some rows have the coordinate and some do not: always two pieces.
+      int zeros = 0, ones = 0;
+      Word or0 = 0, and0 = ~Word{0}, or1 = 0, and1 = ~Word{0};
+      for (int i = 0; i < m; ++i) {
+        const int e = el[st + i];
+        const Word w = bits[e];
+        if ((w >> bit) & 1) {
+          scratch[ones++] = e;
+          or1 |= w;
+          and1 &= w;
+        } else {
+          el[st + zeros++] = e;
+          or0 |= w;
+          and0 &= w;
+        }
+      }
+      std::memcpy(el + st + zeros, scratch, sizeof(int) * ones);
+      add_whole();
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(zeros), 1,
+                   kRowSplitModulus);
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(ones),
+                   static_cast<std::uint32_t>(zeros + 1), kRowSplitModulus);
+      const int second = st + zeros;
+      len[st] = zeros;
+      len[second] = ones;
+      if (zeros > 1) {
+        kept[kept_count++] = st;
+        s.row_cell_or[st] = or0;
+        s.row_cell_and[st] = and0;
+      }
+      if (ones > 1) {
+        kept[kept_count++] = second;
+        s.row_cell_or[second] = or1;
+        s.row_cell_and[second] = and1;
+      }
+      ++live;
+      s.rows_changed = true;
+      continue;
+    }
     int lo = 64, hi = -1;
     for (int i = 0; i < m; ++i) {
       const int x = __builtin_popcountll(bits[el[st + i]] & cmask);
@@ -224,11 +314,11 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       hi = std::max(hi, x);
     }
     if (lo == hi) {
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(m), 1,
-                   kRowSplitModulus);
+      whole += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
       continue;
     }
+    add_whole();
     int place[65];
     for (int x = lo; x <= hi; ++x) place[x] = 0;
     for (int i = 0; i < m; ++i) ++place[counts[i]];
@@ -248,8 +338,11 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
+    for (int piece = st; piece < st + m; piece += len[piece])
+      if (len[piece] > 1) NoteRowCell(s, el, piece, piece + len[piece]);
     s.rows_changed = true;
   }
+  add_whole();
   s.refinement_hash = h;
   s.row_cells_live = live;
   std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
