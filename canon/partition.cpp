@@ -413,10 +413,74 @@ namespace {
 // coordinate.  mask[c] is the coordinate mask of column cell c and is kept
 // up to date.  A column partition has at most 43 elements, so its cell
 // arrays are rebuilt in a small local copy.
+//
+// Most row cells split no column cell at all, so a first pass only decides
+// that, without writing anything: a column cell outside every row of the
+// row cell (outside the OR of their masks) or inside every row (inside the
+// AND) has one count throughout, and only for the others the column counts
+// are formed.  The column hash never wraps (5 * 43 * 43 < 2^31), so when
+// nothing splits its steps (h + 5 * size) mod 33 over the cells of two or
+// more coordinates are one addition of 5 * (their total size).
+bool ColumnCellsStayWhole(CanonState& s, const ColumnPartition& p,
+                          const RowPartition& r, int st, int m,
+                          const Word* mask) {
+  const int cc = p.cell_count;
+  const Word* bits = s.incidence_bits;
+  Word any, all;
+  if (m == 1) {
+    any = all = bits[r.elements[st]];
+  } else {
+    any = s.row_cell_or[st];
+    all = s.row_cell_and[st];
+  }
+  Word planes[24];
+  int used = -1;  // the column counts are formed on first need
+  std::uint32_t whole = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const int cm = p.cell_size[c];
+    if (cm < 2) continue;
+    const Word cell = mask[c];
+    if ((cell & any) != 0 && (cell & ~all) != 0) {
+      if (m == 1) return false;
+      if (used < 0) {
+        used = 0;
+        for (int i = 0; i < m; ++i) {
+          Word carry = bits[r.elements[st + i]] & any & ~all;
+          int plane = 0;
+          while (carry) {
+            if (plane == used) {
+              planes[used++] = carry;
+              break;
+            }
+            const Word next = planes[plane] & carry;
+            planes[plane] ^= carry;
+            carry = next;
+            ++plane;
+          }
+        }
+      }
+      // Columns in all have count m and columns outside any count 0: the
+      // cell meets both kinds or the free columns, whose counts are in the
+      // planes.
+      if ((cell & all) != 0 || (cell & ~any) != 0) return false;
+      for (int plane = 0; plane < used; ++plane) {
+        const Word bitsof = planes[plane] & cell;
+        if (bitsof != 0 && bitsof != cell) return false;
+      }
+    }
+    whole += static_cast<std::uint32_t>(cm);
+  }
+  if (whole != 0)
+    s.refinement_hash =
+        (s.refinement_hash + kColumnSplitFactor * whole) % kColumnSplitModulus;
+  return true;
+}
+
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
                       int st, int m, Word* mask) {
   const int cc = p.cell_count;
   if (cc == p.element_count) return;
+  if (ColumnCellsStayWhole(s, p, r, st, m, mask)) return;
   const Word* bits = s.incidence_bits;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
