@@ -414,6 +414,30 @@ namespace {
 // up to date.  A column partition has at most 43 elements, so its cell
 // arrays are rebuilt in a small local copy.
 //
+// The column cells of two or more coordinates, the only ones a row cell can
+// split: their masks, the union of the masks and their total size.
+struct WideCells {
+  std::int32_t count;
+  Word mask[kColumns + 1];
+  Word all;
+  std::uint32_t size;
+};
+
+void FindWideCells(const ColumnPartition& p, const Word* mask, WideCells& w) {
+  const int cc = p.cell_count;
+  w.count = 0;
+  w.all = 0;
+  w.size = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const int cm = p.cell_size[c];
+    if (cm < 2) continue;
+    w.mask[w.count] = mask[c];
+    ++w.count;
+    w.all |= mask[c];
+    w.size += static_cast<std::uint32_t>(cm);
+  }
+}
+
 // Most row cells split no column cell at all, so a first pass only decides
 // that, without writing anything: a column cell outside every row of the
 // row cell (outside the OR of their masks) or inside every row (inside the
@@ -421,31 +445,38 @@ namespace {
 // are formed.  The column hash never wraps (5 * 43 * 43 < 2^31), so when
 // nothing splits its steps (h + 5 * size) mod 33 over the cells of two or
 // more coordinates are one addition of 5 * (their total size).
-bool ColumnCellsStayWhole(CanonState& s, const ColumnPartition& p,
-                          const RowPartition& r, int st, int m,
-                          const Word* mask) {
-  const int cc = p.cell_count;
+bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
+                          const WideCells& w) {
   const Word* bits = s.incidence_bits;
-  Word any, all;
   if (m == 1) {
-    any = all = bits[r.elements[st]];
+    const Word row = bits[r.elements[st]];
+    if ((row & w.all) != 0 && (~row & w.all) != 0) {
+      for (int k = 0; k < w.count; ++k) {
+        const Word cell = w.mask[k];
+        if ((cell & row) != 0 && (cell & ~row) != 0) return false;
+      }
+    }
   } else {
-    any = s.row_cell_or[st];
-    all = s.row_cell_and[st];
-  }
-  Word planes[24];
-  int used = -1;  // the column counts are formed on first need
-  std::uint32_t whole = 0;
-  for (int c = 1; c <= cc; ++c) {
-    const int cm = p.cell_size[c];
-    if (cm < 2) continue;
-    const Word cell = mask[c];
-    if ((cell & any) != 0 && (cell & ~all) != 0) {
-      if (m == 1) return false;
+    const Word any = s.row_cell_or[st];
+    const Word all = s.row_cell_and[st];
+    const Word free = any & ~all & w.all;
+    Word planes[24];
+    int used = -1;  // the column counts are formed on first need
+    for (int k = 0; k < w.count; ++k) {
+      // Columns in all have count m, columns outside any count 0 and the
+      // free ones a count in between: a cell stays whole if it lies in all,
+      // or outside any, or in free with equal counts in the planes.
+      const Word cell = w.mask[k];
+      if ((cell & free) == 0) {
+        const Word full = cell & all;
+        if (full != 0 && full != cell) return false;
+        continue;
+      }
+      if ((cell & ~free) != 0) return false;
       if (used < 0) {
         used = 0;
         for (int i = 0; i < m; ++i) {
-          Word carry = bits[r.elements[st + i]] & any & ~all;
+          Word carry = bits[r.elements[st + i]] & free;
           int plane = 0;
           while (carry) {
             if (plane == used) {
@@ -459,28 +490,22 @@ bool ColumnCellsStayWhole(CanonState& s, const ColumnPartition& p,
           }
         }
       }
-      // Columns in all have count m and columns outside any count 0: the
-      // cell meets both kinds or the free columns, whose counts are in the
-      // planes.
-      if ((cell & all) != 0 || (cell & ~any) != 0) return false;
       for (int plane = 0; plane < used; ++plane) {
         const Word bitsof = planes[plane] & cell;
         if (bitsof != 0 && bitsof != cell) return false;
       }
     }
-    whole += static_cast<std::uint32_t>(cm);
   }
-  if (whole != 0)
-    s.refinement_hash =
-        (s.refinement_hash + kColumnSplitFactor * whole) % kColumnSplitModulus;
+  s.refinement_hash =
+      (s.refinement_hash + kColumnSplitFactor * w.size) % kColumnSplitModulus;
   return true;
 }
 
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
-                      int st, int m, Word* mask) {
+                      int st, int m, Word* mask, WideCells& wide) {
   const int cc = p.cell_count;
   if (cc == p.element_count) return;
-  if (ColumnCellsStayWhole(s, p, r, st, m, mask)) return;
+  if (ColumnCellsStayWhole(s, r, st, m, wide)) return;
   const Word* bits = s.incidence_bits;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
@@ -626,6 +651,7 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
     std::memcpy(mask + 1, new_mask + 1, sizeof(Word) * new_cc);
     p.cell_count = new_cc;
   }
+  FindWideCells(p, mask, wide);
 }
 
 void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
@@ -646,10 +672,12 @@ void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   const bool first = s.first_round;
   Word mask[kColumns + 2];
   ColumnCellMasks(p, mask);
+  WideCells wide;
+  FindWideCells(p, mask, wide);
   for (int a = 0; a < s.active_row_count; ++a) {
     if (p.cell_count == p.element_count) break;  // discrete
     const int st = s.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask);
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide);
   }
   const int new_cc = p.cell_count;
   if (first) {
