@@ -112,6 +112,11 @@ struct CanonState {
   // and is passed over without reading its rows.
   Word row_cell_or[kRowCapacity + 2];
   Word row_cell_and[kRowCapacity + 2];
+  // Over all open cells: the OR of (or ^ and), the coordinates on which the
+  // rows of some cell disagree (a splitter outside it splits nothing), and
+  // the total number of rows.
+  Word open_rows_differ;
+  std::int32_t open_row_total;
 
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];

@@ -172,6 +172,8 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   const std::int32_t* el = r.elements;
   const Word* bits = s.incidence_bits;
   int k = 0;
+  Word differ = 0;
+  int total = 0;
   for (int c = 1; c <= cc; ++c) {
     const int st = r.cell_start[c];
     const int m = r.cell_size[c];
@@ -186,9 +188,13 @@ void OpenRows(CanonState& s, const RowPartition& r) {
       }
       s.row_cell_or[st] = any;
       s.row_cell_and[st] = all;
+      differ |= any ^ all;
+      total += m;
     }
   }
   s.open_row_count = k;
+  s.open_rows_differ = differ;
+  s.open_row_total = total;
   s.row_cells_live = cc;
   s.rows_changed = false;
 }
@@ -231,12 +237,20 @@ inline void NoteRowCell(CanonState& s, const std::int32_t* el, int from,
 // Only cells whose rows disagree somewhere in cmask are read.  The hash
 // terms 3 * m of the cells that stay whole are non-negative and far below
 // 2^31 (m <= kRowCapacity), so they are summed and added in one step before
-// the next cell that splits (whose terms may wrap and are added one by one).
+// the next cell that splits (whose terms may wrap and are added one by one);
+// a splitter on which the rows of every cell agree is one such step.
 // When cmask is one coordinate the counts are 0 and 1: the split is a stable
 // two-way partition by one bit test.
 void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const int count = s.open_row_count;
   if (count == 0) return;
+  if ((cmask & s.open_rows_differ) == 0) {
+    s.refinement_hash =
+        (s.refinement_hash +
+         kRowSplitFactor * static_cast<std::uint64_t>(s.open_row_total)) %
+        kRowSplitModulus;
+    return;
+  }
   std::int32_t* el = r.elements;
   std::int32_t* len = s.row_cell_length;
   const std::int32_t* open = s.open_row_cells;
@@ -258,12 +272,17 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const int bit = __builtin_ctzll(cmask);
   int kept_count = 0;
   int live = s.row_cells_live;
+  Word differ = 0;
+  int total = 0;
   for (int t = 0; t < count; ++t) {
     const int st = open[t];
     const int m = len[st];
-    if (((cell_or[st] ^ cell_and[st]) & cmask) == 0) {
+    const Word cell_differ = cell_or[st] ^ cell_and[st];
+    if ((cell_differ & cmask) == 0) {
       whole += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
+      differ |= cell_differ;
+      total += m;
       continue;
     }
     if (one_coordinate) {
@@ -296,11 +315,15 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
         kept[kept_count++] = st;
         s.row_cell_or[st] = or0;
         s.row_cell_and[st] = and0;
+        differ |= or0 ^ and0;
+        total += zeros;
       }
       if (ones > 1) {
         kept[kept_count++] = second;
         s.row_cell_or[second] = or1;
         s.row_cell_and[second] = and1;
+        differ |= or1 ^ and1;
+        total += ones;
       }
       ++live;
       s.rows_changed = true;
@@ -316,6 +339,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     if (lo == hi) {
       whole += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
+      differ |= cell_differ;
+      total += m;
       continue;
     }
     add_whole();
@@ -338,8 +363,12 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
-    for (int piece = st; piece < st + m; piece += len[piece])
-      if (len[piece] > 1) NoteRowCell(s, el, piece, piece + len[piece]);
+    for (int piece = st; piece < st + m; piece += len[piece]) {
+      if (len[piece] < 2) continue;
+      NoteRowCell(s, el, piece, piece + len[piece]);
+      differ |= s.row_cell_or[piece] ^ s.row_cell_and[piece];
+      total += len[piece];
+    }
     s.rows_changed = true;
   }
   add_whole();
@@ -347,6 +376,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   s.row_cells_live = live;
   std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
   s.open_row_count = kept_count;
+  s.open_rows_differ = differ;
+  s.open_row_total = total;
 }
 
 // The row step on the working form; active_row_cells receives start
