@@ -302,7 +302,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
           and0 &= w;
         }
       }
-      std::memcpy(el + st + zeros, scratch, sizeof(int) * ones);
+      // The pieces are small (a few rows): a plain loop beats a memcpy call.
+      for (int i = 0; i < ones; ++i) el[st + zeros + i] = scratch[i];
       add_whole();
       h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(zeros), 1,
                    kRowSplitModulus);
