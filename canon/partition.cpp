@@ -505,6 +505,8 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
         continue;
       }
       if ((cell & ~free) != 0) return false;
+      // Two rows: the free columns are those in exactly one of them.
+      if (m == 2) continue;
       if (used < 0) {
         used = 0;
         for (int i = 0; i < m; ++i) {
