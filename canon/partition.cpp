@@ -492,12 +492,14 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
     const Word any = s.row_cell_or[st];
     const Word all = s.row_cell_and[st];
     const Word free = any & ~all & w.all;
-    Word planes[24];
-    int used = -1;  // the column counts are formed on first need
+    // Columns in all have count m, columns outside any count 0 and the free
+    // ones a count in between: a cell stays whole if it lies in all, or
+    // outside any, or in free with equal counts.  With two rows every free
+    // column has count 1; otherwise the counts of the free cells are formed.
+    Word counted_cells[kColumns + 1];
+    int counted_count = 0;
+    Word counted = 0;
     for (int k = 0; k < w.count; ++k) {
-      // Columns in all have count m, columns outside any count 0 and the
-      // free ones a count in between: a cell stays whole if it lies in all,
-      // or outside any, or in free with equal counts in the planes.
       const Word cell = w.mask[k];
       if ((cell & free) == 0) {
         const Word full = cell & all;
@@ -505,28 +507,35 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
         continue;
       }
       if ((cell & ~free) != 0) return false;
-      // Two rows: the free columns are those in exactly one of them.
       if (m == 2) continue;
-      if (used < 0) {
-        used = 0;
-        for (int i = 0; i < m; ++i) {
-          Word carry = bits[r.elements[st + i]] & free;
-          int plane = 0;
-          while (carry) {
-            if (plane == used) {
-              planes[used++] = carry;
-              break;
-            }
-            const Word next = planes[plane] & carry;
-            planes[plane] ^= carry;
-            carry = next;
-            ++plane;
+      counted_cells[counted_count++] = cell;
+      counted |= cell;
+    }
+    if (counted_count != 0) {
+      // Column sums with a vertical (bit-sliced) counter: plane b holds bit
+      // b of every column's count, and adding a row ripples carries upwards.
+      Word planes[24];
+      int used = 0;
+      for (int i = 0; i < m; ++i) {
+        Word carry = bits[r.elements[st + i]] & counted;
+        int plane = 0;
+        while (carry) {
+          if (plane == used) {
+            planes[used++] = carry;
+            break;
           }
+          const Word next = planes[plane] & carry;
+          planes[plane] ^= carry;
+          carry = next;
+          ++plane;
         }
       }
-      for (int plane = 0; plane < used; ++plane) {
-        const Word bitsof = planes[plane] & cell;
-        if (bitsof != 0 && bitsof != cell) return false;
+      for (int k = 0; k < counted_count; ++k) {
+        const Word cell = counted_cells[k];
+        for (int plane = 0; plane < used; ++plane) {
+          const Word bitsof = planes[plane] & cell;
+          if (bitsof != 0 && bitsof != cell) return false;
+        }
       }
     }
   }
