@@ -285,6 +285,23 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       total += m;
       continue;
     }
+    if (one_coordinate && m == 2) {
+      // Two rows that differ in the coordinate: two singletons, the row
+      // without it first; the hash steps are 3 * 1 * 1 and 3 * 1 * 2.
+      const int e = el[st];
+      if ((bits[e] >> bit) & 1) {
+        el[st] = el[st + 1];
+        el[st + 1] = e;
+      }
+      add_whole();
+      h = HashStep(h, kRowSplitFactor, 1, 1, kRowSplitModulus);
+      h = HashStep(h, kRowSplitFactor, 1, 2, kRowSplitModulus);
+      len[st] = 1;
+      len[st + 1] = 1;
+      ++live;
+      s.rows_changed = true;
+      continue;
+    }
     if (one_coordinate) {
       // Some rows have the coordinate and some do not: always two pieces.
       int zeros = 0, ones = 0;
