@@ -531,20 +531,16 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
     if (counted_count != 0) {
       // Column sums with a vertical (bit-sliced) counter: plane b holds bit
       // b of every column's count, and adding a row ripples carries upwards.
+      // No count exceeds m, so the planes of m's bits suffice.
+      const int used = 32 - __builtin_clz(static_cast<unsigned>(m));
       Word planes[24];
-      int used = 0;
+      for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
       for (int i = 0; i < m; ++i) {
         Word carry = bits[r.elements[st + i]] & counted;
-        int plane = 0;
-        while (carry) {
-          if (plane == used) {
-            planes[used++] = carry;
-            break;
-          }
-          const Word next = planes[plane] & carry;
-          planes[plane] ^= carry;
+        for (Word* plane = planes; carry != 0; ++plane) {
+          const Word next = *plane & carry;
+          *plane ^= carry;
           carry = next;
-          ++plane;
         }
       }
       for (int k = 0; k < counted_count; ++k) {
