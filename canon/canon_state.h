@@ -117,6 +117,15 @@ struct CanonState {
   // the total number of rows.
   Word open_rows_differ;
   std::int32_t open_row_total;
+  // The row partition the working form above describes (its elements and
+  // cell starts; working_row_cells < 0: none).  Most refinements run on a
+  // copy of the partition the one before produced (the next level of a
+  // search path), and then take the working form over instead of rebuilding
+  // it.
+  std::int32_t working_row_elements[kRowCapacity];
+  std::int32_t working_row_starts[kRowCapacity];
+  std::int32_t working_row_count;
+  std::int32_t working_row_cells;
 
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];

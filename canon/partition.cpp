@@ -146,6 +146,7 @@ void RowCellIndex(CanonState& s, const RowPartition& r) {
 
 void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
   s.incidence = &incidence;
+  s.working_row_cells = -1;  // its masks were those of other rows
   const int count = incidence.count;
   const int n = std::min<int>(incidence.length, kColumns);
   for (int i = 1; i <= count; ++i) {
@@ -165,8 +166,32 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
 
 namespace {
 
+// Notes r as the partition the working form describes.
+void KeepWorkingRows(CanonState& s, const RowPartition& r) {
+  std::memcpy(s.working_row_elements + 1, r.elements + 1,
+              sizeof(int) * r.element_count);
+  std::memcpy(s.working_row_starts + 1, r.cell_start + 1,
+              sizeof(int) * r.cell_count);
+  s.working_row_count = r.element_count;
+  s.working_row_cells = r.cell_count;
+}
+
+bool IsWorkingRows(const CanonState& s, const RowPartition& r) {
+  return s.working_row_cells >= 0 && r.cell_count == s.working_row_cells &&
+         r.element_count == s.working_row_count &&
+         std::memcmp(s.working_row_starts + 1, r.cell_start + 1,
+                     sizeof(int) * r.cell_count) == 0 &&
+         std::memcmp(s.working_row_elements + 1, r.elements + 1,
+                     sizeof(int) * r.element_count) == 0;
+}
+
 void OpenRows(CanonState& s, const RowPartition& r) {
   const int cc = r.cell_count;
+  s.row_cells_live = cc;
+  s.rows_changed = false;
+  // The working form of this very partition (cell sizes, open cells, their
+  // masks) is still in place when r is a copy of the last one closed.
+  if (IsWorkingRows(s, r)) return;
   std::int32_t* len = s.row_cell_length;
   std::int32_t* open = s.open_row_cells;
   const std::int32_t* el = r.elements;
@@ -195,8 +220,7 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   s.open_row_count = k;
   s.open_rows_differ = differ;
   s.open_row_total = total;
-  s.row_cells_live = cc;
-  s.rows_changed = false;
+  KeepWorkingRows(s, r);
 }
 
 void CloseRows(CanonState& s, RowPartition& r) {
@@ -211,6 +235,7 @@ void CloseRows(CanonState& s, RowPartition& r) {
   }
   r.cell_count = c;
   s.rows_changed = false;
+  KeepWorkingRows(s, r);
 }
 
 // The OR and the AND of the masks of rows from .. to - 1 of elements, stored

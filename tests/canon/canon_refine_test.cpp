@@ -302,6 +302,46 @@ TEST(RefinementAgainstPlainSort, SingleStepsAndTheirSplitters) {
   }
 }
 
+// Refinements one after the other where the rows stay as they are, each
+// followed by one on the same cell starts: with other rows loaded, or with
+// the same rows grouped otherwise.  Nothing of the one before may be taken
+// over (its masks said that no row splitter can split anything).
+TEST(RefinementAgainstPlainSort, NothingTakenOverFromAnotherPartition) {
+  GeneratorState& s = State();
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  struct Case {
+    int n;
+    std::vector<std::string> words;  // empty: the rows of the case before
+    Cells rows;
+  };
+  const std::vector<Case> cases = {
+      {4, {"1100", "1100", "1100", "1100"}, {{1, 2, 3, 4}}},
+      {4, {"1100", "1000", "1110", "0000"}, {{1, 2, 3, 4}}},
+      {2, {"10", "10", "01", "01"}, {{1, 2}, {3, 4}}},
+      {2, {}, {{1, 3}, {2, 4}}},
+  };
+  Plain plain;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    const Case& c = cases[i];
+    if (!c.words.empty()) {
+      LoadWords(s, c.n, canontest::Words(c.words));
+      LoadIncidenceBits(s.canon, s.search.word_incidence);
+      plain = PlainOf(s);
+    }
+    Cells row_cells = c.rows, column_cells{{}};
+    for (int col = 1; col <= c.n; ++col) column_cells[0].push_back(col);
+    SetCells(r, row_cells);
+    SetCells(p, column_cells);
+    Refine(s.canon, 0, r, p);
+    plain.Refine(true, row_cells, column_cells, {});
+    EXPECT_EQ(CellsOf(r), row_cells);
+    EXPECT_EQ(CellsOf(p), column_cells);
+    EXPECT_EQ(s.canon.refinement_hash, plain.hash);
+  }
+}
+
 // Two words, each 24000 times: a column splits the 48000 rows into halves
 // whose hash product 3 * 24000 * 24001 wraps in 32 bits.
 TEST(RefinementAgainstPlainSort, WrappingHashProducts) {
