@@ -342,6 +342,32 @@ TEST(RefinementAgainstPlainSort, NothingTakenOverFromAnotherPartition) {
   }
 }
 
+// A row cell of m rows splitting a column cell of two coordinates with
+// counts a < b, for every such pair up to m = 17: every bit of the counts
+// must be looked at (1 and 5, or 3 and 11, agree in their low bits).
+TEST(RefinementAgainstPlainSort, ColumnCountsDifferingInAnyBit) {
+  GeneratorState& s = State();
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  for (int m = 2; m <= 17; ++m)
+    for (int a = 0; a <= m; ++a)
+      for (int b = a; b <= m; ++b) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < m; ++i) rows.push_back(std::string(1, "01"[i < b]) + "01"[i < a]);
+        LoadWords(s, 2, canontest::Words(rows));
+        LoadIncidenceBits(s.canon, s.search.word_incidence);
+        InitUnitPartitions(p, r, m, 2);
+        s.canon.refinement_hash = 0;
+        s.canon.first_round = false;
+        s.canon.active_row_cells[0] = 1;
+        s.canon.active_row_count = 1;
+        RefineColumnsByRows(s.canon, p, r);
+        // Column 1 has count b and column 2 count a.
+        const Cells expected = a == b ? Cells{{1, 2}} : Cells{{2}, {1}};
+        ASSERT_EQ(CellsOf(p), expected) << "m " << m << ", counts " << a << " and " << b;
+      }
+}
+
 // Two words, each 24000 times: a column splits the 48000 rows into halves
 // whose hash product 3 * 24000 * 24001 wraps in 32 bits.
 TEST(RefinementAgainstPlainSort, WrappingHashProducts) {
