@@ -563,13 +563,28 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
       // No count exceeds m, so the planes of m's bits suffice.
       const int used = 32 - __builtin_clz(static_cast<unsigned>(m));
       Word planes[24];
-      for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
-      for (int i = 0; i < m; ++i) {
-        Word carry = bits[r.elements[st + i]] & counted;
-        for (Word* plane = planes; carry != 0; ++plane) {
-          const Word next = *plane & carry;
-          *plane ^= carry;
-          carry = next;
+      if (used <= 3) {
+        // At most 7 rows: three planes held in registers, no branches.
+        Word p0 = 0, p1 = 0, p2 = 0;
+        for (int i = 0; i < m; ++i) {
+          const Word w = bits[r.elements[st + i]] & counted;
+          const Word c1 = p0 & w;
+          p0 ^= w;
+          p2 ^= p1 & c1;
+          p1 ^= c1;
+        }
+        planes[0] = p0;
+        planes[1] = p1;
+        planes[2] = p2;
+      } else {
+        for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
+        for (int i = 0; i < m; ++i) {
+          Word carry = bits[r.elements[st + i]] & counted;
+          for (Word* plane = planes; carry != 0; ++plane) {
+            const Word next = *plane & carry;
+            *plane ^= carry;
+            carry = next;
+          }
         }
       }
       for (int k = 0; k < counted_count; ++k) {
