@@ -486,12 +486,6 @@ void RefineRowsByColumnCell(CanonState& s, RowPartition& r,
 
 namespace {
 
-// Every column cell of at least two coordinates is split by the number of
-// words of the row cell (rows st .. st + m - 1 of r) that contain each
-// coordinate.  mask[c] is the coordinate mask of column cell c and is kept
-// up to date.  A column partition has at most 43 elements, so its cell
-// arrays are rebuilt in a small local copy.
-//
 // The column cells of two or more coordinates, the only ones a row cell can
 // split: their masks, the union of the masks and their total size.
 struct WideCells {
@@ -567,9 +561,9 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
         // At most 7 rows: three planes held in registers, no branches.
         Word p0 = 0, p1 = 0, p2 = 0;
         for (int i = 0; i < m; ++i) {
-          const Word w = bits[r.elements[st + i]] & counted;
-          const Word c1 = p0 & w;
-          p0 ^= w;
+          const Word row = bits[r.elements[st + i]] & counted;
+          const Word c1 = p0 & row;
+          p0 ^= row;
           p2 ^= p1 & c1;
           p1 ^= c1;
         }
@@ -601,6 +595,11 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
   return true;
 }
 
+// Every column cell of at least two coordinates is split by the number of
+// words of the row cell (rows st .. st + m - 1 of r) that contain each
+// coordinate.  mask[c] is the coordinate mask of column cell c and is kept
+// up to date, and so is wide.  A column partition has at most 43 elements,
+// so its cell arrays are rebuilt in a small local copy.
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
                       int st, int m, Word* mask, WideCells& wide) {
   const int cc = p.cell_count;
