@@ -106,6 +106,26 @@ struct CanonState {
   std::int32_t old_open_sizes[kRowCapacity + 1];
   std::int32_t row_cells_live;
   bool rows_changed;
+  // For every open cell, at its start position: the OR and the AND of its
+  // rows' masks.  Rows that agree on a splitter's coordinates have equal
+  // counts in it, so a cell with ((or ^ and) & splitter) == 0 cannot split
+  // and is passed over without reading its rows.
+  Word row_cell_or[kRowCapacity + 2];
+  Word row_cell_and[kRowCapacity + 2];
+  // Over all open cells: the OR of (or ^ and), the coordinates on which the
+  // rows of some cell disagree (a splitter outside it splits nothing), and
+  // the total number of rows.
+  Word open_rows_differ;
+  std::int32_t open_row_total;
+  // The row partition the working form above describes (its elements and
+  // cell starts; working_row_cells < 0: none).  Most refinements run on a
+  // copy of the partition the one before produced (the next level of a
+  // search path), and then take the working form over instead of rebuilding
+  // it.
+  std::int32_t working_row_elements[kRowCapacity];
+  std::int32_t working_row_starts[kRowCapacity];
+  std::int32_t working_row_count;
+  std::int32_t working_row_cells;
 
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];

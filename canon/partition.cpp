@@ -16,10 +16,14 @@
 // in place, inside the element range they already occupy; while Refine runs,
 // the row partition is kept as cell sizes at their start positions with a
 // list of the cells that can still split, and its index arrays are rebuilt
-// once at the end.  Only the used part of a partition is ever copied.  The
-// results, including the element order inside every cell and every hash
-// step, are those of building each refined partition anew with a stable
-// counting sort, splitter after splitter.
+// once at the end.  Every open row cell carries the OR and the AND of its
+// rows' masks: rows that agree on a splitter's coordinates cannot be split
+// by it, and a row cell cannot split a column cell that lies inside its AND
+// or outside its OR, so most cells are passed over without reading their
+// rows.  Only the used part of a partition is ever copied.  The results,
+// including the element order inside every cell and every hash step, are
+// those of building each refined partition anew with a stable counting
+// sort, splitter after splitter.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +150,7 @@ void RowCellIndex(CanonState& s, const RowPartition& r) {
 
 void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
   s.incidence = &incidence;
+  s.working_row_cells = -1;  // its masks were those of other rows
   const int count = incidence.count;
   const int n = std::min<int>(incidence.length, kColumns);
   for (int i = 1; i <= count; ++i) {
@@ -165,20 +170,61 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
 
 namespace {
 
+// Notes r as the partition the working form describes.
+void KeepWorkingRows(CanonState& s, const RowPartition& r) {
+  std::memcpy(s.working_row_elements + 1, r.elements + 1,
+              sizeof(int) * r.element_count);
+  std::memcpy(s.working_row_starts + 1, r.cell_start + 1,
+              sizeof(int) * r.cell_count);
+  s.working_row_count = r.element_count;
+  s.working_row_cells = r.cell_count;
+}
+
+bool IsWorkingRows(const CanonState& s, const RowPartition& r) {
+  return s.working_row_cells >= 0 && r.cell_count == s.working_row_cells &&
+         r.element_count == s.working_row_count &&
+         std::memcmp(s.working_row_starts + 1, r.cell_start + 1,
+                     sizeof(int) * r.cell_count) == 0 &&
+         std::memcmp(s.working_row_elements + 1, r.elements + 1,
+                     sizeof(int) * r.element_count) == 0;
+}
+
 void OpenRows(CanonState& s, const RowPartition& r) {
   const int cc = r.cell_count;
+  s.row_cells_live = cc;
+  s.rows_changed = false;
+  // The working form of this very partition (cell sizes, open cells, their
+  // masks) is still in place when r is a copy of the last one closed.
+  if (IsWorkingRows(s, r)) return;
   std::int32_t* len = s.row_cell_length;
   std::int32_t* open = s.open_row_cells;
+  const std::int32_t* el = r.elements;
+  const Word* bits = s.incidence_bits;
   int k = 0;
+  Word differ = 0;
+  int total = 0;
   for (int c = 1; c <= cc; ++c) {
     const int st = r.cell_start[c];
     const int m = r.cell_size[c];
     len[st] = m;
-    if (m > 1) open[k++] = st;
+    if (m > 1) {
+      open[k++] = st;
+      Word any = 0, all = ~Word{0};
+      for (int i = 0; i < m; ++i) {
+        const Word w = bits[el[st + i]];
+        any |= w;
+        all &= w;
+      }
+      s.row_cell_or[st] = any;
+      s.row_cell_and[st] = all;
+      differ |= any ^ all;
+      total += m;
+    }
   }
   s.open_row_count = k;
-  s.row_cells_live = cc;
-  s.rows_changed = false;
+  s.open_rows_differ = differ;
+  s.open_row_total = total;
+  KeepWorkingRows(s, r);
 }
 
 void CloseRows(CanonState& s, RowPartition& r) {
@@ -193,6 +239,22 @@ void CloseRows(CanonState& s, RowPartition& r) {
   }
   r.cell_count = c;
   s.rows_changed = false;
+  KeepWorkingRows(s, r);
+}
+
+// The OR and the AND of the masks of rows from .. to - 1 of elements, stored
+// for the cell starting at from.
+inline void NoteRowCell(CanonState& s, const std::int32_t* el, int from,
+                        int to) {
+  const Word* bits = s.incidence_bits;
+  Word any = 0, all = ~Word{0};
+  for (int i = from; i < to; ++i) {
+    const Word w = bits[el[i]];
+    any |= w;
+    all &= w;
+  }
+  s.row_cell_or[from] = any;
+  s.row_cell_and[from] = all;
 }
 
 // Every row cell of at least two rows is split by its rows' numbers of 1s in
@@ -200,22 +262,120 @@ void CloseRows(CanonState& s, RowPartition& r) {
 // the rows of each sub-cell in their old order (a stable counting sort in
 // place).  A cell that does not split still adds its one sub-cell (m, 1) to
 // the hash; singletons are never visited and add nothing.
+//
+// Only cells whose rows disagree somewhere in cmask are read.  The hash
+// terms 3 * m of the cells that stay whole are non-negative and far below
+// 2^31 (m <= kRowCapacity), so they are summed and added in one step before
+// the next cell that splits (whose terms may wrap and are added one by one);
+// a splitter on which the rows of every cell agree is one such step.
+// When cmask is one coordinate the counts are 0 and 1: the split is a stable
+// two-way partition by one bit test.
 void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const int count = s.open_row_count;
   if (count == 0) return;
+  if ((cmask & s.open_rows_differ) == 0) {
+    s.refinement_hash =
+        (s.refinement_hash +
+         kRowSplitFactor * static_cast<std::uint64_t>(s.open_row_total)) %
+        kRowSplitModulus;
+    return;
+  }
   std::int32_t* el = r.elements;
   std::int32_t* len = s.row_cell_length;
   const std::int32_t* open = s.open_row_cells;
   std::int32_t* kept = s.split_starts;
   const Word* bits = s.incidence_bits;
+  const Word* cell_or = s.row_cell_or;
+  const Word* cell_and = s.row_cell_and;
   std::int32_t* counts = s.split_counts;
   std::int32_t* scratch = s.split_elements;
   std::uint64_t h = s.refinement_hash;
+  std::uint64_t whole = 0;  // sum of the sizes of cells that stayed whole
+  auto add_whole = [&] {
+    if (whole != 0) {
+      h = (h + kRowSplitFactor * whole) % kRowSplitModulus;
+      whole = 0;
+    }
+  };
+  const bool one_coordinate = (cmask & (cmask - 1)) == 0;
+  const int bit = __builtin_ctzll(cmask);
   int kept_count = 0;
   int live = s.row_cells_live;
+  Word differ = 0;
+  int total = 0;
   for (int t = 0; t < count; ++t) {
     const int st = open[t];
     const int m = len[st];
+    const Word cell_differ = cell_or[st] ^ cell_and[st];
+    if ((cell_differ & cmask) == 0) {
+      whole += static_cast<std::uint64_t>(m);
+      kept[kept_count++] = st;
+      differ |= cell_differ;
+      total += m;
+      continue;
+    }
+    if (one_coordinate && m == 2) {
+      // Two rows that differ in the coordinate: two singletons, the row
+      // without it first; the hash steps are 3 * 1 * 1 and 3 * 1 * 2.
+      const int e = el[st];
+      if ((bits[e] >> bit) & 1) {
+        el[st] = el[st + 1];
+        el[st + 1] = e;
+      }
+      add_whole();
+      h = HashStep(h, kRowSplitFactor, 1, 1, kRowSplitModulus);
+      h = HashStep(h, kRowSplitFactor, 1, 2, kRowSplitModulus);
+      len[st] = 1;
+      len[st + 1] = 1;
+      ++live;
+      s.rows_changed = true;
+      continue;
+    }
+    if (one_coordinate) {
+      // Some rows have the coordinate and some do not: always two pieces.
+      int zeros = 0, ones = 0;
+      Word or0 = 0, and0 = ~Word{0}, or1 = 0, and1 = ~Word{0};
+      for (int i = 0; i < m; ++i) {
+        const int e = el[st + i];
+        const Word w = bits[e];
+        if ((w >> bit) & 1) {
+          scratch[ones++] = e;
+          or1 |= w;
+          and1 &= w;
+        } else {
+          el[st + zeros++] = e;
+          or0 |= w;
+          and0 &= w;
+        }
+      }
+      // The pieces are small (a few rows): a plain loop beats a memcpy call.
+      for (int i = 0; i < ones; ++i) el[st + zeros + i] = scratch[i];
+      add_whole();
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(zeros), 1,
+                   kRowSplitModulus);
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(ones),
+                   static_cast<std::uint32_t>(zeros + 1), kRowSplitModulus);
+      const int second = st + zeros;
+      len[st] = zeros;
+      len[second] = ones;
+      if (zeros > 1) {
+        kept[kept_count++] = st;
+        s.row_cell_or[st] = or0;
+        s.row_cell_and[st] = and0;
+        differ |= or0 ^ and0;
+        total += zeros;
+      }
+      if (ones > 1) {
+        kept[kept_count++] = second;
+        s.row_cell_or[second] = or1;
+        s.row_cell_and[second] = and1;
+        differ |= or1 ^ and1;
+        total += ones;
+      }
+      ++live;
+      s.rows_changed = true;
+      continue;
+    }
     int lo = 64, hi = -1;
     for (int i = 0; i < m; ++i) {
       const int x = __builtin_popcountll(bits[el[st + i]] & cmask);
@@ -224,11 +384,13 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       hi = std::max(hi, x);
     }
     if (lo == hi) {
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(m), 1,
-                   kRowSplitModulus);
+      whole += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
+      differ |= cell_differ;
+      total += m;
       continue;
     }
+    add_whole();
     int place[65];
     for (int x = lo; x <= hi; ++x) place[x] = 0;
     for (int i = 0; i < m; ++i) ++place[counts[i]];
@@ -248,12 +410,21 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
+    for (int piece = st; piece < st + m; piece += len[piece]) {
+      if (len[piece] < 2) continue;
+      NoteRowCell(s, el, piece, piece + len[piece]);
+      differ |= s.row_cell_or[piece] ^ s.row_cell_and[piece];
+      total += len[piece];
+    }
     s.rows_changed = true;
   }
+  add_whole();
   s.refinement_hash = h;
   s.row_cells_live = live;
   std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
   s.open_row_count = kept_count;
+  s.open_rows_differ = differ;
+  s.open_row_total = total;
 }
 
 // The row step on the working form; active_row_cells receives start
@@ -315,15 +486,125 @@ void RefineRowsByColumnCell(CanonState& s, RowPartition& r,
 
 namespace {
 
+// The column cells of two or more coordinates, the only ones a row cell can
+// split: their masks, the union of the masks and their total size.
+struct WideCells {
+  std::int32_t count;
+  Word mask[kColumns + 1];
+  Word all;
+  std::uint32_t size;
+};
+
+void FindWideCells(const ColumnPartition& p, const Word* mask, WideCells& w) {
+  const int cc = p.cell_count;
+  w.count = 0;
+  w.all = 0;
+  w.size = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const int cm = p.cell_size[c];
+    if (cm < 2) continue;
+    w.mask[w.count] = mask[c];
+    ++w.count;
+    w.all |= mask[c];
+    w.size += static_cast<std::uint32_t>(cm);
+  }
+}
+
+// Most row cells split no column cell at all, so a first pass only decides
+// that, without writing anything: a column cell outside every row of the
+// row cell (outside the OR of their masks) or inside every row (inside the
+// AND) has one count throughout, and only for the others the column counts
+// are formed.  The column hash never wraps (5 * 43 * 43 < 2^31), so when
+// nothing splits its steps (h + 5 * size) mod 33 over the cells of two or
+// more coordinates are one addition of 5 * (their total size).
+bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
+                          const WideCells& w) {
+  const Word* bits = s.incidence_bits;
+  if (m == 1) {
+    const Word row = bits[r.elements[st]];
+    if ((row & w.all) != 0 && (~row & w.all) != 0) {
+      for (int k = 0; k < w.count; ++k) {
+        const Word cell = w.mask[k];
+        if ((cell & row) != 0 && (cell & ~row) != 0) return false;
+      }
+    }
+  } else {
+    const Word any = s.row_cell_or[st];
+    const Word all = s.row_cell_and[st];
+    const Word free = any & ~all & w.all;
+    // Columns in all have count m, columns outside any count 0 and the free
+    // ones a count in between: a cell stays whole if it lies in all, or
+    // outside any, or in free with equal counts.  With two rows every free
+    // column has count 1; otherwise the counts of the free cells are formed.
+    Word counted_cells[kColumns + 1];
+    int counted_count = 0;
+    Word counted = 0;
+    for (int k = 0; k < w.count; ++k) {
+      const Word cell = w.mask[k];
+      if ((cell & free) == 0) {
+        const Word full = cell & all;
+        if (full != 0 && full != cell) return false;
+        continue;
+      }
+      if ((cell & ~free) != 0) return false;
+      if (m == 2) continue;
+      counted_cells[counted_count++] = cell;
+      counted |= cell;
+    }
+    if (counted_count != 0) {
+      // Column sums with a vertical (bit-sliced) counter: plane b holds bit
+      // b of every column's count, and adding a row ripples carries upwards.
+      // No count exceeds m, so the planes of m's bits suffice.
+      const int used = 32 - __builtin_clz(static_cast<unsigned>(m));
+      Word planes[24];
+      if (used <= 3) {
+        // At most 7 rows: three planes held in registers, no branches.
+        Word p0 = 0, p1 = 0, p2 = 0;
+        for (int i = 0; i < m; ++i) {
+          const Word row = bits[r.elements[st + i]] & counted;
+          const Word c1 = p0 & row;
+          p0 ^= row;
+          p2 ^= p1 & c1;
+          p1 ^= c1;
+        }
+        planes[0] = p0;
+        planes[1] = p1;
+        planes[2] = p2;
+      } else {
+        for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
+        for (int i = 0; i < m; ++i) {
+          Word carry = bits[r.elements[st + i]] & counted;
+          for (Word* plane = planes; carry != 0; ++plane) {
+            const Word next = *plane & carry;
+            *plane ^= carry;
+            carry = next;
+          }
+        }
+      }
+      for (int k = 0; k < counted_count; ++k) {
+        const Word cell = counted_cells[k];
+        for (int plane = 0; plane < used; ++plane) {
+          const Word bitsof = planes[plane] & cell;
+          if (bitsof != 0 && bitsof != cell) return false;
+        }
+      }
+    }
+  }
+  s.refinement_hash =
+      (s.refinement_hash + kColumnSplitFactor * w.size) % kColumnSplitModulus;
+  return true;
+}
+
 // Every column cell of at least two coordinates is split by the number of
 // words of the row cell (rows st .. st + m - 1 of r) that contain each
 // coordinate.  mask[c] is the coordinate mask of column cell c and is kept
-// up to date.  A column partition has at most 43 elements, so its cell
-// arrays are rebuilt in a small local copy.
+// up to date, and so is wide.  A column partition has at most 43 elements,
+// so its cell arrays are rebuilt in a small local copy.
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
-                      int st, int m, Word* mask) {
+                      int st, int m, Word* mask, WideCells& wide) {
   const int cc = p.cell_count;
   if (cc == p.element_count) return;
+  if (ColumnCellsStayWhole(s, r, st, m, wide)) return;
   const Word* bits = s.incidence_bits;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
@@ -469,6 +750,7 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
     std::memcpy(mask + 1, new_mask + 1, sizeof(Word) * new_cc);
     p.cell_count = new_cc;
   }
+  FindWideCells(p, mask, wide);
 }
 
 void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
@@ -489,10 +771,12 @@ void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   const bool first = s.first_round;
   Word mask[kColumns + 2];
   ColumnCellMasks(p, mask);
+  WideCells wide;
+  FindWideCells(p, mask, wide);
   for (int a = 0; a < s.active_row_count; ++a) {
     if (p.cell_count == p.element_count) break;  // discrete
     const int st = s.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask);
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide);
   }
   const int new_cc = p.cell_count;
   if (first) {
