@@ -57,9 +57,6 @@ void ClearClassTables(AnalysisState& s) {
 constexpr int kClassReportCount = 111;
 constexpr int kManyClassesLogged = 55;
 
-// Smallest coordinate number = highest bit of the Word.
-inline Word PivotBit(Word w) { return Word{1} << (63 - __builtin_clzll(w)); }
-
 }  // namespace
 
 std::int32_t ClassPartition(AnalysisState& s) {
@@ -126,10 +123,17 @@ void SortWordsByClass(AnalysisState& s) {
   RebuildClassStarts(s);
 }
 
+// The basis is kept fully reduced: every row has a one at its own pivot and
+// zeros at the pivots of all other rows.  Reducing a word row by row (XOR of
+// row j when the word has pivot j) therefore never changes the word's bits
+// at the other pivots, and the reduced word is the word plus the rows of
+// exactly the pivots the word holds at the start: those are visited as set
+// bits instead of testing every row.
 void BuildBasis(AnalysisState& s) {
   const int k = s.code_dimension;
   const int m = s.stored_count;
-  Word pivot[22];
+  Word pivots = 0;
+  std::int8_t row_of_bit[64];
   int rank = 0;
   int p = 0;
   while (rank < k) {
@@ -141,14 +145,16 @@ void BuildBasis(AnalysisState& s) {
       return;
     }
     Word row = s.sorted_words[p];
-    for (int j = 0; j < rank && row != 0; ++j)
-      if (row & pivot[j]) row ^= s.basis_rows[j];
+    for (Word x = row & pivots; x != 0; x &= x - 1)
+      row ^= s.basis_rows[row_of_bit[__builtin_ctzll(x)]];
     if (row != 0) {
-      const Word bit = PivotBit(row);
+      const int bit_index = 63 - __builtin_clzll(row);  // smallest coordinate
+      const Word bit = Word{1} << bit_index;
       for (int j = 0; j < rank; ++j)
         if (s.basis_rows[j] & bit) s.basis_rows[j] ^= row;
       s.basis_rows[rank] = row;
-      pivot[rank] = bit;
+      row_of_bit[bit_index] = static_cast<std::int8_t>(rank);
+      pivots |= bit;
       s.class_used[s.class_index_table[s.sorted_halfweights[p]][s.sorted_invariants[p]]] = 1;
       ++rank;
     }
