@@ -82,49 +82,92 @@ inline void Record(AnalysisState& s, Word word, int weight, bool from_dual) {
   if (s.stored_count >= kMaxStoredWords) s.enumeration_ok = false;
 }
 
+// Records the words out[0 .. count - 1] of one leaf run in their order;
+// false when the store limit was reached.  `weight_of` gives a word's weight
+// as the walk computed it.
+template <typename WeightOf>
+inline bool RecordRun(AnalysisState& s, const Word* out, int count,
+                      WeightOf weight_of, bool from_dual) {
+  for (int i = 0; i < count; ++i) {
+    Record(s, out[i], weight_of(out[i]), from_dual);
+    if (!s.enumeration_ok) return false;
+  }
+  return true;
+}
+
 // Sums of standard rows.  Only the right half has to be counted for k >= 17:
 // the identity block contributes exactly `rows` ones.
+//
+// Most of the sums lie at the deepest level (rows = L1), where nothing is
+// entered further: there the words to record are first collected without a
+// branch (a word is always written, the count advances only when it is
+// taken) and then recorded in the walk's order, so the recorded sequence is
+// that of the plain depth-first walk.
+template <bool kSplit>
 void StandardWalk(AnalysisState& s, Word prefix, int r0, int rows) {
   const int k = s.code_dimension;
   const int limit = s.rows_limit_standard;
   const int w_max = s.max_weight;
-  const bool split = k >= 17;
   const Word right_mask = (Word{1} << k) - 1;
   const Word* gen = s.standard_rows;
+  const auto weight_of = [rows, right_mask](Word word) {
+    return kSplit ? rows + Weight(word & right_mask) : Weight(word);
+  };
+  if (rows >= limit) {
+    Word taken[kRows];
+    int count = 0;
+    for (int r = r0; r < k; ++r) {
+      const Word word = prefix ^ gen[r];
+      taken[count] = word;
+      count += weight_of(word) <= w_max;
+    }
+    RecordRun(s, taken, count, weight_of, false);
+    return;
+  }
   for (int r = r0; r < k; ++r) {
     const Word word = prefix ^ gen[r];
-    const int weight = split ? rows + Weight(word & right_mask) : Weight(word);
+    const int weight = weight_of(word);
     if (weight <= w_max) {
       Record(s, word, weight, false);
       if (!s.enumeration_ok) return;
     }
-    if (rows < limit) {
-      StandardWalk(s, word, r + 1, rows + 1);
-      if (!s.enumeration_ok) return;
-    }
+    StandardWalk<kSplit>(s, word, r + 1, rows + 1);
+    if (!s.enumeration_ok) return;
   }
 }
 
 // Sums of dual rows; the weight is `rows` plus the left half.  A word is taken
 // only when its left half holds more than L1 ones (the standard walk has the
-// others); for weight = W that is implied.
+// others); for weight = W that is implied.  The deepest level (rows = L2) is
+// collected as in StandardWalk.
 void DualWalk(AnalysisState& s, Word prefix, int r0, int rows) {
   const int k = s.code_dimension;
   const int limit = s.rows_limit_dual;
   const int l1 = s.rows_limit_standard;
   const int w_max = s.max_weight;
   const Word* gen = s.dual_rows;
+  const auto weight_of = [rows, k](Word word) { return rows + Weight(word >> k); };
+  if (rows >= limit) {
+    Word taken[kRows];
+    int count = 0;
+    for (int r = r0; r < k; ++r) {
+      const Word word = prefix ^ gen[r];
+      const int weight = weight_of(word);
+      taken[count] = word;
+      count += (weight == w_max) | ((weight < w_max) & (weight - rows > l1));
+    }
+    RecordRun(s, taken, count, weight_of, true);
+    return;
+  }
   for (int r = r0; r < k; ++r) {
     const Word word = prefix ^ gen[r];
-    const int weight = rows + Weight(word >> k);
+    const int weight = weight_of(word);
     if (weight == w_max || (weight < w_max && weight - rows > l1)) {
       Record(s, word, weight, true);
       if (!s.enumeration_ok) return;
     }
-    if (rows < limit) {
-      DualWalk(s, word, r + 1, rows + 1);
-      if (!s.enumeration_ok) return;
-    }
+    DualWalk(s, word, r + 1, rows + 1);
+    if (!s.enumeration_ok) return;
   }
 }
 
@@ -152,7 +195,10 @@ void BuildDualForm(AnalysisState& s) {
 
 void EnumerateStandard(AnalysisState& s, Word prefix, int r0, int rows) {
   if (!s.enumeration_ok) return;
-  StandardWalk(s, prefix, r0, rows);
+  if (s.code_dimension >= 17)
+    StandardWalk<true>(s, prefix, r0, rows);
+  else
+    StandardWalk<false>(s, prefix, r0, rows);
 }
 
 void EnumerateDual(AnalysisState& s, Word prefix, int r0, int rows) {
