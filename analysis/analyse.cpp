@@ -116,8 +116,11 @@ Word SearchVectorCandidate(AnalysisState& s) {
   return v;
 }
 
-// WordInvariants, classes, their order and the greedy basis.
+// WordInvariants, classes, their order and the greedy basis; for a level
+// whose words do not span the code only basis_rank (below k), as the next
+// level or the end of the analysis discards the rest.
 void RefineClasses(AnalysisState& s, Word second_vector) {
+  if (SkipUnspanningLevel(s)) return;
   WordInvariants(s, second_vector);
   s.class_count = ClassPartition(s);
   SortWordsByClass(s);
