@@ -89,15 +89,8 @@ struct ReducedRows {
 
 std::int32_t ClassPartition(AnalysisState& s) {
   // The arrays hold every possible (half weight, invariant) pair, so the
-  // partition never overruns; entries past the usual kClassReportCount are
-  // cleared as their classes open.
-  for (int c = 0; c < kClassReportCount; ++c) {
-    s.class_halfweight[c] = 0;
-    s.class_invariant[c] = 0;
-    s.class_size[c] = 0;
-    s.class_start[c] = 0;
-    s.class_used[c] = 0;
-  }
+  // partition never overruns.  Every field of a class is set when the class
+  // opens; entries at and past the class count are not read.
   int c = 0;
   const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {
