@@ -4,6 +4,7 @@
 #include "analysis/analyse.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/steps.h"
 #include "canon/popcount.h"
@@ -39,6 +40,18 @@ Word OrientVector(const AnalysisState& s, Word v, int top_gap, int floor) {
   if (w > n / 2 && w < n - top_gap) v ^= ones;
   if (Weight(v) < floor) v ^= ones;
   return v;
+}
+
+// The counts of a level start at 0.  Cleared in pieces of at most 64 bytes,
+// which the compiler writes as a few vector stores: the whole table in one
+// piece (or as a loop) became a string instruction whose start-up cost was a
+// noticeable part of a short analysis.
+inline void ClearWeightCounts(AnalysisState& s) {
+  static_assert(sizeof s.weight_counts == 43 * sizeof(std::int32_t));
+  std::int32_t* c = s.weight_counts;
+  std::memset(c, 0, 16 * sizeof(std::int32_t));
+  std::memset(c + 16, 0, 16 * sizeof(std::int32_t));
+  std::memset(c + 32, 0, 11 * sizeof(std::int32_t));
 }
 
 // Common start of both variants: dimensions, bit table, the two generator
@@ -116,8 +129,11 @@ Word SearchVectorCandidate(AnalysisState& s) {
   return v;
 }
 
-// WordInvariants, classes, their order and the greedy basis.
+// WordInvariants, classes, their order and the greedy basis; for a level
+// whose words do not span the code only basis_rank (below k), as the next
+// level or the end of the analysis discards the rest.
 void RefineClasses(AnalysisState& s, Word second_vector) {
+  if (SkipUnspanningLevel(s)) return;
   WordInvariants(s, second_vector);
   s.class_count = ClassPartition(s);
   SortWordsByClass(s);
@@ -144,10 +160,8 @@ bool AnalyseDistance4(AnalysisState& s, int k, int n, std::int32_t& count,
     jump = false;
     ++iteration;
     ++l;
-    for (int w = 0; w < 43; ++w) {
-      s.weight_xor[w] = 0;
-      s.weight_counts[w] = 0;
-    }
+    ClearWeightCounts(s);
+    for (int w = 0; w < 43; ++w) s.weight_xor[w] = 0;
     if (l == 1) {
       s.weight4_count = 0;
       s.weight4_overflow = false;
@@ -251,7 +265,7 @@ bool AnalyseDistance6(AnalysisState& s, int k, int n, std::int32_t& count,
   int first_level = start;
 
   for (int l = start; k > 0; ++l) {
-    for (int w = 0; w < 43; ++w) s.weight_counts[w] = 0;
+    ClearWeightCounts(s);
     if (!EnumerateLevel(s, l)) return false;
     CountDistance8Level(s);
     if (s.stored_count == 0) first_level = l + 1;

@@ -57,22 +57,40 @@ void ClearClassTables(AnalysisState& s) {
 constexpr int kClassReportCount = 111;
 constexpr int kManyClassesLogged = 55;
 
-// Smallest coordinate number = highest bit of the Word.
-inline Word PivotBit(Word w) { return Word{1} << (63 - __builtin_clzll(w)); }
+// A basis kept fully reduced: every row has a one at its own pivot (its
+// smallest coordinate, the highest bit) and zeros at the pivots of all other
+// rows.  Reducing a word row by row (XOR of row j when the word has pivot j)
+// therefore never changes the word's bits at the other pivots: the reduced
+// word is the word plus the rows of exactly the pivots it holds at the
+// start, and those are visited as set bits instead of testing every row.
+struct ReducedRows {
+  explicit ReducedRows(Word* storage) : rows(storage) {}
+  // Adds w when it is independent of the rows; false when it is not.
+  bool Add(Word w) {
+    for (Word x = w & pivots; x != 0; x &= x - 1) w ^= rows[row_of_bit[__builtin_ctzll(x)]];
+    if (w == 0) return false;
+    const int bit_index = 63 - __builtin_clzll(w);
+    const Word bit = Word{1} << bit_index;
+    for (int j = 0; j < rank; ++j)
+      if (rows[j] & bit) rows[j] ^= w;
+    rows[rank] = w;
+    row_of_bit[bit_index] = static_cast<std::int8_t>(rank);
+    pivots |= bit;
+    ++rank;
+    return true;
+  }
+  Word* rows;
+  Word pivots = 0;
+  std::int8_t row_of_bit[64];
+  int rank = 0;
+};
 
 }  // namespace
 
 std::int32_t ClassPartition(AnalysisState& s) {
   // The arrays hold every possible (half weight, invariant) pair, so the
-  // partition never overruns; entries past the usual kClassReportCount are
-  // cleared as their classes open.
-  for (int c = 0; c < kClassReportCount; ++c) {
-    s.class_halfweight[c] = 0;
-    s.class_invariant[c] = 0;
-    s.class_size[c] = 0;
-    s.class_start[c] = 0;
-    s.class_used[c] = 0;
-  }
+  // partition never overruns.  Every field of a class is set when the class
+  // opens; entries at and past the class count are not read.
   int c = 0;
   const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {
@@ -129,32 +147,34 @@ void SortWordsByClass(AnalysisState& s) {
 void BuildBasis(AnalysisState& s) {
   const int k = s.code_dimension;
   const int m = s.stored_count;
-  Word pivot[22];
-  int rank = 0;
+  ReducedRows basis(s.basis_rows);
   int p = 0;
-  while (rank < k) {
+  while (basis.rank < k) {
     if (p == m) {
       // The words of this level do not span the code: the next level starts
       // from clean class tables.
       ClearClassTables(s);
-      s.basis_rank = rank;
+      s.basis_rank = basis.rank;
       return;
     }
-    Word row = s.sorted_words[p];
-    for (int j = 0; j < rank && row != 0; ++j)
-      if (row & pivot[j]) row ^= s.basis_rows[j];
-    if (row != 0) {
-      const Word bit = PivotBit(row);
-      for (int j = 0; j < rank; ++j)
-        if (s.basis_rows[j] & bit) s.basis_rows[j] ^= row;
-      s.basis_rows[rank] = row;
-      pivot[rank] = bit;
+    if (basis.Add(s.sorted_words[p]))
       s.class_used[s.class_index_table[s.sorted_halfweights[p]][s.sorted_invariants[p]]] = 1;
-      ++rank;
-    }
     ++p;
   }
-  s.basis_rank = rank;
+  s.basis_rank = basis.rank;
+}
+
+bool SkipUnspanningLevel(AnalysisState& s) {
+  const int k = s.code_dimension;
+  const int m = s.stored_count;
+  // With more words there may be enough classes for the MPI log line.
+  if (m > kManyClassesLogged) return false;
+  Word rows[kRows];
+  ReducedRows span(rows);
+  for (int i = 0; i < m; ++i)
+    if (span.Add(s.stored_words[i]) && span.rank == k) return false;
+  s.basis_rank = span.rank;
+  return true;
 }
 
 std::int32_t CollectSelectedWords(AnalysisState& s) {

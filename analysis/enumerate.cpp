@@ -82,50 +82,101 @@ inline void Record(AnalysisState& s, Word word, int weight, bool from_dual) {
   if (s.stored_count >= kMaxStoredWords) s.enumeration_ok = false;
 }
 
-// Sums of standard rows.  Only the right half has to be counted for k >= 17:
-// the identity block contributes exactly `rows` ones.
-void StandardWalk(AnalysisState& s, Word prefix, int r0, int rows) {
-  const int k = s.code_dimension;
-  const int limit = s.rows_limit_standard;
-  const int w_max = s.max_weight;
-  const bool split = k >= 17;
-  const Word right_mask = (Word{1} << k) - 1;
-  const Word* gen = s.standard_rows;
-  for (int r = r0; r < k; ++r) {
-    const Word word = prefix ^ gen[r];
-    const int weight = split ? rows + Weight(word & right_mask) : Weight(word);
-    if (weight <= w_max) {
-      Record(s, word, weight, false);
-      if (!s.enumeration_ok) return;
-    }
-    if (rows < limit) {
-      StandardWalk(s, word, r + 1, rows + 1);
-      if (!s.enumeration_ok) return;
-    }
-  }
-}
+// The three ways a sum of rows is weighed: a sum of r standard rows has
+// exactly r ones in the identity block on the left, so for k >= 17 only its
+// right half is counted (kStandardRight), for smaller k the whole word
+// (kStandardWhole); a sum of r dual rows has r ones on the right and its
+// left half is counted (kDual).
+enum class Side { kStandardWhole, kStandardRight, kDual };
 
-// Sums of dual rows; the weight is `rows` plus the left half.  A word is taken
-// only when its left half holds more than L1 ones (the standard walk has the
-// others); for weight = W that is implied.
-void DualWalk(AnalysisState& s, Word prefix, int r0, int rows) {
-  const int k = s.code_dimension;
-  const int limit = s.rows_limit_dual;
-  const int l1 = s.rows_limit_standard;
-  const int w_max = s.max_weight;
-  const Word* gen = s.dual_rows;
-  for (int r = r0; r < k; ++r) {
-    const Word word = prefix ^ gen[r];
-    const int weight = rows + Weight(word >> k);
-    if (weight == w_max || (weight < w_max && weight - rows > l1)) {
-      Record(s, word, weight, true);
-      if (!s.enumeration_ok) return;
-    }
-    if (rows < limit) {
-      DualWalk(s, word, r + 1, rows + 1);
-      if (!s.enumeration_ok) return;
-    }
+// One depth-first walk over the sums of at most `limit` rows (sums of rows
+// r_1 < r_2 < ..., each sum visited right before the sums that extend it).
+//
+// Most of the sums lie at the deepest level, where nothing is entered
+// further.  A run of such sums (one prefix, every later row) is done inside
+// the loop of its parent, and its words are first collected without a
+// branch (each word is written, the count advances only when it is taken)
+// and then recorded in their order: the recorded sequence, the point where
+// a full store stops the walk and every count are those of the plain walk.
+template <Side kSide>
+struct Walk {
+  AnalysisState& s;
+  const Word* gen;
+  int k;
+  int limit;
+  int l1;
+  int w_max;
+
+  // The ones a sum's weight is counted from: the left half of a dual sum,
+  // the right half of a standard one (the other half holds `rows` ones), or
+  // the whole word.
+  int Counted(Word word) const {
+    if constexpr (kSide == Side::kDual) return Weight(word >> k);
+    if constexpr (kSide == Side::kStandardRight) return Weight(word & ((Word{1} << k) - 1));
+    return Weight(word);
   }
+  int WeightOf(Word word, int rows) const {
+    return (kSide == Side::kStandardWhole ? 0 : rows) + Counted(word);
+  }
+  // The standard walk takes every word of weight <= W.  The dual walk takes
+  // a word only when its left half holds more than L1 ones (the standard
+  // walk has the others); for weight = W that is implied.
+  bool Taken(int weight, int rows) const {
+    if constexpr (kSide == Side::kDual)
+      return weight == w_max || (weight < w_max && weight - rows > l1);
+    return weight <= w_max;
+  }
+
+  // The sums prefix + gen[r], r0 <= r < k, of `rows` rows, not extended;
+  // false when the store limit was reached.  Taken() of a sum of `rows` rows
+  // is the counted ones lying in [lo, hi]: for the dual walk
+  // {W - rows} together with L1 < ones < W - rows, for the standard walk
+  // ones <= W - rows (W for whole words).
+  [[gnu::always_inline]] bool Deepest(Word prefix, int r0, int rows) {
+    const int hi = w_max - (kSide == Side::kStandardWhole ? 0 : rows);
+    const int lo = kSide == Side::kDual ? (l1 + 1 < hi ? l1 + 1 : hi) : 0;
+    if (hi < lo) return true;  // no sum of this many rows is light enough
+    const unsigned span = static_cast<unsigned>(hi - lo);
+    Word taken[kRows];
+    int count = 0;
+    for (int r = r0; r < k; ++r) {
+      const Word word = prefix ^ gen[r];
+      taken[count] = word;
+      count += static_cast<unsigned>(Counted(word) - lo) <= span;
+    }
+    for (int i = 0; i < count; ++i) {
+      Record(s, taken[i], WeightOf(taken[i], rows), kSide == Side::kDual);
+      if (!s.enumeration_ok) return false;
+    }
+    return true;
+  }
+
+  // The sums prefix + gen[r] (r0 <= r < k) of `rows` rows and their
+  // extensions; false when the store limit was reached.
+  bool Sums(Word prefix, int r0, int rows) {
+    if (rows >= limit) return Deepest(prefix, r0, rows);
+    const bool children_deepest = rows + 1 >= limit;
+    for (int r = r0; r < k; ++r) {
+      const Word word = prefix ^ gen[r];
+      const int weight = WeightOf(word, rows);
+      if (Taken(weight, rows)) {
+        Record(s, word, weight, kSide == Side::kDual);
+        if (!s.enumeration_ok) return false;
+      }
+      const bool go_on = children_deepest ? Deepest(word, r + 1, rows + 1)
+                                          : Sums(word, r + 1, rows + 1);
+      if (!go_on) return false;
+    }
+    return true;
+  }
+};
+
+template <Side kSide>
+void RunWalk(AnalysisState& s, const Word* gen, int limit, Word prefix, int r0,
+             int rows) {
+  Walk<kSide> walk{s, gen, s.code_dimension, limit, s.rows_limit_standard,
+                   s.max_weight};
+  walk.Sums(prefix, r0, rows);
 }
 
 }  // namespace
@@ -152,12 +203,15 @@ void BuildDualForm(AnalysisState& s) {
 
 void EnumerateStandard(AnalysisState& s, Word prefix, int r0, int rows) {
   if (!s.enumeration_ok) return;
-  StandardWalk(s, prefix, r0, rows);
+  if (s.code_dimension >= 17)
+    RunWalk<Side::kStandardRight>(s, s.standard_rows, s.rows_limit_standard, prefix, r0, rows);
+  else
+    RunWalk<Side::kStandardWhole>(s, s.standard_rows, s.rows_limit_standard, prefix, r0, rows);
 }
 
 void EnumerateDual(AnalysisState& s, Word prefix, int r0, int rows) {
   if (!s.enumeration_ok) return;
-  DualWalk(s, prefix, r0, rows);
+  RunWalk<Side::kDual>(s, s.dual_rows, s.rows_limit_dual, prefix, r0, rows);
 }
 
 void RecordCodeword(AnalysisState& s, Word word, int weight, bool from_dual) {

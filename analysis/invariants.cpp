@@ -114,20 +114,26 @@ void PairDistanceClassVector(AnalysisState& s) {
   const Word* w = s.stored_words;
   const std::int32_t* h = s.half_weights;
   std::int32_t* inv = s.word_invariants;
+  // The sums are reduced once at the end: reducing after every term gives
+  // the same residue, and they stay inside the int range for every store
+  // size (terms below 90 per pair of words, below 119 per word for a
+  // column).
   for (int i = 0; i < m; ++i) inv[i] = 0;
   for (int i = 0; i + 1 < m; ++i)
     for (int j = i + 1; j < m; ++j) {
       const int c = Weight(w[i] ^ w[j]) + h[j] + h[i];
-      inv[i] = (inv[i] + c) % kInvariantModulus;
-      inv[j] = (inv[j] + c) % kInvariantModulus;
+      inv[i] += c;
+      inv[j] += c;
     }
+  for (int i = 0; i < m; ++i) inv[i] %= kInvariantModulus;
   for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
   for (int i = 0; i < m; ++i)
     for (Word x = w[i]; x != 0; x &= x - 1) {
       const int j = n - 1 - __builtin_ctzll(x);
-      s.column_invariants[j] = (s.column_invariants[j] + inv[i]) % kColumnSumModulus;
+      s.column_invariants[j] += inv[i];
     }
-  for (int j = 0; j < n; ++j) s.column_invariants[j] = s.column_invariants[j] % n;
+  for (int j = 0; j < n; ++j)
+    s.column_invariants[j] = s.column_invariants[j] % kColumnSumModulus % n;
   for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
   for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
@@ -137,18 +143,18 @@ void PairIntersectionClassVector(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
   const Word* w = s.stored_words;
-  for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
+  // Reduced once at the end, as in PairDistanceClassVector (64-bit sums:
+  // the number of pairs grows with the square of the words).
+  std::int64_t sums[43] = {};
   for (int i = 0; i + 1 < m; ++i)
     for (int j = i + 1; j < m; ++j) {
       const int d = Weight(w[i] ^ w[j]);
-      for (Word x = w[i] & w[j]; x != 0; x &= x - 1) {
-        const int c = n - 1 - __builtin_ctzll(x);
-        s.column_invariants[c] = (s.column_invariants[c] + d) % kColumnSumModulus;
-      }
+      for (Word x = w[i] & w[j]; x != 0; x &= x - 1) sums[n - 1 - __builtin_ctzll(x)] += d;
     }
   // For n = 2 the modulus is -1 and every value becomes 0, as for n = 4.
   for (int j = 0; j < n; ++j)
-    s.column_invariants[j] = s.column_invariants[j] % (n - 3);
+    s.column_invariants[j] =
+        static_cast<std::int32_t>(sums[j] % kColumnSumModulus) % (n - 3);
   for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
   for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);

@@ -40,6 +40,12 @@ void RefineVector(AnalysisState& s, Word v, Word& destination);
 std::int32_t ClassPartition(AnalysisState& s);
 void SortWordsByClass(AnalysisState& s);
 void BuildBasis(AnalysisState& s);
+// True when the recorded words span less than the code and are too few for
+// any class diagnostic: then the classes, their order and the basis of this
+// level would change nothing (BuildBasis would end below rank k with clean
+// class tables), and only basis_rank is set, to the rank of the words.
+// False (nothing changed) otherwise.
+bool SkipUnspanningLevel(AnalysisState& s);
 std::int32_t CollectSelectedWords(AnalysisState& s);
 
 // ----- Weight-4 word test, distance-4 builds (weight4.cpp) -----------------

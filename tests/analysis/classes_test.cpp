@@ -106,6 +106,40 @@ TEST(Classes, BasisIsReduced) {
   EXPECT_TRUE(ClassTablesClear(s));
 }
 
+// A level is passed over without classes exactly when its words span less
+// than the code and are at most 55 (more words could give the class count
+// diagnostic); the rank it leaves is the rank of the words.  Prefixes of the
+// low-weight words of random codes, taken as words of a code of their own
+// dimension (spanning or not) and of one more (never spanning), on both
+// sides of the 55-word bound.
+TEST(Classes, SkipsExactlyTheLevelsThatCannotSpan) {
+  GeneratorState& s = GlobalState();
+  std::mt19937_64 rng(9);
+  for (int trial = 0; trial < 6; ++trial) {
+    const int k = 6 + 3 * trial;
+    Code c = testsupport::RandomSelfDual(k, rng);
+    std::vector<std::uint64_t> all = testsupport::WordsUpTo(c, 8);
+    std::shuffle(all.begin(), all.end(), rng);
+    const int sizes[] = {0, 1, k - 1, k, k + 3, 40, 55, 56, 80};
+    for (int m : sizes) {
+      if (m > static_cast<int>(all.size())) continue;
+      std::vector<SyntheticWord> words;
+      for (int i = 0; i < m; ++i)
+        words.push_back({all[i], testsupport::Weight64(all[i]) / 2, 0});
+      const int rank = Rank(std::vector<std::uint64_t>(all.begin(), all.begin() + m));
+      for (int dimension : {k, k + 1}) {
+        LoadWords(s, dimension, 2 * k, words);
+        s.analysis.basis_rank = -1;
+        const bool expect = m <= 55 && rank < dimension;
+        EXPECT_EQ(SkipUnspanningLevel(s.analysis), expect)
+            << "k=" << k << " dimension=" << dimension << " m=" << m;
+        EXPECT_EQ(s.analysis.basis_rank, expect ? rank : -1)
+            << "k=" << k << " dimension=" << dimension << " m=" << m;
+      }
+    }
+  }
+}
+
 // More than 111 classes fit; the diagnostic is shown after every word
 // processed while there are exactly 111 classes.
 TEST(Classes, ManyClassesNeverOverrun) {

@@ -11,6 +11,28 @@ namespace {
 using testsupport::AllCodewords;
 using testsupport::Weight64;
 
+// The sums of 1 .. max_rows of rows[0 .. k-1], ordered by their sorted lists
+// of row indices (a list before every list it begins): the order in which a
+// depth-first walk over the rows meets them.
+std::vector<std::uint64_t> SumsInWalkOrder(const Word* rows, int k, int max_rows) {
+  std::vector<std::vector<int>> subsets;
+  for (std::uint64_t mask = 1; mask < (std::uint64_t{1} << k); ++mask) {
+    if (Weight64(mask) > max_rows) continue;
+    std::vector<int> list;
+    for (int r = 0; r < k; ++r)
+      if (mask >> r & 1) list.push_back(r);
+    subsets.push_back(list);
+  }
+  std::sort(subsets.begin(), subsets.end());
+  std::vector<std::uint64_t> sums;
+  for (const auto& list : subsets) {
+    std::uint64_t x = 0;
+    for (int r : list) x ^= rows[r];
+    sums.push_back(x);
+  }
+  return sums;
+}
+
 struct EnumCase {
   int k;
   int level;
@@ -60,6 +82,21 @@ TEST_P(EnumerationExact, MatchesBruteForce) {
     const int after_standard = s.analysis.stored_count;
     EnumerateDual(s.analysis, 0, 0, 1);
     ASSERT_TRUE(s.analysis.enumeration_ok);
+
+    // The order of the words decides the classes' word order and so the
+    // basis and the canonical form: each walk records its words in the
+    // order of the plain depth-first walk over its row sums.
+    const int l1 = s.analysis.rows_limit_standard;
+    std::vector<std::uint64_t> standard_order, dual_order;
+    for (std::uint64_t w : SumsInWalkOrder(s.analysis.standard_rows, k, l1))
+      if (Weight64(w) <= w_max) standard_order.push_back(w);
+    for (std::uint64_t w : SumsInWalkOrder(s.analysis.dual_rows, k, s.analysis.rows_limit_dual))
+      if (Weight64(w) <= w_max && Weight64(w >> k) > l1) dual_order.push_back(w);
+    const auto stored = StoredWords(s);
+    EXPECT_EQ(std::vector<std::uint64_t>(stored.begin(), stored.begin() + after_standard),
+              standard_order) << "k=" << k << " level=" << p.level;
+    EXPECT_EQ(std::vector<std::uint64_t>(stored.begin() + after_standard, stored.end()),
+              dual_order) << "k=" << k << " level=" << p.level;
 
     const auto got = Sorted(StoredWords(s));
     EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end())
