@@ -133,6 +133,9 @@ struct CanonState {
   // of the finished levels' orbit lengths: the group order as it grows.
   std::int32_t orbit_length;
   OrderProduct group_order;
+  // generator_support[g]: the coordinates generator g moves (bit x for
+  // coordinate x), set when the generator is stored.
+  Word generator_support[kMaxGenerators + 1];
 };
 
 // The partitions of search level d (1..50) in the two heap stacks.

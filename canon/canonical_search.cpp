@@ -94,6 +94,7 @@ void StoreGenerator(CanonState& s, int generator_limit) {
   s.aut_generator_count += 1;
   std::int32_t* gen = s.aut_generators[s.aut_generator_count];
   for (int c = 1; c <= n; ++c) gen[c] = s.leaf_map[c];
+  s.generator_support[s.aut_generator_count] = GeneratorSupport(gen, n);
 }
 
 void NewBestLeaf(CanonState& s, int level) {
@@ -290,7 +291,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     ColumnPartition& here = ColumnLevel(s, k);
     if (!IsDiscrete(here)) {
       ListTargetCell(s, here, k);
-      if (k > g) KeepOrbitReps(s, path, k);
+      if (k > g) KeepOrbitRepsWith(s, path, k, s.generator_support);
       continue;
     }
     k = ProcessLeaf(s, k, g, generator_limit);
