@@ -136,6 +136,8 @@ struct CanonState {
   // generator_support[g]: the coordinates generator g moves (bit x for
   // coordinate x), set when the generator is stored.
   Word generator_support[kMaxGenerators + 1];
+  // True while the best leaf is the first leaf (no leaf has replaced it).
+  bool best_is_first;
 };
 
 // The partitions of search level d (1..50) in the two heap stacks.
