@@ -138,6 +138,9 @@ struct CanonState {
   Word generator_support[kMaxGenerators + 1];
   // True while the best leaf is the first leaf (no leaf has replaced it).
   bool best_is_first;
+  // LevelInvariant's sums of coordinate cells, one table per byte of a row
+  // mask (see search_steps.cpp).
+  std::int32_t invariant_table[6][256];
 };
 
 // The partitions of search level d (1..50) in the two heap stacks.

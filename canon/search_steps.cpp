@@ -116,37 +116,104 @@ void IndividualizeElement(CanonState& s, const ColumnPartition& source,
   Individualize(s, source, destination, a);
 }
 
+namespace {
+
+// Sum over the row cells c of c times the path-cell sums of their rows, read
+// from the first kUsed tables of s.invariant_table (row masks shifted down
+// by one, masked by the shifted path).
+template <int kUsed>
+std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r,
+                             Word shifted_path) {
+  const std::int32_t (*table)[256] = s.invariant_table;
+  const Word* bits = s.incidence_bits;
+  const int cc = r.cell_count;
+  std::int64_t total = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const std::int32_t* row = r.elements + r.cell_start[c];
+    const int m = r.cell_size[c];
+    std::int64_t cell_sum = 0;
+    for (int i = 0; i < m; ++i) {
+      const Word w = (bits[row[i]] >> 1) & shifted_path;
+      std::int32_t x = table[0][w & 0xFF];
+      if constexpr (kUsed > 1) x += table[1][(w >> 8) & 0xFF];
+      if constexpr (kUsed > 2) x += table[2][(w >> 16) & 0xFF];
+      if constexpr (kUsed > 3) x += table[3][(w >> 24) & 0xFF];
+      if constexpr (kUsed > 4) x += table[4][(w >> 32) & 0xFF];
+      if constexpr (kUsed > 5) x += table[5][(w >> 40) & 0xFF];
+      cell_sum += x;
+    }
+    total += cell_sum * c;
+  }
+  return total;
+}
+
+}  // namespace
+
 // Sum, over the incidences of every row with the coordinates individualised
 // so far, of the product of the coordinate's cell and the row's cell at the
 // node of level d, modulo kLevelInvariantModulus.  All terms are
 // non-negative, so the sum may be formed in any order and reduced once.
+//
+// A row contributes its cell times the sum of the cells of the path
+// coordinates it contains.  That sum is additive over the bits of the row's
+// mask, so it is read from one table per byte of the mask: table j holds,
+// for every subset v of the path coordinates 8j + 1 .. 8j + 8, the sum of
+// their cells.  Only those subsets are ever looked up (the row is masked by
+// the path first), so only they are filled, in increasing order, each from
+// the subset without its lowest element; a short path fills a few dozen
+// entries.
+// One lookup per byte the path spans (four for lengths up to 32) replaces a
+// loop over the row's path coordinates, whose varying length the processor
+// could not predict.
 int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
   const ColumnPartition& p = ColumnLevel(s, d);
   const RowPartition& r = RowLevel(s, d);
-  ColumnCellIndex(s, p);
   Word path_mask = 0;
-  std::int64_t weight[kColumns + 2] = {};
   for (int i = 1; i <= d; ++i) {
     const int y = path[i];
     if (y < 1 || y > kColumns) continue;
     path_mask |= Word{1} << y;
-    weight[y] = s.column_cell[y];
   }
-  const int cc = r.cell_count;
-  const Word* bits = s.incidence_bits;
-  std::int64_t total = 0;
-  for (int c = 1; c <= cc; ++c) {
-    const int st = r.cell_start[c];
-    const int m = r.cell_size[c];
-    std::int64_t cell_sum = 0;
-    for (int i = 0; i < m; ++i) {
-      Word w = bits[r.elements[st + i]] & path_mask;
-      while (w) {
-        cell_sum += weight[__builtin_ctzll(w)];
-        w &= w - 1;
+  // The cell of every coordinate (ColumnCellIndex, with its report of a
+  // coordinate in no cell).
+  {
+    const int cc = p.cell_count;
+    Word covered = 0;
+    for (int c = 1; c <= cc; ++c) {
+      const int start = p.cell_start[c];
+      const int size = p.cell_size[c];
+      for (int i = 0; i < size; ++i) {
+        const int e = p.elements[start + i];
+        if (e < 1 || e > kColumns) continue;
+        s.column_cell[e] = c;
+        covered |= Word{1} << e;
       }
     }
-    total += cell_sum * c;
+    const int n = p.element_count < kColumns ? p.element_count : kColumns;
+    Word missing = (n > 0 ? ((Word{2} << n) - 2) : 0) & ~covered;
+    for (; missing; missing &= missing - 1)
+      ReportDiagnostic(s.log_file, "ERROR col\n", 1, "ERROR col \n");
+  }
+  // Coordinate y is bit y - 1 of the shifted masks: coordinates 1..32 fit
+  // in four bytes.
+  const Word shifted = path_mask >> 1;
+  std::int32_t (*table)[256] = s.invariant_table;
+  const int used = shifted == 0 ? 1 : (71 - __builtin_clzll(shifted)) / 8;
+  for (int j = 0; j < used; ++j) {
+    const unsigned chunk = static_cast<unsigned>(shifted >> (8 * j)) & 0xFFu;
+    std::int32_t* t = table[j];
+    t[0] = 0;
+    for (unsigned v = (0u - chunk) & chunk; v != 0; v = (v - chunk) & chunk)
+      t[v] = t[v & (v - 1)] + s.column_cell[8 * j + 1 + __builtin_ctz(v)];
+  }
+  std::int64_t total = 0;
+  switch (used) {
+    case 1: total = CellWeightedSum<1>(s, r, shifted); break;
+    case 2: total = CellWeightedSum<2>(s, r, shifted); break;
+    case 3: total = CellWeightedSum<3>(s, r, shifted); break;
+    case 4: total = CellWeightedSum<4>(s, r, shifted); break;
+    case 5: total = CellWeightedSum<5>(s, r, shifted); break;
+    default: total = CellWeightedSum<6>(s, r, shifted); break;
   }
   return static_cast<int>(total % kLevelInvariantModulus);
 }
