@@ -147,6 +147,27 @@ std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r,
   return total;
 }
 
+// The same sum with a loop over the path coordinates of every row: cheaper
+// than filling the tables when the path is long and the rows are few.
+std::int64_t CellWeightedSumByBits(const CanonState& s, const RowPartition& r,
+                                   Word path_mask) {
+  const Word* bits = s.incidence_bits;
+  const std::int32_t* weight = s.column_cell;
+  const int cc = r.cell_count;
+  std::int64_t total = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const std::int32_t* row = r.elements + r.cell_start[c];
+    const int m = r.cell_size[c];
+    std::int64_t cell_sum = 0;
+    for (int i = 0; i < m; ++i) {
+      for (Word w = bits[row[i]] & path_mask; w; w &= w - 1)
+        cell_sum += weight[__builtin_ctzll(w)];
+    }
+    total += cell_sum * c;
+  }
+  return total;
+}
+
 }  // namespace
 
 // Sum, over the incidences of every row with the coordinates individualised
@@ -161,10 +182,10 @@ std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r,
 // their cells.  Only those subsets are ever looked up (the row is masked by
 // the path first), so only they are filled, in increasing order, each from
 // the subset without its lowest element; a short path fills a few dozen
-// entries.
-// One lookup per byte the path spans (four for lengths up to 32) replaces a
-// loop over the row's path coordinates, whose varying length the processor
-// could not predict.
+// entries.  One lookup per byte the path spans (four for lengths up to 32)
+// replaces a loop over the row's path coordinates, whose varying length the
+// processor could not predict.  When the tables would have more entries
+// than there are rows (long paths through few rows), the loop is kept.
 int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
   const ColumnPartition& p = ColumnLevel(s, d);
   const RowPartition& r = RowLevel(s, d);
@@ -199,6 +220,12 @@ int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
   const Word shifted = path_mask >> 1;
   std::int32_t (*table)[256] = s.invariant_table;
   const int used = shifted == 0 ? 1 : (71 - __builtin_clzll(shifted)) / 8;
+  int entries = 0;
+  for (int j = 0; j < used; ++j)
+    entries += 1 << __builtin_popcountll((shifted >> (8 * j)) & 0xFF);
+  if (entries > r.element_count)
+    return static_cast<int>(CellWeightedSumByBits(s, r, path_mask) %
+                            kLevelInvariantModulus);
   for (int j = 0; j < used; ++j) {
     const unsigned chunk = static_cast<unsigned>(shifted >> (8 * j)) & 0xFFu;
     std::int32_t* t = table[j];
