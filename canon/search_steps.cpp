@@ -445,10 +445,12 @@ void GeneratorSupports(const CanonState& s, Word* support) {
 // its support misses every prefix coordinate.  The orbits of the subgroup are
 // the connected components of the graph with the edges x - g(x) (g a fixing
 // generator, x moved by g), the same sets a breadth-first walk along the
-// generator images reaches from any of their elements; they are joined in a
-// union-find forest whose roots are always the smallest element of their
-// tree, and the roots are marked.  Only moved points cost anything, and the
-// generators a search finds deep in the tree move few of the coordinates.
+// generator images reaches from any of their elements.  They are joined
+// along the moved points only (the generators a search finds deep in the
+// tree move few coordinates), each orbit kept as a mask under a label that
+// all its elements carry: an edge costs two label reads, and joining two
+// orbits relabels the smaller one.  The smallest element of every orbit is
+// marked.
 void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
                              const Word* support) {
   // The orbit partition always holds every coordinate 1..n.
@@ -456,34 +458,35 @@ void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
   const int m = path.depth;
   Word fixed = 0;
   for (int i = 1; i <= m; ++i) fixed |= Word{1} << path[i];
-  std::int32_t root[kColumns + 2];
-  for (int i = 1; i <= n; ++i) root[i] = i;
-  auto find = [&root](int x) {
-    while (root[x] != x) {
-      root[x] = root[root[x]];
-      x = root[x];
-    }
-    return x;
-  };
+  std::int32_t label[kColumns + 2];
+  Word orbit[kColumns + 2];
+  for (int i = 1; i <= n; ++i) {
+    label[i] = i;
+    orbit[i] = Word{1} << i;
+  }
   const int count = s.aut_generator_count;
   for (int g = 1; g <= count; ++g) {
     if (support[g] & fixed) continue;
     const std::int32_t* gen = s.aut_generators[g];
-    Word moved = support[g];
-    while (moved) {
+    for (Word moved = support[g]; moved; moved &= moved - 1) {
       const int x = __builtin_ctzll(moved);
-      moved &= moved - 1;
       const int y = gen[x];
       if (y < 1 || y > n) continue;
-      const int a = find(x);
-      const int b = find(y);
-      if (a < b)
-        root[b] = a;
-      else if (b < a)
-        root[a] = b;
+      int a = label[x];
+      int b = label[y];
+      if (a == b) continue;
+      if (__builtin_popcountll(orbit[a]) < __builtin_popcountll(orbit[b])) {
+        const int t = a;
+        a = b;
+        b = t;
+      }
+      const Word joined = orbit[b];
+      orbit[a] |= joined;
+      for (Word z = joined; z; z &= z - 1) label[__builtin_ctzll(z)] = a;
     }
   }
-  for (int i = 1; i <= n; ++i) s.stabilizer_rep[i] = (find(i) == i) ? 1 : 0;
+  for (int i = 1; i <= n; ++i)
+    s.stabilizer_rep[i] = (__builtin_ctzll(orbit[label[i]]) == i) ? 1 : 0;
 }
 
 void StabilizerOrbitReps(CanonState& s, const SearchPath& path) {
