@@ -141,6 +141,9 @@ struct CanonState {
   // LevelInvariant's sums of coordinate cells, one table per byte of a row
   // mask (see search_steps.cpp).
   std::int32_t invariant_table[6][256];
+  // The leaf-order bits of every byte of a row mask, for relabelling the
+  // rows of a leaf (see search_steps.cpp).
+  Word relabel_table[6][256];
 };
 
 // The partitions of search level d (1..50) in the two heap stacks.

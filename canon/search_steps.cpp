@@ -37,6 +37,79 @@ inline void PositionBits(const ColumnPartition& columns, Word* position_bit) {
     position_bit[columns.elements[p]] = Word{1} << (63 - p);
 }
 
+// From this many rows on, a leaf's rows are relabelled through byte tables
+// rather than bit by bit: filling the tables costs about as much as
+// relabelling a hundred rows of weight 8 bit by bit.
+constexpr int kRelabelTableRows = 128;
+
+// table[j][v]: the leaf-order bits of the coordinates 8j + 1 .. 8j + 8 in v
+// (bit i of v for coordinate 8j + 1 + i), for the bytes a mask of
+// coordinates 1..n spans; each entry is the entry without its lowest bit
+// plus that bit.  Returns the number of bytes.
+inline int FillRelabelTables(const ColumnPartition& columns,
+                             Word (*table)[256]) {
+  Word position_bit[8 * 6 + 2] = {};
+  const int n = columns.element_count;
+  for (int p = 1; p <= n; ++p)
+    position_bit[columns.elements[p]] = Word{1} << (63 - p);
+  const int used = n <= 0 ? 1 : (n + 7) / 8;
+  for (int j = 0; j < used; ++j) {
+    Word* t = table[j];
+    const Word* bit = position_bit + 8 * j + 1;
+    t[0] = 0;
+    for (unsigned v = 1; v < 256; ++v)
+      t[v] = t[v & (v - 1)] | bit[__builtin_ctz(v)];
+  }
+  return used;
+}
+
+template <int kUsed>
+inline Word RelabelByTables(Word w, const Word (*table)[256]) {
+  w >>= 1;  // coordinate y is bit y - 1
+  Word out = table[0][w & 0xFF];
+  if constexpr (kUsed > 1) out |= table[1][(w >> 8) & 0xFF];
+  if constexpr (kUsed > 2) out |= table[2][(w >> 16) & 0xFF];
+  if constexpr (kUsed > 3) out |= table[3][(w >> 24) & 0xFF];
+  if constexpr (kUsed > 4) out |= table[4][(w >> 32) & 0xFF];
+  if constexpr (kUsed > 5) out |= table[5][(w >> 40) & 0xFF];
+  return out;
+}
+
+// Rows 1..count of a leaf in leaf order, compared with reference (or, with
+// reference null, written to words): 0 = all equal, 1 = the leaf's first
+// differing row is greater, 2 = smaller.
+template <int kUsed>
+int RelabelRowsByTables(const CanonState& s, const RowPartition& rows,
+                        const Word* reference, Word* words) {
+  const Word(*table)[256] = s.relabel_table;
+  const Word* bits = s.incidence_bits;
+  const std::int32_t* el = rows.elements;
+  const int count = rows.element_count;
+  if (reference == nullptr) {
+    for (int i = 1; i <= count; ++i)
+      words[i] = RelabelByTables<kUsed>(bits[el[i]], table);
+    return 0;
+  }
+  for (int i = 1; i <= count; ++i) {
+    const Word w = RelabelByTables<kUsed>(bits[el[i]], table);
+    if (w != reference[i]) return w > reference[i] ? 1 : 2;
+  }
+  return 0;
+}
+
+inline int RelabelRows(CanonState& s, const RowPartition& rows,
+                       const ColumnPartition& columns, const Word* reference,
+                       Word* words) {
+  switch (FillRelabelTables(columns, s.relabel_table)) {
+    case 1: return RelabelRowsByTables<1>(s, rows, reference, words);
+    case 2: return RelabelRowsByTables<2>(s, rows, reference, words);
+    case 3: return RelabelRowsByTables<3>(s, rows, reference, words);
+    case 4: return RelabelRowsByTables<4>(s, rows, reference, words);
+    case 5: return RelabelRowsByTables<5>(s, rows, reference, words);
+    default: return RelabelRowsByTables<6>(s, rows, reference, words);
+  }
+}
+
 // Splits the target cell t of source into the singleton (a) and the rest;
 // a must lie in the target cell (a = 0: its first element).
 int Individualize(CanonState& s, const ColumnPartition& source,
@@ -323,6 +396,10 @@ void ResetBestFlags(CanonState& s) {
 
 void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words) {
+  if (rows.element_count >= kRelabelTableRows) {
+    RelabelRows(s, rows, columns, nullptr, words);
+    return;
+  }
   Word position_bit[kColumns + 1];
   PositionBits(columns, position_bit);
   const int count = rows.element_count;
@@ -335,13 +412,19 @@ int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& current_columns,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns) {
-  Word position_bit[kColumns + 1];
-  PositionBits(current_columns, position_bit);
   const int count = current_rows.element_count;
-  const Word* bits = s.incidence_bits;
-  for (int i = 1; i <= count; ++i) {
-    const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
-    if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
+  if (count >= kRelabelTableRows) {
+    const int r = RelabelRows(s, current_rows, current_columns,
+                              reference_words, nullptr);
+    if (r != 0) return r;
+  } else {
+    Word position_bit[kColumns + 1];
+    PositionBits(current_columns, position_bit);
+    const Word* bits = s.incidence_bits;
+    for (int i = 1; i <= count; ++i) {
+      const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
+      if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
+    }
   }
   const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
