@@ -39,13 +39,16 @@ inline void PositionBits(const ColumnPartition& columns, Word* position_bit) {
 
 // From this many rows on, a leaf's rows are relabelled through byte tables
 // rather than bit by bit: filling the tables costs about as much as
-// relabelling a hundred rows of weight 8 bit by bit.
+// relabelling a hundred rows of weight 8 bit by bit.  A comparison first
+// relabels kRelabelHeadRows rows bit by bit: leaves that differ mostly
+// differ there, and then the tables would be filled for nothing.
 constexpr int kRelabelTableRows = 128;
+constexpr int kRelabelHeadRows = 32;
 
 // table[j][v]: the leaf-order bits of the coordinates 8j + 1 .. 8j + 8 in v
 // (bit i of v for coordinate 8j + 1 + i), for the bytes a mask of
-// coordinates 1..n spans; each entry is the entry without its lowest bit
-// plus that bit.  Returns the number of bytes.
+// coordinates 1..n spans, each entry the union of the entries of its two
+// nibbles.  Returns the number of bytes.
 inline int FillRelabelTables(const ColumnPartition& columns,
                              Word (*table)[256]) {
   Word position_bit[8 * 6 + 2] = {};
@@ -54,11 +57,17 @@ inline int FillRelabelTables(const ColumnPartition& columns,
     position_bit[columns.elements[p]] = Word{1} << (63 - p);
   const int used = n <= 0 ? 1 : (n + 7) / 8;
   for (int j = 0; j < used; ++j) {
-    Word* t = table[j];
     const Word* bit = position_bit + 8 * j + 1;
-    t[0] = 0;
-    for (unsigned v = 1; v < 256; ++v)
-      t[v] = t[v & (v - 1)] | bit[__builtin_ctz(v)];
+    Word low[16], high[16];
+    low[0] = high[0] = 0;
+    for (unsigned v = 1; v < 16; ++v) {
+      const int b = __builtin_ctz(v);
+      low[v] = low[v & (v - 1)] | bit[b];
+      high[v] = high[v & (v - 1)] | bit[4 + b];
+    }
+    Word* t = table[j];
+    for (int h = 0; h < 16; ++h)
+      for (int l = 0; l < 16; ++l) t[16 * h + l] = high[h] | low[l];
   }
   return used;
 }
@@ -75,22 +84,22 @@ inline Word RelabelByTables(Word w, const Word (*table)[256]) {
   return out;
 }
 
-// Rows 1..count of a leaf in leaf order, compared with reference (or, with
-// reference null, written to words): 0 = all equal, 1 = the leaf's first
-// differing row is greater, 2 = smaller.
+// Rows first..count of a leaf in leaf order, compared with reference (or,
+// with reference null, written to words): 0 = all equal, 1 = the leaf's
+// first differing row is greater, 2 = smaller.
 template <int kUsed>
 int RelabelRowsByTables(const CanonState& s, const RowPartition& rows,
-                        const Word* reference, Word* words) {
+                        int first, const Word* reference, Word* words) {
   const Word(*table)[256] = s.relabel_table;
   const Word* bits = s.incidence_bits;
   const std::int32_t* el = rows.elements;
   const int count = rows.element_count;
   if (reference == nullptr) {
-    for (int i = 1; i <= count; ++i)
+    for (int i = first; i <= count; ++i)
       words[i] = RelabelByTables<kUsed>(bits[el[i]], table);
     return 0;
   }
-  for (int i = 1; i <= count; ++i) {
+  for (int i = first; i <= count; ++i) {
     const Word w = RelabelByTables<kUsed>(bits[el[i]], table);
     if (w != reference[i]) return w > reference[i] ? 1 : 2;
   }
@@ -98,15 +107,15 @@ int RelabelRowsByTables(const CanonState& s, const RowPartition& rows,
 }
 
 inline int RelabelRows(CanonState& s, const RowPartition& rows,
-                       const ColumnPartition& columns, const Word* reference,
-                       Word* words) {
+                       const ColumnPartition& columns, int first,
+                       const Word* reference, Word* words) {
   switch (FillRelabelTables(columns, s.relabel_table)) {
-    case 1: return RelabelRowsByTables<1>(s, rows, reference, words);
-    case 2: return RelabelRowsByTables<2>(s, rows, reference, words);
-    case 3: return RelabelRowsByTables<3>(s, rows, reference, words);
-    case 4: return RelabelRowsByTables<4>(s, rows, reference, words);
-    case 5: return RelabelRowsByTables<5>(s, rows, reference, words);
-    default: return RelabelRowsByTables<6>(s, rows, reference, words);
+    case 1: return RelabelRowsByTables<1>(s, rows, first, reference, words);
+    case 2: return RelabelRowsByTables<2>(s, rows, first, reference, words);
+    case 3: return RelabelRowsByTables<3>(s, rows, first, reference, words);
+    case 4: return RelabelRowsByTables<4>(s, rows, first, reference, words);
+    case 5: return RelabelRowsByTables<5>(s, rows, first, reference, words);
+    default: return RelabelRowsByTables<6>(s, rows, first, reference, words);
   }
 }
 
@@ -397,7 +406,7 @@ void ResetBestFlags(CanonState& s) {
 void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words) {
   if (rows.element_count >= kRelabelTableRows) {
-    RelabelRows(s, rows, columns, nullptr, words);
+    RelabelRows(s, rows, columns, 1, nullptr, words);
     return;
   }
   Word position_bit[kColumns + 1];
@@ -413,18 +422,18 @@ int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns) {
   const int count = current_rows.element_count;
-  if (count >= kRelabelTableRows) {
-    const int r = RelabelRows(s, current_rows, current_columns,
+  const int head = count >= kRelabelTableRows ? kRelabelHeadRows : count;
+  Word position_bit[kColumns + 1];
+  PositionBits(current_columns, position_bit);
+  const Word* bits = s.incidence_bits;
+  for (int i = 1; i <= head; ++i) {
+    const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
+    if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
+  }
+  if (head < count) {
+    const int r = RelabelRows(s, current_rows, current_columns, head + 1,
                               reference_words, nullptr);
     if (r != 0) return r;
-  } else {
-    Word position_bit[kColumns + 1];
-    PositionBits(current_columns, position_bit);
-    const Word* bits = s.incidence_bits;
-    for (int i = 1; i <= count; ++i) {
-      const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
-      if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
-    }
   }
   const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
