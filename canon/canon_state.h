@@ -153,6 +153,17 @@ struct CanonState {
   // of the finished levels' orbit lengths: the group order as it grows.
   std::int32_t orbit_length;
   OrderProduct group_order;
+  // generator_support[g]: the coordinates generator g moves (bit x for
+  // coordinate x), set when the generator is stored.
+  Word generator_support[kMaxGenerators + 1];
+  // True while the best leaf is the first leaf (no leaf has replaced it).
+  bool best_is_first;
+  // LevelInvariant's sums of coordinate cells, one table per byte of a row
+  // mask (see search_steps.cpp).
+  std::int32_t invariant_table[6][256];
+  // The leaf-order bits of every byte of a row mask, for relabelling the
+  // rows of a leaf (see search_steps.cpp).
+  Word relabel_table[6][256];
 };
 
 // The partitions of search level d (1..50) in the two heap stacks.

@@ -72,8 +72,19 @@ int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
 
 void OrbitCellIndex(CanonState& s);
 int MergeOrbits(CanonState& s);
+// The coordinates 1..n a generator (a permutation of 1..n) moves, as a mask
+// (bit x for coordinate x), and these masks for generators
+// 1..aut_generator_count.  The search keeps them in s.generator_support as it
+// stores generators; the orbit steps below without a support argument
+// compute them from the generator table.
+Word GeneratorSupport(const std::int32_t* generator, int n);
+void GeneratorSupports(const CanonState& s, Word* support);
 void StabilizerOrbitReps(CanonState& s, const SearchPath& path);
+void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
+                             const Word* support);
 void KeepOrbitReps(CanonState& s, const SearchPath& path, int level);
+void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
+                       const Word* support);
 int FirstDifference(CanonState& s, const SearchPath& a, int m,
                     const SearchPath& b);
 // Returns false when the first path reaches level_limit (search_ok = 0,

@@ -94,9 +94,11 @@ void StoreGenerator(CanonState& s, int generator_limit) {
   s.aut_generator_count += 1;
   std::int32_t* gen = s.aut_generators[s.aut_generator_count];
   for (int c = 1; c <= n; ++c) gen[c] = s.leaf_map[c];
+  s.generator_support[s.aut_generator_count] = GeneratorSupport(gen, n);
 }
 
 void NewBestLeaf(CanonState& s, int level) {
+  s.best_is_first = false;
   CopyColumnPartition(ColumnLevel(s, level), s.best_leaf_columns);
   CopyRowPartition(RowLevel(s, level), s.best_leaf_rows);
   LeafWords(s, s.best_leaf_rows, s.best_leaf_columns, s.best_leaf_words);
@@ -115,6 +117,7 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
   ColumnPartition& columns = ColumnLevel(s, leaf);
   RowPartition& rows = RowLevel(s, leaf);
   bool became_best = false;
+  const bool best_was_first = s.best_is_first;
   const int r = CompareLeafWithWords(s, rows, columns, s.best_leaf_words,
                                      s.best_leaf_columns);
   if (r == 0) {
@@ -135,8 +138,16 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
   }
   if (!became_best && s.compare_best_now == 1) became_best = true;
   if (became_best) NewBestLeaf(s, leaf);
-  const int r2 = CompareLeafWithWords(s, rows, columns, s.first_leaf_words,
-                                      s.first_leaf_columns);
+  // While the best leaf is still the first one (the same columns and words),
+  // comparing with the first leaf repeats the comparison just made: the same
+  // result and, for an equal matrix, the same leaf_map.  MergeOrbits has
+  // then already closed the orbits under leaf_map, so calling it again
+  // changes nothing and returns 0.
+  const int r2 = (best_was_first && !became_best)
+                     ? r
+                     : CompareLeafWithWords(s, rows, columns,
+                                            s.first_leaf_words,
+                                            s.first_leaf_columns);
   if (r2 == 0) {
     if (MergeOrbits(s) == 1) {
       StoreGenerator(s, generator_limit);
@@ -236,6 +247,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
   LeafWords(s, s.first_leaf_rows, s.first_leaf_columns, s.first_leaf_words);
   std::memcpy(s.best_leaf_words + 1, s.first_leaf_words + 1,
               sizeof(Word) * static_cast<std::size_t>(rows));
+  s.best_is_first = true;
 
   int k = depth;
   int g = depth;
@@ -290,7 +302,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     ColumnPartition& here = ColumnLevel(s, k);
     if (!IsDiscrete(here)) {
       ListTargetCell(s, here, k);
-      if (k > g) KeepOrbitReps(s, path, k);
+      if (k > g) KeepOrbitRepsWith(s, path, k, s.generator_support);
       continue;
     }
     k = ProcessLeaf(s, k, g, generator_limit);

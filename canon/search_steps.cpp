@@ -37,6 +37,88 @@ inline void PositionBits(const ColumnPartition& columns, Word* position_bit) {
     position_bit[columns.elements[p]] = Word{1} << (63 - p);
 }
 
+// From this many rows on, a leaf's rows are relabelled through byte tables
+// rather than bit by bit: filling the tables costs about as much as
+// relabelling a hundred rows of weight 8 bit by bit.  A comparison first
+// relabels kRelabelHeadRows rows bit by bit: leaves that differ mostly
+// differ there, and then the tables would be filled for nothing.
+constexpr int kRelabelTableRows = 128;
+constexpr int kRelabelHeadRows = 32;
+
+// table[j][v]: the leaf-order bits of the coordinates 8j + 1 .. 8j + 8 in v
+// (bit i of v for coordinate 8j + 1 + i), for the bytes a mask of
+// coordinates 1..n spans, each entry the union of the entries of its two
+// nibbles.  Returns the number of bytes.
+inline int FillRelabelTables(const ColumnPartition& columns,
+                             Word (*table)[256]) {
+  Word position_bit[8 * 6 + 2] = {};
+  const int n = columns.element_count;
+  for (int p = 1; p <= n; ++p)
+    position_bit[columns.elements[p]] = Word{1} << (63 - p);
+  const int used = n <= 0 ? 1 : (n + 7) / 8;
+  for (int j = 0; j < used; ++j) {
+    const Word* bit = position_bit + 8 * j + 1;
+    Word low[16], high[16];
+    low[0] = high[0] = 0;
+    for (unsigned v = 1; v < 16; ++v) {
+      const int b = __builtin_ctz(v);
+      low[v] = low[v & (v - 1)] | bit[b];
+      high[v] = high[v & (v - 1)] | bit[4 + b];
+    }
+    Word* t = table[j];
+    for (int h = 0; h < 16; ++h)
+      for (int l = 0; l < 16; ++l) t[16 * h + l] = high[h] | low[l];
+  }
+  return used;
+}
+
+template <int kUsed>
+inline Word RelabelByTables(Word w, const Word (*table)[256]) {
+  w >>= 1;  // coordinate y is bit y - 1
+  Word out = table[0][w & 0xFF];
+  if constexpr (kUsed > 1) out |= table[1][(w >> 8) & 0xFF];
+  if constexpr (kUsed > 2) out |= table[2][(w >> 16) & 0xFF];
+  if constexpr (kUsed > 3) out |= table[3][(w >> 24) & 0xFF];
+  if constexpr (kUsed > 4) out |= table[4][(w >> 32) & 0xFF];
+  if constexpr (kUsed > 5) out |= table[5][(w >> 40) & 0xFF];
+  return out;
+}
+
+// Rows first..count of a leaf in leaf order, compared with reference (or,
+// with reference null, written to words): 0 = all equal, 1 = the leaf's
+// first differing row is greater, 2 = smaller.
+template <int kUsed>
+int RelabelRowsByTables(const CanonState& s, const RowPartition& rows,
+                        int first, const Word* reference, Word* words) {
+  const Word(*table)[256] = s.relabel_table;
+  const Word* bits = s.incidence_bits;
+  const std::int32_t* el = rows.elements;
+  const int count = rows.element_count;
+  if (reference == nullptr) {
+    for (int i = first; i <= count; ++i)
+      words[i] = RelabelByTables<kUsed>(bits[el[i]], table);
+    return 0;
+  }
+  for (int i = first; i <= count; ++i) {
+    const Word w = RelabelByTables<kUsed>(bits[el[i]], table);
+    if (w != reference[i]) return w > reference[i] ? 1 : 2;
+  }
+  return 0;
+}
+
+inline int RelabelRows(CanonState& s, const RowPartition& rows,
+                       const ColumnPartition& columns, int first,
+                       const Word* reference, Word* words) {
+  switch (FillRelabelTables(columns, s.relabel_table)) {
+    case 1: return RelabelRowsByTables<1>(s, rows, first, reference, words);
+    case 2: return RelabelRowsByTables<2>(s, rows, first, reference, words);
+    case 3: return RelabelRowsByTables<3>(s, rows, first, reference, words);
+    case 4: return RelabelRowsByTables<4>(s, rows, first, reference, words);
+    case 5: return RelabelRowsByTables<5>(s, rows, first, reference, words);
+    default: return RelabelRowsByTables<6>(s, rows, first, reference, words);
+  }
+}
+
 // Splits the target cell t of source into the singleton (a) and the rest;
 // a must lie in the target cell (a = 0: its first element).
 int Individualize(CanonState& s, const ColumnPartition& source,
@@ -116,37 +198,131 @@ void IndividualizeElement(CanonState& s, const ColumnPartition& source,
   Individualize(s, source, destination, a);
 }
 
+namespace {
+
+// Sum over the row cells c of c times the path-cell sums of their rows, read
+// from the first kUsed tables of s.invariant_table (row masks shifted down
+// by one, masked by the shifted path).
+template <int kUsed>
+std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r,
+                             Word shifted_path) {
+  const std::int32_t (*table)[256] = s.invariant_table;
+  const Word* bits = s.incidence_bits;
+  const int cc = r.cell_count;
+  std::int64_t total = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const std::int32_t* row = r.elements + r.cell_start[c];
+    const int m = r.cell_size[c];
+    std::int64_t cell_sum = 0;
+    for (int i = 0; i < m; ++i) {
+      const Word w = (bits[row[i]] >> 1) & shifted_path;
+      std::int32_t x = table[0][w & 0xFF];
+      if constexpr (kUsed > 1) x += table[1][(w >> 8) & 0xFF];
+      if constexpr (kUsed > 2) x += table[2][(w >> 16) & 0xFF];
+      if constexpr (kUsed > 3) x += table[3][(w >> 24) & 0xFF];
+      if constexpr (kUsed > 4) x += table[4][(w >> 32) & 0xFF];
+      if constexpr (kUsed > 5) x += table[5][(w >> 40) & 0xFF];
+      cell_sum += x;
+    }
+    total += cell_sum * c;
+  }
+  return total;
+}
+
+// The same sum with a loop over the path coordinates of every row: cheaper
+// than filling the tables when the path is long and the rows are few.
+std::int64_t CellWeightedSumByBits(const CanonState& s, const RowPartition& r,
+                                   Word path_mask) {
+  const Word* bits = s.incidence_bits;
+  const std::int32_t* weight = s.column_cell;
+  const int cc = r.cell_count;
+  std::int64_t total = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const std::int32_t* row = r.elements + r.cell_start[c];
+    const int m = r.cell_size[c];
+    std::int64_t cell_sum = 0;
+    for (int i = 0; i < m; ++i) {
+      for (Word w = bits[row[i]] & path_mask; w; w &= w - 1)
+        cell_sum += weight[__builtin_ctzll(w)];
+    }
+    total += cell_sum * c;
+  }
+  return total;
+}
+
+}  // namespace
+
 // Sum, over the incidences of every row with the coordinates individualised
 // so far, of the product of the coordinate's cell and the row's cell at the
 // node of level d, modulo kLevelInvariantModulus.  All terms are
 // non-negative, so the sum may be formed in any order and reduced once.
+//
+// A row contributes its cell times the sum of the cells of the path
+// coordinates it contains.  That sum is additive over the bits of the row's
+// mask, so it is read from one table per byte of the mask: table j holds,
+// for every subset v of the path coordinates 8j + 1 .. 8j + 8, the sum of
+// their cells.  Only those subsets are ever looked up (the row is masked by
+// the path first), so only they are filled, in increasing order, each from
+// the subset without its lowest element; a short path fills a few dozen
+// entries.  One lookup per byte the path spans (four for lengths up to 32)
+// replaces a loop over the row's path coordinates, whose varying length the
+// processor could not predict.  When the tables would have more entries
+// than there are rows (long paths through few rows), the loop is kept.
 int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
   const ColumnPartition& p = ColumnLevel(s, d);
   const RowPartition& r = RowLevel(s, d);
-  ColumnCellIndex(s, p);
   Word path_mask = 0;
-  std::int64_t weight[kColumns + 2] = {};
   for (int i = 1; i <= d; ++i) {
     const int y = path[i];
     if (y < 1 || y > kColumns) continue;
     path_mask |= Word{1} << y;
-    weight[y] = s.column_cell[y];
   }
-  const int cc = r.cell_count;
-  const Word* bits = s.incidence_bits;
-  std::int64_t total = 0;
-  for (int c = 1; c <= cc; ++c) {
-    const int st = r.cell_start[c];
-    const int m = r.cell_size[c];
-    std::int64_t cell_sum = 0;
-    for (int i = 0; i < m; ++i) {
-      Word w = bits[r.elements[st + i]] & path_mask;
-      while (w) {
-        cell_sum += weight[__builtin_ctzll(w)];
-        w &= w - 1;
+  // The cell of every coordinate (ColumnCellIndex, with its report of a
+  // coordinate in no cell).
+  {
+    const int cc = p.cell_count;
+    Word covered = 0;
+    for (int c = 1; c <= cc; ++c) {
+      const int start = p.cell_start[c];
+      const int size = p.cell_size[c];
+      for (int i = 0; i < size; ++i) {
+        const int e = p.elements[start + i];
+        if (e < 1 || e > kColumns) continue;
+        s.column_cell[e] = c;
+        covered |= Word{1} << e;
       }
     }
-    total += cell_sum * c;
+    const int n = p.element_count < kColumns ? p.element_count : kColumns;
+    Word missing = (n > 0 ? ((Word{2} << n) - 2) : 0) & ~covered;
+    for (; missing; missing &= missing - 1)
+      ReportDiagnostic(s.log_file, "ERROR col\n", 1, "ERROR col \n");
+  }
+  // Coordinate y is bit y - 1 of the shifted masks: coordinates 1..32 fit
+  // in four bytes.
+  const Word shifted = path_mask >> 1;
+  std::int32_t (*table)[256] = s.invariant_table;
+  const int used = shifted == 0 ? 1 : (71 - __builtin_clzll(shifted)) / 8;
+  int entries = 0;
+  for (int j = 0; j < used; ++j)
+    entries += 1 << __builtin_popcountll((shifted >> (8 * j)) & 0xFF);
+  if (entries > r.element_count)
+    return static_cast<int>(CellWeightedSumByBits(s, r, path_mask) %
+                            kLevelInvariantModulus);
+  for (int j = 0; j < used; ++j) {
+    const unsigned chunk = static_cast<unsigned>(shifted >> (8 * j)) & 0xFFu;
+    std::int32_t* t = table[j];
+    t[0] = 0;
+    for (unsigned v = (0u - chunk) & chunk; v != 0; v = (v - chunk) & chunk)
+      t[v] = t[v & (v - 1)] + s.column_cell[8 * j + 1 + __builtin_ctz(v)];
+  }
+  std::int64_t total = 0;
+  switch (used) {
+    case 1: total = CellWeightedSum<1>(s, r, shifted); break;
+    case 2: total = CellWeightedSum<2>(s, r, shifted); break;
+    case 3: total = CellWeightedSum<3>(s, r, shifted); break;
+    case 4: total = CellWeightedSum<4>(s, r, shifted); break;
+    case 5: total = CellWeightedSum<5>(s, r, shifted); break;
+    default: total = CellWeightedSum<6>(s, r, shifted); break;
   }
   return static_cast<int>(total % kLevelInvariantModulus);
 }
@@ -229,6 +405,10 @@ void ResetBestFlags(CanonState& s) {
 
 void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words) {
+  if (rows.element_count >= kRelabelTableRows) {
+    RelabelRows(s, rows, columns, 1, nullptr, words);
+    return;
+  }
   Word position_bit[kColumns + 1];
   PositionBits(columns, position_bit);
   const int count = rows.element_count;
@@ -241,13 +421,19 @@ int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& current_columns,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns) {
+  const int count = current_rows.element_count;
+  const int head = count >= kRelabelTableRows ? kRelabelHeadRows : count;
   Word position_bit[kColumns + 1];
   PositionBits(current_columns, position_bit);
-  const int count = current_rows.element_count;
   const Word* bits = s.incidence_bits;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= head; ++i) {
     const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
     if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
+  }
+  if (head < count) {
+    const int r = RelabelRows(s, current_rows, current_columns, head + 1,
+                              reference_words, nullptr);
+    if (r != 0) return r;
   }
   const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
@@ -333,53 +519,89 @@ int MergeOrbits(CanonState& s) {
   return 0;
 }
 
+Word GeneratorSupport(const std::int32_t* generator, int n) {
+  Word moved = 0;
+  for (int x = 1; x <= n; ++x)
+    moved |= static_cast<Word>(generator[x] != x) << x;
+  return moved;
+}
+
+void GeneratorSupports(const CanonState& s, Word* support) {
+  const int n = s.orbit_partition.element_count;
+  for (int g = 1; g <= s.aut_generator_count; ++g)
+    support[g] = GeneratorSupport(s.aut_generators[g], n);
+}
+
 // Orbit representatives of the subgroup generated by the stored generators
-// that fix path[1..path.depth] pointwise.  The smallest element of every orbit
-// is marked; the orbit itself is walked breadth-first, one generator image at
-// a time, which reaches the same elements as following whole cycles.
-void StabilizerOrbitReps(CanonState& s, const SearchPath& path) {
+// that fix path[1..path.depth] pointwise: a generator fixes the prefix when
+// its support misses every prefix coordinate.  The orbits of the subgroup are
+// the connected components of the graph with the edges x - g(x) (g a fixing
+// generator, x moved by g), the same sets a breadth-first walk along the
+// generator images reaches from any of their elements.  They are joined
+// along the moved points only (the generators a search finds deep in the
+// tree move few coordinates), each orbit kept as a mask under a label that
+// all its elements carry: an edge costs two label reads, and joining two
+// orbits relabels the smaller one.  The smallest element of every orbit is
+// marked.
+void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
+                             const Word* support) {
   // The orbit partition always holds every coordinate 1..n.
   const int n = s.orbit_partition.element_count;
   const int m = path.depth;
-  int fixing[kMaxGenerators + 1];
-  int count = 0;
-  for (int g = 1; g <= s.aut_generator_count; ++g) {
-    const std::int32_t* gen = s.aut_generators[g];
-    bool fixes = true;
-    for (int i = 1; i <= m && fixes; ++i) fixes = (gen[path[i]] == path[i]);
-    if (fixes) fixing[count++] = g;
-  }
-  std::uint8_t visited[kColumns + 2] = {};
-  int queue[kColumns + 2];
-  for (int i = 1; i <= n; ++i) s.stabilizer_rep[i] = 0;
+  Word fixed = 0;
+  for (int i = 1; i <= m; ++i) fixed |= Word{1} << path[i];
+  std::int32_t label[kColumns + 2];
+  Word orbit[kColumns + 2];
   for (int i = 1; i <= n; ++i) {
-    if (visited[i]) continue;
-    s.stabilizer_rep[i] = 1;
-    visited[i] = 1;
-    if (count == 0) continue;
-    int head = 0, tail = 0;
-    queue[tail++] = i;
-    while (head < tail) {
-      const int x = queue[head++];
-      for (int u = 0; u < count; ++u) {
-        const int y = s.aut_generators[fixing[u]][x];
-        if (y >= 1 && y <= n && !visited[y]) {
-          visited[y] = 1;
-          queue[tail++] = y;
-        }
+    label[i] = i;
+    orbit[i] = Word{1} << i;
+  }
+  const int count = s.aut_generator_count;
+  for (int g = 1; g <= count; ++g) {
+    if (support[g] & fixed) continue;
+    const std::int32_t* gen = s.aut_generators[g];
+    for (Word moved = support[g]; moved; moved &= moved - 1) {
+      const int x = __builtin_ctzll(moved);
+      const int y = gen[x];
+      if (y < 1 || y > n) continue;
+      int a = label[x];
+      int b = label[y];
+      if (a == b) continue;
+      if (__builtin_popcountll(orbit[a]) < __builtin_popcountll(orbit[b])) {
+        const int t = a;
+        a = b;
+        b = t;
       }
+      const Word joined = orbit[b];
+      orbit[a] |= joined;
+      for (Word z = joined; z; z &= z - 1) label[__builtin_ctzll(z)] = a;
     }
   }
+  for (int i = 1; i <= n; ++i)
+    s.stabilizer_rep[i] = (__builtin_ctzll(orbit[label[i]]) == i) ? 1 : 0;
 }
 
-void KeepOrbitReps(CanonState& s, const SearchPath& path, int level) {
-  StabilizerOrbitReps(s, path);
+void StabilizerOrbitReps(CanonState& s, const SearchPath& path) {
+  Word support[kMaxGenerators + 1];
+  GeneratorSupports(s, support);
+  StabilizerOrbitRepsWith(s, path, support);
+}
+
+void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
+                       const Word* support) {
+  StabilizerOrbitRepsWith(s, path, support);
   std::int32_t* list = s.target_lists[level];
   const int count = s.target_counts[level];
   int kept = 0;
   for (int i = 0; i < count; ++i)
     if (s.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
   s.target_counts[level] = kept;
+}
+
+void KeepOrbitReps(CanonState& s, const SearchPath& path, int level) {
+  Word support[kMaxGenerators + 1];
+  GeneratorSupports(s, support);
+  KeepOrbitRepsWith(s, path, level, support);
 }
 
 int FirstDifference(CanonState& s, const SearchPath& a, int m,

@@ -249,6 +249,69 @@ TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
   EXPECT_EQ(v, incidences % 11111);
 }
 
+// LevelInvariant reads the path coordinates' cells from tables, one per
+// byte of the row masks; against the sum formed entry by entry, at every
+// node of random paths down to a discrete partition, on lengths whose last
+// coordinates fall in each of the bytes (33: the fifth, 41 and 42: the
+// sixth).
+TEST(SearchSteps, LevelInvariantEqualsTheSumOverIncidences) {
+  GeneratorState& s = State();
+  std::mt19937_64 rng(7);
+  for (const int n : {6, 16, 32, 33, 40, 41, 42}) {
+    SCOPED_TRACE(n);
+    for (int trial = 0; trial < 8; ++trial) {
+      // Symmetric structures, so that the paths are long and run through
+      // all coordinates: the cyclic shifts of a few random words, or the
+      // pairs inside blocks of 2 to 5 coordinates.
+      std::vector<std::uint64_t> words;
+      const std::uint64_t all = (std::uint64_t{1} << n) - 1;
+      if (trial % 2 == 0) {
+        for (int k = 0; k < 1 + trial / 2; ++k) {
+          std::uint64_t w = rng() & rng() & all;
+          for (int shift = 0; shift < n; ++shift) {
+            words.push_back(w);
+            w = ((w << 1) | (w >> (n - 1))) & all;
+          }
+        }
+      } else {
+        const int block = 2 + trial / 2;
+        for (int first = 0; first < n; first += block)
+          for (int a = first; a < first + block && a < n; ++a)
+            for (int b = a + 1; b < first + block && b < n; ++b)
+              words.push_back((std::uint64_t{1} << a) | (std::uint64_t{1} << b));
+      }
+      const int rows = static_cast<int>(words.size());
+      LoadWords(s, n, words);
+      CanonState& c = s.canon;
+      LoadIncidenceBits(c, s.search.word_incidence);
+      InitUnitPartitions(ColumnLevel(c, 1), RowLevel(c, 1), rows, n);
+      Refine(c, 0, RowLevel(c, 1), ColumnLevel(c, 1));
+      SearchPath path = {};
+      for (int d = 1; d < kLevels - 1 && !IsDiscrete(ColumnLevel(c, d)); ++d) {
+        ListTargetCell(c, ColumnLevel(c, d), d);
+        path[d] = c.target_lists[d][rng() % c.target_counts[d]];
+        path.depth = d;
+        const ColumnPartition& p = ColumnLevel(c, d);
+        const RowPartition& r = RowLevel(c, d);
+        std::vector<long long> column_cell(n + 1, 0), row_cell(rows + 1, 0);
+        for (int k = 1; k <= p.cell_count; ++k)
+          for (int i = 0; i < p.cell_size[k]; ++i) column_cell[p.elements[p.cell_start[k] + i]] = k;
+        for (int k = 1; k <= r.cell_count; ++k)
+          for (int i = 0; i < r.cell_size[k]; ++i) row_cell[r.elements[r.cell_start[k] + i]] = k;
+        long long sum = 0;
+        for (int row = 1; row <= rows; ++row)
+          for (int i = 1; i <= d; ++i)
+            if (s.search.word_incidence.rows[row][path[i]] == 1)
+              sum += column_cell[path[i]] * row_cell[row];
+        ASSERT_EQ(LevelInvariant(c, d, path), sum % 11111) << "level " << d;
+        IndividualizeElement(c, ColumnLevel(c, d), ColumnLevel(c, d + 1), path[d]);
+        CopyRowPartition(RowLevel(c, d), RowLevel(c, d + 1));
+        Refine(c, 1, RowLevel(c, d + 1), ColumnLevel(c, d + 1));
+      }
+    }
+  }
+}
+
 // A coordinate or a row in no cell is reported once per missing element
 // (the MPI texts go to the log).
 TEST(CellIndex, ReportsElementsOutsideEveryCell) {
