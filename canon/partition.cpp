@@ -25,6 +25,7 @@
 // those of building each refined partition anew with a stable counting
 // sort, splitter after splitter.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -153,11 +154,36 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
   s.working_row_cells = -1;  // its masks were those of other rows
   const int count = incidence.count;
   const int n = std::min<int>(incidence.length, kColumns);
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int i = 1; i <= count; ++i) {
+      const std::uint8_t* row = incidence.rows[i];
+      Word w = 0;
+      for (int j = 1; j <= n; ++j) w |= static_cast<Word>(row[j] == 1) << j;
+      s.incidence_bits[i] = w;
+    }
+    return;
+  }
+  // Bit j of the mask is "row[j] == 1", formed eight bytes at a time: the
+  // bytes equal to 1 become zero bytes of t, an exact zero-byte test marks
+  // them with their high bit, and one multiplication gathers the eight marks
+  // into a byte (byte i's mark lands on bit 56 + i).  Byte 0 and the bytes
+  // past n are masked off; a row has 44 bytes, so the last block is 4 long.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kGather = 0x0102040810204080ULL;
+  constexpr int kRowBytes = sizeof incidence.rows[0];
+  const Word used = ((Word{1} << (n + 1)) - 1) & ~Word{1};
   for (int i = 1; i <= count; ++i) {
     const std::uint8_t* row = incidence.rows[i];
     Word w = 0;
-    for (int j = 1; j <= n; ++j) w |= static_cast<Word>(row[j] == 1) << j;
-    s.incidence_bits[i] = w;
+    for (int b = 0; 8 * b <= n; ++b) {
+      std::uint64_t x = 0;
+      std::memcpy(&x, row + 8 * b, 8 * b + 8 <= kRowBytes ? 8 : kRowBytes - 8 * b);
+      const std::uint64_t t = x ^ kOnes;
+      const std::uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);
+      w |= (((zero >> 7) * kGather) >> 56) << (8 * b);
+    }
+    s.incidence_bits[i] = w & used;
   }
 }
 

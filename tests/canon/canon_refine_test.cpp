@@ -393,3 +393,25 @@ TEST(RefinementAgainstPlainSort, WrappingHashProducts) {
 }
 
 }  // namespace
+
+// The coordinate masks are read from the incidence bytes several at a time:
+// bit j must be exactly "byte j == 1", for every length, whatever the other
+// bytes hold (byte 0 and the bytes past the length are not coordinates).
+TEST(IncidenceMasks, BitJIsExactlyByteJEqualToOne) {
+  std::mt19937_64 random(7);
+  const std::uint8_t values[] = {0, 1, 1, 2, 0x81, 0xFE, 0xFF};
+  CanonState& s = State().canon;
+  static WordIncidence incidence;
+  for (int n = 1; n <= kColumns; ++n) {
+    incidence.length = n;
+    incidence.count = 20;
+    for (int i = 1; i <= incidence.count; ++i)
+      for (int j = 0; j < 44; ++j) incidence.rows[i][j] = values[random() % 7];
+    LoadIncidenceBits(s, incidence);
+    for (int i = 1; i <= incidence.count; ++i) {
+      Word expected = 0;
+      for (int j = 1; j <= n; ++j) expected |= static_cast<Word>(incidence.rows[i][j] == 1) << j;
+      ASSERT_EQ(s.incidence_bits[i], expected) << "n " << n << " row " << i;
+    }
+  }
+}
