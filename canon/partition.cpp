@@ -177,8 +177,16 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
     const std::uint8_t* row = incidence.rows[i];
     Word w = 0;
     for (int b = 0; 8 * b <= n; ++b) {
+      // Fixed-size loads (a variable length goes through memory).
       std::uint64_t x = 0;
-      std::memcpy(&x, row + 8 * b, 8 * b + 8 <= kRowBytes ? 8 : kRowBytes - 8 * b);
+      if (8 * b + 8 <= kRowBytes) {
+        std::memcpy(&x, row + 8 * b, 8);
+      } else {
+        std::uint32_t tail;
+        static_assert(kRowBytes % 8 == 4);
+        std::memcpy(&tail, row + 8 * b, 4);
+        x = tail;
+      }
       const std::uint64_t t = x ^ kOnes;
       const std::uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);
       w |= (((zero >> 7) * kGather) >> 56) << (8 * b);
