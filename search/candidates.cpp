@@ -109,34 +109,34 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   list[kCandidateCountIndex] = count;
 }
 
-void DualRowsFromStandard(GeneratorState& s, int m) {
+void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m) {
   // The m x m block of S is transposed: bit c of S[i] becomes bit m + i of
   // D[c].  Only the set bits are visited (the block is sparse after the
   // glue steps, and this runs for every extension tested).
-  const Word* S = s.analysis.standard_rows;
-  Word* D = s.analysis.dual_rows;
-  const Word* bit_of = s.run.bit_of;
+  const Word* S = standard_rows;
+  Word* D = dual_rows;
   const Word block = (Word{1} << m) - 1;  // m <= 22
-  for (int c = 0; c < m; ++c) D[c] = bit_of[c];
+  for (int c = 0; c < m; ++c) D[c] = Word{1} << c;
   for (int i = 0; i < m; ++i) {
-    const Word high = bit_of[m + i];
+    const Word high = Word{1} << (m + i);
     for (Word bits = S[i] & block; bits != 0; bits &= bits - 1)
       D[__builtin_ctzll(bits)] |= high;
   }
 }
 
-void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n) {
+void BuildAugmentedCodeD4(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n) {
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
-  Word* S = s.analysis.standard_rows;
-  Word* D = s.analysis.dual_rows;
-  const Word* bit_of = s.run.bit_of;
-  const Word* index_bit = s.run.index_bit;
+  Word* S = standard_rows;
+  Word* D = dual_rows;
+  // Bit l of a Word, and bit e-1 for the 1-based index e >= 1.
+  const auto bit_of = [](int l) { return Word{1} << l; };
+  const auto index_bit = [](int e) { return Word{1} << (e - 1); };
 
   // Two glue columns just below the code, carrying y_r in old row r.
-  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitBelow(k) - 1];
+  const Word v = bit_of(LayoutBitBelow(k)) | bit_of(LayoutBitBelow(k) - 1);
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
@@ -146,10 +146,10 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   for (int i = 1; i <= k; ++i) S[i] = rows[i - 1] >> (LayoutBitBelow(k) - 1);
 
   // Dual basis of the old rows.
-  for (int e = 1; e <= k + 2; ++e) D[e] = index_bit[e];
+  for (int e = 1; e <= k + 2; ++e) D[e] = index_bit(e);
   for (int i = 1; i <= k; ++i)
     for (int e = 1; e <= k + 2; ++e)
-      if ((S[i] >> (e - 1)) & 1) D[e] ^= index_bit[k + 2 + i];
+      if ((S[i] >> (e - 1)) & 1) D[e] ^= index_bit(k + 2 + i);
 
   // Glue vector: the first dual vector that does not reduce to 0 modulo the
   // old rows.
@@ -163,11 +163,11 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
 
   // Two new rows whose sum is the weight-4 word on bits 0, 1, 2k+2, 2k+3.
   for (int i = 0; i < k; ++i) S[i] = S[i + 1];
-  S[k] = w ^ bit_of[2 * k + 2];
-  S[k + 1] = w ^ bit_of[2 * k + 3] ^ bit_of[1] ^ bit_of[0];
+  S[k] = w ^ bit_of(2 * k + 2);
+  S[k + 1] = w ^ bit_of(2 * k + 3) ^ bit_of(1) ^ bit_of(0);
 
   // Second generator form of the extended code: identity on bits 0 .. k+1.
-  DualRowsFromStandard(s, k + 2);
+  DualRowsFromStandard(S, D, k + 2);
   for (int c = 0; c <= k + 1; ++c) rows[c] = D[c];
 
   // The matrix, 1-based; row r is D[k+2-r], column m is bit m-1.
@@ -184,12 +184,12 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   M.n = L.n;
 }
 
-void BuildAugmentedCode(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                        Word y, int k, int n) {
+void BuildAugmentedCode(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                        GeneratorMatrix& M, Word y, int k, int n) {
   if constexpr (kDistance4)
-    BuildAugmentedCodeD4(s, L, M, y, k, n);
+    BuildAugmentedCodeD4(standard_rows, dual_rows, L, M, y, k, n);
   else
-    BuildAugmentedCodeD6(s, L, M, y, k, n);
+    BuildAugmentedCodeD6(standard_rows, dual_rows, L, M, y, k, n);
 }
 
 }  // namespace sdcodes

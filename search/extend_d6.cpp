@@ -13,31 +13,30 @@
 
 namespace sdcodes {
 
-void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n) {
+void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n) {
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
-  Word* S = s.analysis.standard_rows;
-  const Word* bit_of = s.run.bit_of;
+  Word* S = standard_rows;
 
   // Glue columns: one just below the code, one just above it, both carrying
   // y_r in old row r.  They become the last and the first column of the
   // extension, whose layout is that of dimension k+1.
-  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitAbove(k)];
+  const Word v = (Word{1} << LayoutBitBelow(k)) | (Word{1} << LayoutBitAbove(k));
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
   // New row: identity bits of the selected rows plus the lower glue column,
   // then reduced so that it has no bit in the old identity columns.
-  rows[k] = LayoutIdentityBits(y) | bit_of[LayoutBitBelow(k)];
+  rows[k] = LayoutIdentityBits(y) | (Word{1} << LayoutBitBelow(k));
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[k] ^= rows[r];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] ^= rows[k];
 
   for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LayoutLowestBit(k + 1);
-  DualRowsFromStandard(s, k + 1);
+  DualRowsFromStandard(S, dual_rows, k + 1);
 
   // The 0/1 matrix of the extension is filled only when it is accepted
   // (FillExtensionMatrixD6): most extensions are rejected, and writing

@@ -118,7 +118,8 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     // call below only touches deeper levels.
     s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<Word>(static_cast<std::uint32_t>(list[i]));
-    BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
+    BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                       s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
     if (!AcceptAugmentation(s, M)) continue;
     if (M.k == s.run.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);

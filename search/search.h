@@ -117,19 +117,20 @@ inline std::int32_t CandidateCount(const std::int32_t* list) {
 // The second generator form of the code in standard_rows[0 .. m-1], whose
 // row i has its identity bit at m+i: dual_rows[c] (c < m) has bit c and the
 // bits m+i of the rows i that contain bit c.
-void DualRowsFromStandard(GeneratorState& s, int m);
+void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m);
 
 // Builds the extension of the code of dimension k, length n (a copy of which
 // is in L) by candidate y: distance 4 an [n+4, k+2] code, distance 6 an
-// [n+2, k+1] code.  L, standard_rows, dual_rows and M's size then hold it;
+// [n+2, k+1] code.  L, standard_rows, dual_rows (the analysis' row tables,
+// which the analysis of the extension reads) and M's size then hold it;
 // distance 4 also fills M.entries, distance 6 leaves that to
 // FillExtensionMatrixD6 when the extension is accepted.
-void BuildAugmentedCode(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                        Word y, int k, int n);
-void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n);
-void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n);
+void BuildAugmentedCode(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                        GeneratorMatrix& M, Word y, int k, int n);
+void BuildAugmentedCodeD4(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n);
+void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n);
 // The matrix M.entries (1-based) of an accepted distance-6 extension, of
 // dimension M.k and length M.n, from its rows in the layout L.
 void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);

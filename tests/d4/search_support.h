@@ -127,7 +127,7 @@ inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, Skip
     // run with root-cell refusals, as the programs do.
     for (int skip = 0; skip < 2; ++skip) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], M,
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows, s.search.level_codes[a + 1], M,
                          static_cast<Word>(static_cast<std::uint32_t>(candidates[i])),
                          s.search.level_codes[a].k, s.search.level_codes[a].n);
       s.search.full_searches = skip == 0;
