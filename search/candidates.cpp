@@ -22,12 +22,12 @@ namespace {
 // then two lookups and an XOR instead of a parity per row.  Equal halves
 // keep the tables of all generators small enough to stay in the L1 cache
 // during the orbit walk.
-int BuildActionImages(GeneratorState& s, int a) {
+int BuildActionImages(SearchState& search, int generator_count, int a) {
   const int h = (a + 1) / 2;
   const int high_bits = a - h;
   const std::uint32_t stride = (std::uint32_t{1} << h) + (std::uint32_t{1} << high_bits);
-  for (int j = 1; j <= s.canon.aut_generator_count; ++j) {
-    const Word* A = s.search.action_matrices[j];
+  for (int j = 1; j <= generator_count; ++j) {
+    const Word* A = search.action_matrices[j];
     // Image of the unit vector of bit b: bit a-r is set when row r-1 of the
     // matrix has bit b.
     std::uint32_t unit[32] = {};
@@ -37,7 +37,7 @@ int BuildActionImages(GeneratorState& s, int a) {
         if ((A[r - 1] >> b) & 1) g |= std::uint32_t{1} << (a - r);
       unit[b] = g;
     }
-    std::uint32_t* lo = s.search.action_images + static_cast<std::size_t>(j - 1) * stride;
+    std::uint32_t* lo = search.action_images + static_cast<std::size_t>(j - 1) * stride;
     std::uint32_t* hi = lo + (std::uint32_t{1} << h);
     lo[0] = 0;
     for (std::uint32_t x = 1; x < (std::uint32_t{1} << h); ++x)
@@ -51,8 +51,10 @@ int BuildActionImages(GeneratorState& s, int a) {
 
 }  // namespace
 
-void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
-                        std::int32_t* classes) {
+void GenerateCandidates(SearchState& search, AnalysisState& analysis,
+                        int generator_count, int penultimate_dimension, int a,
+                        std::int32_t* list, std::int32_t* classes,
+                        std::FILE* log_file) {
   if (a < 0 || a > 20) {
     // Candidates of more than 20 bits do not fit the mark and queue tables.
     std::printf("\nERROR: dimension %d too large for the candidate tables\n", a);
@@ -62,43 +64,49 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   const std::int32_t limit = (std::int32_t{1} << a) - 1;
   // Only marks 0 .. limit are ever read or written for this dimension, so
   // clearing those is as good as clearing the whole table.
-  std::memset(s.search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
-  const bool classify = kDistance6 && a == s.run.penultimate_dimension;
+  std::memset(search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
+  const bool penultimate = a == penultimate_dimension;
+  const bool classify = kDistance6 && penultimate;
   if constexpr (kDistance6) {
-    if (classify) PrepareClasses(s, a);
+    if (classify) PrepareClasses(search, analysis, a);
   }
-  const int h = BuildActionImages(s, a);
+  const int h = BuildActionImages(search, generator_count, a);
   const std::uint32_t low_mask = (std::uint32_t{1} << h) - 1;
   const std::uint32_t high_offset = std::uint32_t{1} << h;
   const std::uint32_t stride = high_offset + (std::uint32_t{1} << (a - h));
-  const int gens = s.canon.aut_generator_count;
+  const int gens = generator_count;
   // Distance 4 glues even-weight syndromes, distance 6 odd-weight ones.
   const unsigned wrong_parity = kDistance4 ? 1u : 0u;
-  std::uint8_t* marks = s.search.orbit_marks;
-  std::int32_t* queue = s.search.orbit_queue;
+  std::uint8_t* marks = search.orbit_marks;
+  std::int32_t* queue = search.orbit_queue;
   std::int32_t count = 0;
 
   for (std::int32_t v = 1; v <= limit; ++v) {
     if (static_cast<unsigned>(__builtin_parity(static_cast<unsigned>(v))) == wrong_parity)
       marks[v] = 1;
     if (marks[v] != 0) continue;
-    s.search.current_class = 8;
+    // Class 8 (none) unless the candidate is classified.  current_class
+    // keeps the last candidate's value: for a dimension-20 target,
+    // SelectCandidateClass sets it only at the last step, and the analyses
+    // of the other steps read what is there.
+    std::int32_t cls = 8;
     if constexpr (kDistance6) {
-      if (classify) ClassifyCandidate(s, v);
+      if (classify) cls = ClassifyCandidate(search, analysis, v);
     }
+    search.current_class = cls;
     ++count;
     marks[v] = 1;
     queue[1] = v;
     std::int32_t size = 1;
     list[count] = v;
-    if (a == s.run.penultimate_dimension) classes[count] = s.search.current_class;
+    if (penultimate) classes[count] = cls;
     // Walk the orbit of v: every member is marked so that the scan skips it.
     for (std::int32_t q = 1; q <= size; ++q) {
       const std::uint32_t x = static_cast<std::uint32_t>(queue[q]);
-      const std::uint32_t* lo = s.search.action_images;
+      const std::uint32_t* lo = search.action_images;
       for (int j = 1; j <= gens; ++j, lo += stride) {
         const std::uint32_t g = lo[x & low_mask] ^ lo[high_offset + (x >> h)];
-        if (g == 0) ReportDiagnostic(s, "ERROR3 in\n", 1, "ERROR3 in \n");
+        if (g == 0) ReportDiagnostic(log_file, "ERROR3 in\n", 1, "ERROR3 in \n");
         if (marks[g] == 0) {
           marks[g] = 1;
           queue[++size] = static_cast<std::int32_t>(g);

@@ -100,7 +100,9 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     return;
   }
   std::int32_t* list = s.search.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  GenerateCandidates(s.search, s.analysis, s.canon.aut_generator_count,
+                     s.run.penultimate_dimension, a, list, s.search.candidate_lists[0],
+                     s.run.log_file);
   const std::int32_t count = list[kCandidateCountIndex];
   SearchWalk& walk = s.search.walk;
   std::int32_t first = 1;

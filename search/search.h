@@ -105,10 +105,15 @@ void ComputeActionMatrices(const CanonResult& canon, SearchState& search,
 // ----- Candidates and extension steps ---------------------------------------
 
 // One candidate per orbit of admissible a-bit vectors (even weight for
-// distance 4, odd weight for distance 6), increasing, into list; at the
-// penultimate dimension also the class of each candidate into classes.
-void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
-                        std::int32_t* classes);
+// distance 4, odd weight for distance 6) under the generator_count
+// generators of search.action_matrices, increasing, into list; at the
+// penultimate dimension also the class of each candidate into classes
+// (distance 6 from the analysis of the code, see PrepareClasses).
+// search.current_class is left at the last candidate's class (8: none).
+void GenerateCandidates(SearchState& search, AnalysisState& analysis,
+                        int generator_count, int penultimate_dimension, int a,
+                        std::int32_t* list, std::int32_t* classes,
+                        std::FILE* log_file);
 
 inline std::int32_t CandidateCount(const std::int32_t* list) {
   return list[kCandidateCountIndex];
@@ -135,11 +140,20 @@ void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
 // dimension M.k and length M.n, from its rows in the layout L.
 void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);
 
-// Distance-6 candidate classes at the penultimate dimension.
-void PrepareClasses(GeneratorState& s, int a);
-void MarkSyndromeSums(GeneratorState& s, int limit, std::int32_t acc,
+// Distance-6 candidate classes at the penultimate dimension a: the
+// syndromes of the coordinates (from analysis.dual_rows) into
+// search.syndrome_table, the marks of their single sums (2) and of their
+// triple sums (4) into search.syndrome_marks, and the analysis'
+// minimum-weight words shifted into candidate bit order.
+void PrepareClasses(SearchState& search, AnalysisState& analysis, int a);
+// Marks the sums of acc with syndrome_table[start .. limit] taken to
+// `level` (0 .. 3) terms so far.
+void MarkSyndromeSums(SearchState& search, int limit, std::int32_t acc,
                       int start, int level);
-void ClassifyCandidate(GeneratorState& s, std::int32_t v);
+// The class (2, 4 or 6) of candidate v, from the marks and the analysis'
+// minimum weight and minimum-weight words.
+int ClassifyCandidate(const SearchState& search, const AnalysisState& analysis,
+                      std::int32_t v);
 
 // ----- Acceptance tests -------------------------------------------------------
 

@@ -43,6 +43,15 @@ inline GeneratorState& FreshRun(int target) {
   return s;
 }
 
+// The candidates of the code of dimension a into list (classes into
+// classes), under the group and the settings of the run in s, as ExtendCode
+// asks for them.
+inline void GenerateRunCandidates(GeneratorState& s, int a, std::int32_t* list,
+                                  std::int32_t* classes) {
+  GenerateCandidates(s.search, s.analysis, s.canon.aut_generator_count,
+                     s.run.penultimate_dimension, a, list, classes, s.run.log_file);
+}
+
 // The preparation steps of the per-code processing: pack, analyse, canonise,
 // 1-based matrix, action matrices.  False when the analysis refuses the code.
 inline bool PrepareInput(GeneratorState& s, const Code& c) {
@@ -114,7 +123,7 @@ struct SkipTally {
 
 inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, SkipTally& tally) {
   std::int32_t* list = s.search.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  GenerateRunCandidates(s, a, list, s.search.candidate_lists[0]);
   const std::vector<std::int32_t> candidates(list + 1, list + 1 + CandidateCount(list));
   GeneratorMatrix& M = s.run.current_matrix;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
