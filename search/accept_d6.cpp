@@ -309,7 +309,8 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   const int n = M.n;
   CountAndReportProgress(s.run, 100000);
 
-  const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
+  const AnalysisResult analysis = AnalyseRunCode(
+      s.analysis, s.run, s.search.current_class, s.search.word_incidence, M.k, M.n, false);
   if (!analysis.ok) return false;
   // The values need the class labels of the selected words; the incidence
   // itself only the codes that pass SupportAdmissible, most do not.

@@ -82,10 +82,13 @@ namespace sdcodes {
 // (n-1-j) + (21-k).  The caller sets L.n and L.k.
 void PackLevelRows(LevelCode& L, const GeneratorMatrix& M, int n, int k);
 
-// The analysis of the code in s.analysis under the run's settings and the
-// current candidate class; the analysis' distance-8 levels are added to the
-// run's count and its selected words become the rows of word_incidence.
-AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
+// The analysis of the code in `analysis` under the run's settings and the
+// candidate class current_class; the analysis' distance-8 levels are added
+// to run.distance8_levels and the number of its selected words, the rows of
+// the incidence (BuildIncidence), goes to incidence.count.
+AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
+                              std::int32_t current_class,
+                              WordIncidence& incidence, int k, int n,
                               bool from_matrix);
 
 // Incidence rows 1..W.count of the analysis' selected_words over
@@ -228,7 +231,11 @@ int CompareCanonicalIncidence(const SearchState& search,
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M);
 
 // Distance 6: false when candidate i of dimension a is skipped; otherwise
-// sets current_class for the analysis of its extension.
-bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i);
+// sets current_class for the analysis of its extension (or leaves it as it
+// is), from the run's target and penultimate dimensions and the classes of
+// the last step's candidates.
+bool SelectCandidateClass(int target_dimension, int penultimate_dimension,
+                          const std::int32_t* classes, int a, std::int32_t i,
+                          std::int32_t& current_class);
 
 }  // namespace sdcodes

@@ -104,7 +104,8 @@ TEST(ExtensionD4, SelfDualStandardFormWithTheNewWord) {
     for (int i = 1; i <= CandidateCount(s.search.candidate_lists[a]); ++i) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
-      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
       const GeneratorMatrix& M = s.run.current_matrix;
       ASSERT_EQ(M.k, a + 2);
       ASSERT_EQ(M.n, 2 * a + 4);
@@ -173,7 +174,8 @@ TEST(AcceptanceD4, QuadMarksClearedAfterEveryTest) {
     for (int i = 1; i <= CandidateCount(list); ++i) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(list[i]);
-      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
       s.search.quad_queue_size = 0;
       const bool accepted = AcceptAugmentation(s, s.run.current_matrix);
       (void)accepted;

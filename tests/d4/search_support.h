@@ -67,7 +67,8 @@ inline bool PrepareInput(GeneratorState& s, const Code& c) {
   s.search.level_codes[c.k].k = c.k;
   for (int r = 0; r < c.k; ++r)
     for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[r][j] = M.entries[r][j];
-  if (!AnalyseRunCode(s, c.k, c.n, true).ok) return false;
+  if (!AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                      s.search.word_incidence, c.k, c.n, true).ok) return false;
   s.search.word_incidence.length = c.n;
   BuildIncidence(s.analysis, s.search.word_incidence, c.n);
   CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
@@ -128,7 +129,10 @@ inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, Skip
   GeneratorMatrix& M = s.run.current_matrix;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if constexpr (kDistance6) {
-      if (!SelectCandidateClass(s, a, static_cast<std::int32_t>(i + 1))) continue;
+      if (!SelectCandidateClass(s.run.target_dimension, s.run.penultimate_dimension,
+                                s.search.candidate_lists[0], a, static_cast<std::int32_t>(i + 1),
+                                s.search.current_class))
+        continue;
     }
     bool decision[2] = {};
     std::uint64_t searches[2] = {};
@@ -136,7 +140,8 @@ inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, Skip
     // run with root-cell refusals, as the programs do.
     for (int skip = 0; skip < 2; ++skip) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
-      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows, s.search.level_codes[a + 1], M,
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], M,
                          static_cast<Word>(static_cast<std::uint32_t>(candidates[i])),
                          s.search.level_codes[a].k, s.search.level_codes[a].n);
       s.search.full_searches = skip == 0;

@@ -148,7 +148,8 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
     for (int i = 1; i <= CandidateCount(s.search.candidate_lists[a]); ++i) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
-      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
       // The matrix is filled as for an accepted extension.
       FillExtensionMatrixD6(s.search.level_codes[a + 1], s.run.current_matrix);
       const GeneratorMatrix& M = s.run.current_matrix;
@@ -202,7 +203,8 @@ void CheckClasses(GeneratorState& s, int a, const std::string& where) {
     s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<std::uint32_t>(list[i]);
     GeneratorMatrix M{};
-    BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows, s.search.level_codes[a + 1], M, y, a, 2 * a);
+    BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                       s.search.level_codes[a + 1], M, y, a, 2 * a);
     FillExtensionMatrixD6(s.search.level_codes[a + 1], M);
     const int d = MinimumDistance(MatrixCode(M));
     const int cls = s.search.candidate_lists[0][i];
@@ -236,7 +238,8 @@ TEST(ClassesD6, AgreeWithBruteForceWeights) {
     for (std::int32_t cand : candidates) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       s.search.current_class = 2;
-      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows, s.search.level_codes[a + 1], s.run.current_matrix, static_cast<std::uint32_t>(cand),
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, static_cast<std::uint32_t>(cand),
                          a, 2 * a);
       if (!AcceptAugmentation(s, s.run.current_matrix)) continue;
       CheckClasses(s, a + 1, "extended n=" + std::to_string(c.n + 2));
@@ -358,7 +361,9 @@ TEST(ClassSelectionD6, OnlyClassSixAtTargetTwenty) {
     SetTargetDimension(s, c.target);
     s.search.candidate_lists[0][1] = c.cls;
     s.search.current_class = 77;
-    EXPECT_EQ(SelectCandidateClass(s, c.a, 1), c.tried) << c.target << " " << c.a << " " << c.cls;
+    EXPECT_EQ(SelectCandidateClass(s.run.target_dimension, s.run.penultimate_dimension,
+                                   s.search.candidate_lists[0], c.a, 1, s.search.current_class),
+              c.tried) << c.target << " " << c.a << " " << c.cls;
     if (c.tried) { EXPECT_EQ(s.search.current_class, c.current == -1 ? 77 : c.current); }
   }
 }
