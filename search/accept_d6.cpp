@@ -279,8 +279,13 @@ bool MayBeReferenceCode(const AnalysisState& analysis) {
 void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
                         SearchState& search, std::FILE* log_file) {
   if (!MayBeReferenceCode(analysis)) return;
-  Large reference{};
-  StrToNum(reference, "5992989327360");
+  // The reference code's group order, built once on the first call (a
+  // number owns its digits, so the check allocates nothing after that).
+  static const Large reference = [] {
+    Large order;
+    StrToNum(order, "5992989327360");
+    return order;
+  }();
   if (LargeEqual(reference, canon.aut_order)) {
     search.reference_count += 1;
     if (search.reference_count == 1) {
@@ -300,7 +305,6 @@ void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
       }
     }
   }
-  FreeLarge(reference);
 }
 
 }  // namespace
