@@ -149,8 +149,11 @@ void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);
 // triple sums (4) into search.syndrome_marks, and the analysis'
 // minimum-weight words shifted into candidate bit order.
 void PrepareClasses(SearchState& search, AnalysisState& analysis, int a);
-// Marks the sums of acc with syndrome_table[start .. limit] taken to
-// `level` (0 .. 3) terms so far.
+// Marks the sums of acc with one more syndrome syndrome_table[t],
+// start <= t <= limit: level 3 marks each as a triple (4) unless it is a
+// single (2); level 2 goes on from each at level 3; level 1 marks each as a
+// single and goes on at level 2.  PrepareClasses starts at level 2 from
+// every single syndrome.
 void MarkSyndromeSums(SearchState& search, int limit, std::int32_t acc,
                       int start, int level);
 // The class (2, 4 or 6) of candidate v, from the marks and the analysis'
