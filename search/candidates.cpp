@@ -124,12 +124,12 @@ void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m) {
   const Word* S = standard_rows;
   Word* D = dual_rows;
   const Word block = (Word{1} << m) - 1;  // m <= 22
-  for (int c = 0; c < m; ++c) D[c] = Word{1} << c;
-  for (int i = 0; i < m; ++i) {
-    const Word high = Word{1} << (m + i);
+  Word bit = 1;
+  for (int c = 0; c < m; ++c, bit <<= 1) D[c] = bit;
+  // bit is now Word{1} << m, the identity bit of row 0.
+  for (int i = 0; i < m; ++i, bit <<= 1)
     for (Word bits = S[i] & block; bits != 0; bits &= bits - 1)
-      D[__builtin_ctzll(bits)] |= high;
-  }
+      D[__builtin_ctzll(bits)] |= bit;
 }
 
 void BuildAugmentedCodeD4(Word* standard_rows, Word* dual_rows, LevelCode& L,
