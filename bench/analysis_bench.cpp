@@ -24,7 +24,8 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
   for (const Code& c : codes) {
     Load(s, c);
     const std::int32_t k = c.k, len = c.n;
-    AnalyseRunCode(s, k, len, true).ok;
+    AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                   s.search.word_incidence, k, len, true).ok;
     standard.emplace_back(s.analysis.standard_rows, s.analysis.standard_rows + 22);
     dual.emplace_back(s.analysis.dual_rows, s.analysis.dual_rows + 22);
   }
@@ -36,7 +37,8 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
       s.analysis.dual_rows[r] = dual[t][r];
     }
     const std::int32_t k = n / 2, len = n;
-    benchmark::DoNotOptimize(AnalyseRunCode(s, k, len, false).ok);
+    benchmark::DoNotOptimize(AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                                            s.search.word_incidence, k, len, false).ok);
   }
 }
 BENCHMARK(BM_AnalyseTargetCandidate)

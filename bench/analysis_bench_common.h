@@ -58,7 +58,8 @@ void BM_AnalyseInputCode(benchmark::State& state) {
     const Code& c = codes[i++ % codes.size()];
     Load(s, c);
     const std::int32_t k = c.k, len = c.n;
-    benchmark::DoNotOptimize(AnalyseRunCode(s, k, len, true).ok);
+    benchmark::DoNotOptimize(AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                                            s.search.word_incidence, k, len, true).ok);
     words += s.analysis.stored_count;
   }
   state.counters["stored_words"] =
@@ -75,7 +76,8 @@ void BM_EnumerateLevel(benchmark::State& state) {
   const Code& c = CodesOfLength(n)[0];
   Load(s, c);
   const std::int32_t k = c.k, len = c.n;
-  AnalyseRunCode(s, k, len, true).ok;
+  AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                 s.search.word_incidence, k, len, true).ok;
   for (auto _ : state) {
     for (int w = 0; w < 43; ++w) s.analysis.weight_counts[w] = 0;
     s.analysis.stored_count = 0;
@@ -99,7 +101,8 @@ void BM_WeightDistribution(benchmark::State& state) {
   const Code& c = CodesOfLength(n)[0];
   Load(s, c);
   const std::int32_t k = c.k, len = c.n;
-  AnalyseRunCode(s, k, len, true).ok;
+  AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                 s.search.word_incidence, k, len, true).ok;
   const int kept = s.analysis.stored_count;
   for (auto _ : state) {
     s.analysis.stored_count = kept;

@@ -39,7 +39,8 @@ void BM_AnalyseTargetCandidate(benchmark::State& state) {
       s.analysis.dual_rows[r] = dual[t][r];
     }
     const std::int32_t k = n / 2, len = n;
-    accepted += AnalyseRunCode(s, k, len, false).ok;
+    accepted += AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                               s.search.word_incidence, k, len, false).ok;
   }
   state.counters["accepted"] =
       benchmark::Counter(static_cast<double>(accepted) / state.iterations());

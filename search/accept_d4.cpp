@@ -139,7 +139,8 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   const int N = M.n;
   CountAndReportProgress(s.run, 10000);
 
-  const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
+  const AnalysisResult analysis = AnalyseRunCode(
+      s.analysis, s.run, s.search.current_class, s.search.word_incidence, M.k, M.n, false);
   if (!analysis.ok) return false;
   // The incidence only: the class labels summed into the column invariants
   // are the distance-6 support values, which this test does not read.

@@ -279,8 +279,13 @@ bool MayBeReferenceCode(const AnalysisState& analysis) {
 void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
                         SearchState& search, std::FILE* log_file) {
   if (!MayBeReferenceCode(analysis)) return;
-  Large reference{};
-  StrToNum(reference, "5992989327360");
+  // The reference code's group order, built once on the first call (a
+  // number owns its digits, so the check allocates nothing after that).
+  static const Large reference = [] {
+    Large order;
+    StrToNum(order, "5992989327360");
+    return order;
+  }();
   if (LargeEqual(reference, canon.aut_order)) {
     search.reference_count += 1;
     if (search.reference_count == 1) {
@@ -300,7 +305,6 @@ void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
       }
     }
   }
-  FreeLarge(reference);
 }
 
 }  // namespace
@@ -309,7 +313,8 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   const int n = M.n;
   CountAndReportProgress(s.run, 100000);
 
-  const AnalysisResult analysis = AnalyseRunCode(s, M.k, M.n, false);
+  const AnalysisResult analysis = AnalyseRunCode(
+      s.analysis, s.run, s.search.current_class, s.search.word_incidence, M.k, M.n, false);
   if (!analysis.ok) return false;
   // The values need the class labels of the selected words; the incidence
   // itself only the codes that pass SupportAdmissible, most do not.

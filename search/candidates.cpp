@@ -22,12 +22,12 @@ namespace {
 // then two lookups and an XOR instead of a parity per row.  Equal halves
 // keep the tables of all generators small enough to stay in the L1 cache
 // during the orbit walk.
-int BuildActionImages(GeneratorState& s, int a) {
+int BuildActionImages(SearchState& search, int generator_count, int a) {
   const int h = (a + 1) / 2;
   const int high_bits = a - h;
   const std::uint32_t stride = (std::uint32_t{1} << h) + (std::uint32_t{1} << high_bits);
-  for (int j = 1; j <= s.canon.aut_generator_count; ++j) {
-    const Word* A = s.search.action_matrices[j];
+  for (int j = 1; j <= generator_count; ++j) {
+    const Word* A = search.action_matrices[j];
     // Image of the unit vector of bit b: bit a-r is set when row r-1 of the
     // matrix has bit b.
     std::uint32_t unit[32] = {};
@@ -37,7 +37,7 @@ int BuildActionImages(GeneratorState& s, int a) {
         if ((A[r - 1] >> b) & 1) g |= std::uint32_t{1} << (a - r);
       unit[b] = g;
     }
-    std::uint32_t* lo = s.search.action_images + static_cast<std::size_t>(j - 1) * stride;
+    std::uint32_t* lo = search.action_images + static_cast<std::size_t>(j - 1) * stride;
     std::uint32_t* hi = lo + (std::uint32_t{1} << h);
     lo[0] = 0;
     for (std::uint32_t x = 1; x < (std::uint32_t{1} << h); ++x)
@@ -51,8 +51,10 @@ int BuildActionImages(GeneratorState& s, int a) {
 
 }  // namespace
 
-void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
-                        std::int32_t* classes) {
+void GenerateCandidates(SearchState& search, AnalysisState& analysis,
+                        int generator_count, int penultimate_dimension, int a,
+                        std::int32_t* list, std::int32_t* classes,
+                        std::FILE* log_file) {
   if (a < 0 || a > 20) {
     // Candidates of more than 20 bits do not fit the mark and queue tables.
     std::printf("\nERROR: dimension %d too large for the candidate tables\n", a);
@@ -62,43 +64,49 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   const std::int32_t limit = (std::int32_t{1} << a) - 1;
   // Only marks 0 .. limit are ever read or written for this dimension, so
   // clearing those is as good as clearing the whole table.
-  std::memset(s.search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
-  const bool classify = kDistance6 && a == s.run.penultimate_dimension;
+  std::memset(search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
+  const bool penultimate = a == penultimate_dimension;
+  const bool classify = kDistance6 && penultimate;
   if constexpr (kDistance6) {
-    if (classify) PrepareClasses(s, a);
+    if (classify) PrepareClasses(search, analysis, a);
   }
-  const int h = BuildActionImages(s, a);
+  const int h = BuildActionImages(search, generator_count, a);
   const std::uint32_t low_mask = (std::uint32_t{1} << h) - 1;
   const std::uint32_t high_offset = std::uint32_t{1} << h;
   const std::uint32_t stride = high_offset + (std::uint32_t{1} << (a - h));
-  const int gens = s.canon.aut_generator_count;
+  const int gens = generator_count;
   // Distance 4 glues even-weight syndromes, distance 6 odd-weight ones.
   const unsigned wrong_parity = kDistance4 ? 1u : 0u;
-  std::uint8_t* marks = s.search.orbit_marks;
-  std::int32_t* queue = s.search.orbit_queue;
+  std::uint8_t* marks = search.orbit_marks;
+  std::int32_t* queue = search.orbit_queue;
   std::int32_t count = 0;
 
   for (std::int32_t v = 1; v <= limit; ++v) {
     if (static_cast<unsigned>(__builtin_parity(static_cast<unsigned>(v))) == wrong_parity)
       marks[v] = 1;
     if (marks[v] != 0) continue;
-    s.search.current_class = 8;
+    // Class 8 (none) unless the candidate is classified.  current_class
+    // keeps the last candidate's value: for a dimension-20 target,
+    // SelectCandidateClass sets it only at the last step, and the analyses
+    // of the other steps read what is there.
+    std::int32_t cls = 8;
     if constexpr (kDistance6) {
-      if (classify) ClassifyCandidate(s, v);
+      if (classify) cls = ClassifyCandidate(search, analysis, v);
     }
+    search.current_class = cls;
     ++count;
     marks[v] = 1;
     queue[1] = v;
     std::int32_t size = 1;
     list[count] = v;
-    if (a == s.run.penultimate_dimension) classes[count] = s.search.current_class;
+    if (penultimate) classes[count] = cls;
     // Walk the orbit of v: every member is marked so that the scan skips it.
     for (std::int32_t q = 1; q <= size; ++q) {
       const std::uint32_t x = static_cast<std::uint32_t>(queue[q]);
-      const std::uint32_t* lo = s.search.action_images;
+      const std::uint32_t* lo = search.action_images;
       for (int j = 1; j <= gens; ++j, lo += stride) {
         const std::uint32_t g = lo[x & low_mask] ^ lo[high_offset + (x >> h)];
-        if (g == 0) ReportDiagnostic(s, "ERROR3 in\n", 1, "ERROR3 in \n");
+        if (g == 0) ReportDiagnostic(log_file, "ERROR3 in\n", 1, "ERROR3 in \n");
         if (marks[g] == 0) {
           marks[g] = 1;
           queue[++size] = static_cast<std::int32_t>(g);
@@ -109,34 +117,34 @@ void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
   list[kCandidateCountIndex] = count;
 }
 
-void DualRowsFromStandard(GeneratorState& s, int m) {
+void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m) {
   // The m x m block of S is transposed: bit c of S[i] becomes bit m + i of
   // D[c].  Only the set bits are visited (the block is sparse after the
   // glue steps, and this runs for every extension tested).
-  const Word* S = s.analysis.standard_rows;
-  Word* D = s.analysis.dual_rows;
-  const Word* bit_of = s.run.bit_of;
+  const Word* S = standard_rows;
+  Word* D = dual_rows;
   const Word block = (Word{1} << m) - 1;  // m <= 22
-  for (int c = 0; c < m; ++c) D[c] = bit_of[c];
-  for (int i = 0; i < m; ++i) {
-    const Word high = bit_of[m + i];
+  Word bit = 1;
+  for (int c = 0; c < m; ++c, bit <<= 1) D[c] = bit;
+  // bit is now Word{1} << m, the identity bit of row 0.
+  for (int i = 0; i < m; ++i, bit <<= 1)
     for (Word bits = S[i] & block; bits != 0; bits &= bits - 1)
-      D[__builtin_ctzll(bits)] |= high;
-  }
+      D[__builtin_ctzll(bits)] |= bit;
 }
 
-void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n) {
+void BuildAugmentedCodeD4(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n) {
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
-  Word* S = s.analysis.standard_rows;
-  Word* D = s.analysis.dual_rows;
-  const Word* bit_of = s.run.bit_of;
-  const Word* index_bit = s.run.index_bit;
+  Word* S = standard_rows;
+  Word* D = dual_rows;
+  // Bit l of a Word, and bit e-1 for the 1-based index e >= 1.
+  const auto bit_of = [](int l) { return Word{1} << l; };
+  const auto index_bit = [](int e) { return Word{1} << (e - 1); };
 
   // Two glue columns just below the code, carrying y_r in old row r.
-  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitBelow(k) - 1];
+  const Word v = bit_of(LayoutBitBelow(k)) | bit_of(LayoutBitBelow(k) - 1);
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
@@ -146,10 +154,10 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   for (int i = 1; i <= k; ++i) S[i] = rows[i - 1] >> (LayoutBitBelow(k) - 1);
 
   // Dual basis of the old rows.
-  for (int e = 1; e <= k + 2; ++e) D[e] = index_bit[e];
+  for (int e = 1; e <= k + 2; ++e) D[e] = index_bit(e);
   for (int i = 1; i <= k; ++i)
     for (int e = 1; e <= k + 2; ++e)
-      if ((S[i] >> (e - 1)) & 1) D[e] ^= index_bit[k + 2 + i];
+      if ((S[i] >> (e - 1)) & 1) D[e] ^= index_bit(k + 2 + i);
 
   // Glue vector: the first dual vector that does not reduce to 0 modulo the
   // old rows.
@@ -163,11 +171,11 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
 
   // Two new rows whose sum is the weight-4 word on bits 0, 1, 2k+2, 2k+3.
   for (int i = 0; i < k; ++i) S[i] = S[i + 1];
-  S[k] = w ^ bit_of[2 * k + 2];
-  S[k + 1] = w ^ bit_of[2 * k + 3] ^ bit_of[1] ^ bit_of[0];
+  S[k] = w ^ bit_of(2 * k + 2);
+  S[k + 1] = w ^ bit_of(2 * k + 3) ^ bit_of(1) ^ bit_of(0);
 
   // Second generator form of the extended code: identity on bits 0 .. k+1.
-  DualRowsFromStandard(s, k + 2);
+  DualRowsFromStandard(S, D, k + 2);
   for (int c = 0; c <= k + 1; ++c) rows[c] = D[c];
 
   // The matrix, 1-based; row r is D[k+2-r], column m is bit m-1.
@@ -184,12 +192,12 @@ void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
   M.n = L.n;
 }
 
-void BuildAugmentedCode(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                        Word y, int k, int n) {
+void BuildAugmentedCode(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                        GeneratorMatrix& M, Word y, int k, int n) {
   if constexpr (kDistance4)
-    BuildAugmentedCodeD4(s, L, M, y, k, n);
+    BuildAugmentedCodeD4(standard_rows, dual_rows, L, M, y, k, n);
   else
-    BuildAugmentedCodeD6(s, L, M, y, k, n);
+    BuildAugmentedCodeD6(standard_rows, dual_rows, L, M, y, k, n);
 }
 
 }  // namespace sdcodes

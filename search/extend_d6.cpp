@@ -13,31 +13,30 @@
 
 namespace sdcodes {
 
-void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n) {
+void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n) {
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
-  Word* S = s.analysis.standard_rows;
-  const Word* bit_of = s.run.bit_of;
+  Word* S = standard_rows;
 
   // Glue columns: one just below the code, one just above it, both carrying
   // y_r in old row r.  They become the last and the first column of the
   // extension, whose layout is that of dimension k+1.
-  const Word v = bit_of[LayoutBitBelow(k)] | bit_of[LayoutBitAbove(k)];
+  const Word v = (Word{1} << LayoutBitBelow(k)) | (Word{1} << LayoutBitAbove(k));
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] |= v;
 
   // New row: identity bits of the selected rows plus the lower glue column,
   // then reduced so that it has no bit in the old identity columns.
-  rows[k] = LayoutIdentityBits(y) | bit_of[LayoutBitBelow(k)];
+  rows[k] = LayoutIdentityBits(y) | (Word{1} << LayoutBitBelow(k));
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[k] ^= rows[r];
   for (int r = 0; r < k; ++r)
     if ((y >> r) & 1) rows[r] ^= rows[k];
 
   for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LayoutLowestBit(k + 1);
-  DualRowsFromStandard(s, k + 1);
+  DualRowsFromStandard(S, dual_rows, k + 1);
 
   // The 0/1 matrix of the extension is filled only when it is accepted
   // (FillExtensionMatrixD6): most extensions are rejected, and writing
@@ -66,41 +65,41 @@ void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M) {
   }
 }
 
-void PrepareClasses(GeneratorState& s, int a) {
+void PrepareClasses(SearchState& search, AnalysisState& analysis, int a) {
   // Syndromes of the coordinates outside the identity part, then of the
   // identity coordinates.
   // (A syndrome has a bits; the mask only guards the mark table against a
   // malformed dual form.)
   const Word mask = (Word{1} << a) - 1;
   for (int i = 0; i < a; ++i)
-    s.search.syndrome_table[1 + i] = static_cast<std::int32_t>((s.analysis.dual_rows[i] >> a) & mask);
+    search.syndrome_table[1 + i] = static_cast<std::int32_t>((analysis.dual_rows[i] >> a) & mask);
   for (int i = 0; i < a; ++i)
-    s.search.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.run.bit_of[a - 1 - i]));
+    search.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(std::uint32_t{1} << (a - 1 - i));
   // Minimum-weight words as coefficient vectors in candidate bit order.
-  for (int i = 0; i <= s.analysis.min_weight_last; ++i) s.analysis.min_weight_words[i] >>= a;
+  for (int i = 0; i <= analysis.min_weight_last; ++i) analysis.min_weight_words[i] >>= a;
   // Syndromes are a-bit values: only marks 0 .. 2^a - 1 are ever used.
-  std::memset(s.search.syndrome_marks, 0, std::size_t{1} << a);
+  std::memset(search.syndrome_marks, 0, std::size_t{1} << a);
   for (int i = 1; i <= 2 * a; ++i) {
-    s.search.syndrome_marks[s.search.syndrome_table[i]] = 2;
-    MarkSyndromeSums(s, 2 * a, s.search.syndrome_table[i], i + 1, 2);
+    search.syndrome_marks[search.syndrome_table[i]] = 2;
+    MarkSyndromeSums(search, 2 * a, search.syndrome_table[i], i + 1, 2);
   }
 }
 
-void MarkSyndromeSums(GeneratorState& s, int limit, std::int32_t acc, int start,
+void MarkSyndromeSums(SearchState& search, int limit, std::int32_t acc, int start,
                       int level) {
   for (int t = start; t <= limit; ++t) {
-    const std::int32_t x = s.search.syndrome_table[t] ^ acc;
+    const std::int32_t x = search.syndrome_table[t] ^ acc;
     switch (level) {
       case 1:
-        s.search.syndrome_marks[x] = 2;
-        MarkSyndromeSums(s, limit, x, t + 1, 2);
+        search.syndrome_marks[x] = 2;
+        MarkSyndromeSums(search, limit, x, t + 1, 2);
         break;
       case 3:
-        if (s.search.syndrome_marks[x] != 2) s.search.syndrome_marks[x] = 4;
+        if (search.syndrome_marks[x] != 2) search.syndrome_marks[x] = 4;
         break;
       case 0:
       case 2:
-        MarkSyndromeSums(s, limit, x, t + 1, level + 1);
+        MarkSyndromeSums(search, limit, x, t + 1, level + 1);
         break;
       default:
         break;
@@ -112,10 +111,10 @@ namespace {
 
 // Some recorded minimum-weight word meets v in an even number of
 // coordinates of the coefficient space.
-bool SomeEvenIntersection(const GeneratorState& s, std::int32_t v) {
+bool SomeEvenIntersection(const AnalysisState& analysis, std::int32_t v) {
   const std::uint32_t mask = static_cast<std::uint32_t>(v);
-  for (int i = 0; i <= s.analysis.min_weight_last; ++i) {
-    const std::uint32_t x = static_cast<std::uint32_t>(s.analysis.min_weight_words[i]) & mask;
+  for (int i = 0; i <= analysis.min_weight_last; ++i) {
+    const std::uint32_t x = static_cast<std::uint32_t>(analysis.min_weight_words[i]) & mask;
     if ((__builtin_popcount(x) & 1) == 0) return true;
   }
   return false;
@@ -123,25 +122,19 @@ bool SomeEvenIntersection(const GeneratorState& s, std::int32_t v) {
 
 }  // namespace
 
-void ClassifyCandidate(GeneratorState& s, std::int32_t v) {
-  const std::uint8_t mark = s.search.syndrome_marks[v];
-  int result;
-  if (s.analysis.min_weight == 2) {
-    if (mark == 2)
-      result = 2;
-    else
-      result = SomeEvenIntersection(s, v) ? 2 : 4;
-  } else if (s.analysis.min_weight == 4) {
-    if (mark == 2)
-      result = 2;
-    else if (mark == 4)
-      result = 4;
-    else
-      result = SomeEvenIntersection(s, v) ? 4 : 6;
-  } else {
-    result = mark == 2 ? 2 : (mark == 4 ? 4 : 6);
+int ClassifyCandidate(const SearchState& search, const AnalysisState& analysis,
+                      std::int32_t v) {
+  const std::uint8_t mark = search.syndrome_marks[v];
+  if (analysis.min_weight == 2) {
+    if (mark == 2) return 2;
+    return SomeEvenIntersection(analysis, v) ? 2 : 4;
   }
-  s.search.current_class = result;
+  if (analysis.min_weight == 4) {
+    if (mark == 2) return 2;
+    if (mark == 4) return 4;
+    return SomeEvenIntersection(analysis, v) ? 4 : 6;
+  }
+  return mark == 2 ? 2 : (mark == 4 ? 4 : 6);
 }
 
 }  // namespace sdcodes

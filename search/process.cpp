@@ -33,7 +33,9 @@ void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
   for (int r = 0; r < k; ++r)
     for (int c = 0; c < n; ++c) s.analysis.code_matrix[r][c] = M.entries[r][c];
 
-  if (!AnalyseRunCode(s, k, n, true).ok) return;
+  const AnalysisResult analysis = AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                                                 s.search.word_incidence, k, n, true);
+  if (!analysis.ok) return;
   s.search.word_incidence.length = n;
   BuildIncidence(s.analysis, s.search.word_incidence, n);
   const CanonResult canon =
@@ -80,16 +82,18 @@ void OutputCode(GeneratorState& s, GeneratorMatrix& M) {
 // analysis of the extension starts.  Only for a target of dimension 20 does
 // the class of a last-step candidate matter: then only class-6 candidates
 // (those that cannot create a word of weight 2 or 4) are tried.
-bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i) {
-  const int P = s.run.penultimate_dimension;
-  const bool target20 = s.run.target_dimension == 20;
-  if (a == P && s.search.candidate_lists[0][i] != 6) {
+bool SelectCandidateClass(int target_dimension, int penultimate_dimension,
+                          const std::int32_t* classes, int a, std::int32_t i,
+                          std::int32_t& current_class) {
+  const int P = penultimate_dimension;
+  const bool target20 = target_dimension == 20;
+  if (a == P && classes[i] != 6) {
     if (target20) return false;
-    s.search.current_class = 2;
+    current_class = 2;
   } else if (!target20) {
-    s.search.current_class = 2;
+    current_class = 2;
   } else if (a == P) {
-    s.search.current_class = s.search.candidate_lists[0][i];
+    current_class = classes[i];
   }
   return true;
 }
@@ -100,7 +104,9 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     return;
   }
   std::int32_t* list = s.search.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  GenerateCandidates(s.search, s.analysis, s.canon.aut_generator_count,
+                     s.run.penultimate_dimension, a, list, s.search.candidate_lists[0],
+                     s.run.log_file);
   const std::int32_t count = list[kCandidateCountIndex];
   SearchWalk& walk = s.search.walk;
   std::int32_t first = 1;
@@ -112,13 +118,16 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     walk.current[a] = i;
     if (walk.poll != nullptr) walk.poll(s, a);
     if constexpr (kDistance6) {
-      if (!SelectCandidateClass(s, a, i)) continue;
+      if (!SelectCandidateClass(s.run.target_dimension, s.run.penultimate_dimension,
+                                s.search.candidate_lists[0], a, i, s.search.current_class))
+        continue;
     }
     // Each candidate starts from a fresh copy of the parent; a recursive
     // call below only touches deeper levels.
     s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<Word>(static_cast<std::uint32_t>(list[i]));
-    BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
+    BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                       s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
     if (!AcceptAugmentation(s, M)) continue;
     if (M.k == s.run.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);

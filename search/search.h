@@ -82,10 +82,13 @@ namespace sdcodes {
 // (n-1-j) + (21-k).  The caller sets L.n and L.k.
 void PackLevelRows(LevelCode& L, const GeneratorMatrix& M, int n, int k);
 
-// The analysis of the code in s.analysis under the run's settings and the
-// current candidate class; the analysis' distance-8 levels are added to the
-// run's count and its selected words become the rows of word_incidence.
-AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
+// The analysis of the code in `analysis` under the run's settings and the
+// candidate class current_class; the analysis' distance-8 levels are added
+// to run.distance8_levels and the number of its selected words, the rows of
+// the incidence (BuildIncidence), goes to incidence.count.
+AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
+                              std::int32_t current_class,
+                              WordIncidence& incidence, int k, int n,
                               bool from_matrix);
 
 // Incidence rows 1..W.count of the analysis' selected_words over
@@ -105,10 +108,15 @@ void ComputeActionMatrices(const CanonResult& canon, SearchState& search,
 // ----- Candidates and extension steps ---------------------------------------
 
 // One candidate per orbit of admissible a-bit vectors (even weight for
-// distance 4, odd weight for distance 6), increasing, into list; at the
-// penultimate dimension also the class of each candidate into classes.
-void GenerateCandidates(GeneratorState& s, int a, std::int32_t* list,
-                        std::int32_t* classes);
+// distance 4, odd weight for distance 6) under the generator_count
+// generators of search.action_matrices, increasing, into list; at the
+// penultimate dimension also the class of each candidate into classes
+// (distance 6 from the analysis of the code, see PrepareClasses).
+// search.current_class is left at the last candidate's class (8: none).
+void GenerateCandidates(SearchState& search, AnalysisState& analysis,
+                        int generator_count, int penultimate_dimension, int a,
+                        std::int32_t* list, std::int32_t* classes,
+                        std::FILE* log_file);
 
 inline std::int32_t CandidateCount(const std::int32_t* list) {
   return list[kCandidateCountIndex];
@@ -117,28 +125,41 @@ inline std::int32_t CandidateCount(const std::int32_t* list) {
 // The second generator form of the code in standard_rows[0 .. m-1], whose
 // row i has its identity bit at m+i: dual_rows[c] (c < m) has bit c and the
 // bits m+i of the rows i that contain bit c.
-void DualRowsFromStandard(GeneratorState& s, int m);
+void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m);
 
 // Builds the extension of the code of dimension k, length n (a copy of which
 // is in L) by candidate y: distance 4 an [n+4, k+2] code, distance 6 an
-// [n+2, k+1] code.  L, standard_rows, dual_rows and M's size then hold it;
+// [n+2, k+1] code.  L, standard_rows, dual_rows (the analysis' row tables,
+// which the analysis of the extension reads) and M's size then hold it;
 // distance 4 also fills M.entries, distance 6 leaves that to
 // FillExtensionMatrixD6 when the extension is accepted.
-void BuildAugmentedCode(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                        Word y, int k, int n);
-void BuildAugmentedCodeD4(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n);
-void BuildAugmentedCodeD6(GeneratorState& s, LevelCode& L, GeneratorMatrix& M,
-                          Word y, int k, int n);
+void BuildAugmentedCode(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                        GeneratorMatrix& M, Word y, int k, int n);
+void BuildAugmentedCodeD4(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n);
+void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n);
 // The matrix M.entries (1-based) of an accepted distance-6 extension, of
 // dimension M.k and length M.n, from its rows in the layout L.
 void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);
 
-// Distance-6 candidate classes at the penultimate dimension.
-void PrepareClasses(GeneratorState& s, int a);
-void MarkSyndromeSums(GeneratorState& s, int limit, std::int32_t acc,
+// Distance-6 candidate classes at the penultimate dimension a: the
+// syndromes of the coordinates (from analysis.dual_rows) into
+// search.syndrome_table, the marks of their single sums (2) and of their
+// triple sums (4) into search.syndrome_marks, and the analysis'
+// minimum-weight words shifted into candidate bit order.
+void PrepareClasses(SearchState& search, AnalysisState& analysis, int a);
+// Marks the sums of acc with one more syndrome syndrome_table[t],
+// start <= t <= limit: level 3 marks each as a triple (4) unless it is a
+// single (2); level 2 goes on from each at level 3; level 1 marks each as a
+// single and goes on at level 2.  PrepareClasses starts at level 2 from
+// every single syndrome.
+void MarkSyndromeSums(SearchState& search, int limit, std::int32_t acc,
                       int start, int level);
-void ClassifyCandidate(GeneratorState& s, std::int32_t v);
+// The class (2, 4 or 6) of candidate v, from the marks and the analysis'
+// minimum weight and minimum-weight words.
+int ClassifyCandidate(const SearchState& search, const AnalysisState& analysis,
+                      std::int32_t v);
 
 // ----- Acceptance tests -------------------------------------------------------
 
@@ -213,7 +234,11 @@ int CompareCanonicalIncidence(const SearchState& search,
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M);
 
 // Distance 6: false when candidate i of dimension a is skipped; otherwise
-// sets current_class for the analysis of its extension.
-bool SelectCandidateClass(GeneratorState& s, int a, std::int32_t i);
+// sets current_class for the analysis of its extension (or leaves it as it
+// is), from the run's target and penultimate dimensions and the classes of
+// the last step's candidates.
+bool SelectCandidateClass(int target_dimension, int penultimate_dimension,
+                          const std::int32_t* classes, int a, std::int32_t i,
+                          std::int32_t& current_class);
 
 }  // namespace sdcodes

@@ -16,13 +16,15 @@ void PackLevelRows(LevelCode& L, const GeneratorMatrix& M, int n, int k) {
   for (int r = 0; r < k; ++r) L.rows[r] <<= LayoutLowestBit(k);
 }
 
-AnalysisResult AnalyseRunCode(GeneratorState& s, int k, int n,
+AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
+                              std::int32_t current_class,
+                              WordIncidence& incidence, int k, int n,
                               bool from_matrix) {
-  const AnalysisSettings settings{s.run.target_dimension, s.run.penultimate_dimension,
-                                  s.search.current_class, s.run.log_file};
-  const AnalysisResult r = AnalyseCode(s.analysis, settings, k, n, from_matrix);
-  s.run.distance8_levels += r.distance8_levels;
-  s.search.word_incidence.count = r.selected_count;
+  const AnalysisSettings settings{run.target_dimension, run.penultimate_dimension,
+                                  current_class, run.log_file};
+  const AnalysisResult r = AnalyseCode(analysis, settings, k, n, from_matrix);
+  run.distance8_levels += r.distance8_levels;
+  incidence.count = r.selected_count;
   return r;
 }
 

@@ -28,7 +28,8 @@ using testsupport::Row;
 // count receives the number of selected words.
 inline bool AnalyseAndCount(GeneratorState& s, int k, int n, std::int32_t& count,
                             bool from_matrix) {
-  const AnalysisResult r = AnalyseRunCode(s, k, n, from_matrix);
+  const AnalysisResult r = AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                                          s.search.word_incidence, k, n, from_matrix);
   count = r.selected_count;
   return r.ok;
 }

@@ -45,7 +45,7 @@ TEST(CandidatesD4, OneSmallestRepresentativePerOrbit) {
     ASSERT_TRUE(GeneratorsAreAutomorphisms(s, ic.code));
     const int a = ic.code.k;
     std::int32_t* list = s.search.candidate_lists[a];
-    GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+    GenerateRunCandidates(s, a, list, s.search.candidate_lists[0]);
     const int count = CandidateCount(list);
 
     std::vector<std::vector<std::uint32_t>> units;
@@ -81,7 +81,7 @@ TEST(CandidatesD4, TrivialGroupListsEveryEvenVector) {
     GeneratorState& s = FreshRun(k + 2);
     s.canon.aut_generator_count = 0;
     std::int32_t* list = s.search.candidate_lists[k];
-    GenerateCandidates(s, k, list, s.search.candidate_lists[0]);
+    GenerateRunCandidates(s, k, list, s.search.candidate_lists[0]);
     std::vector<std::int32_t> expected;
     for (std::int32_t v = 1; v < (1 << k); ++v)
       if (__builtin_popcount(static_cast<unsigned>(v)) % 2 == 0) expected.push_back(v);
@@ -99,12 +99,13 @@ TEST(ExtensionD4, SelfDualStandardFormWithTheNewWord) {
     GeneratorState& s = FreshRun(ic.code.k + 2);
     ASSERT_TRUE(PrepareInput(s, ic.code));
     const int a = ic.code.k;
-    GenerateCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
+    GenerateRunCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
     const LevelCode parent = s.search.level_codes[a];
     for (int i = 1; i <= CandidateCount(s.search.candidate_lists[a]); ++i) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
       const GeneratorMatrix& M = s.run.current_matrix;
       ASSERT_EQ(M.k, a + 2);
       ASSERT_EQ(M.n, 2 * a + 4);
@@ -169,11 +170,12 @@ TEST(AcceptanceD4, QuadMarksClearedAfterEveryTest) {
     ASSERT_TRUE(PrepareInput(s, ic.code));
     const int a = ic.code.k;
     std::int32_t* list = s.search.candidate_lists[a];
-    GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+    GenerateRunCandidates(s, a, list, s.search.candidate_lists[0]);
     for (int i = 1; i <= CandidateCount(list); ++i) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(list[i]);
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
       s.search.quad_queue_size = 0;
       const bool accepted = AcceptAugmentation(s, s.run.current_matrix);
       (void)accepted;

@@ -43,6 +43,15 @@ inline GeneratorState& FreshRun(int target) {
   return s;
 }
 
+// The candidates of the code of dimension a into list (classes into
+// classes), under the group and the settings of the run in s, as ExtendCode
+// asks for them.
+inline void GenerateRunCandidates(GeneratorState& s, int a, std::int32_t* list,
+                                  std::int32_t* classes) {
+  GenerateCandidates(s.search, s.analysis, s.canon.aut_generator_count,
+                     s.run.penultimate_dimension, a, list, classes, s.run.log_file);
+}
+
 // The preparation steps of the per-code processing: pack, analyse, canonise,
 // 1-based matrix, action matrices.  False when the analysis refuses the code.
 inline bool PrepareInput(GeneratorState& s, const Code& c) {
@@ -58,7 +67,8 @@ inline bool PrepareInput(GeneratorState& s, const Code& c) {
   s.search.level_codes[c.k].k = c.k;
   for (int r = 0; r < c.k; ++r)
     for (int j = 0; j < c.n; ++j) s.analysis.code_matrix[r][j] = M.entries[r][j];
-  if (!AnalyseRunCode(s, c.k, c.n, true).ok) return false;
+  if (!AnalyseRunCode(s.analysis, s.run, s.search.current_class,
+                      s.search.word_incidence, c.k, c.n, true).ok) return false;
   s.search.word_incidence.length = c.n;
   BuildIncidence(s.analysis, s.search.word_incidence, c.n);
   CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
@@ -114,12 +124,15 @@ struct SkipTally {
 
 inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, SkipTally& tally) {
   std::int32_t* list = s.search.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  GenerateRunCandidates(s, a, list, s.search.candidate_lists[0]);
   const std::vector<std::int32_t> candidates(list + 1, list + 1 + CandidateCount(list));
   GeneratorMatrix& M = s.run.current_matrix;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if constexpr (kDistance6) {
-      if (!SelectCandidateClass(s, a, static_cast<std::int32_t>(i + 1))) continue;
+      if (!SelectCandidateClass(s.run.target_dimension, s.run.penultimate_dimension,
+                                s.search.candidate_lists[0], a, static_cast<std::int32_t>(i + 1),
+                                s.search.current_class))
+        continue;
     }
     bool decision[2] = {};
     std::uint64_t searches[2] = {};
@@ -127,7 +140,8 @@ inline void CompareDecisionsWithoutSkip(GeneratorState& s, int a, int last, Skip
     // run with root-cell refusals, as the programs do.
     for (int skip = 0; skip < 2; ++skip) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], M,
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], M,
                          static_cast<Word>(static_cast<std::uint32_t>(candidates[i])),
                          s.search.level_codes[a].k, s.search.level_codes[a].n);
       s.search.full_searches = skip == 0;

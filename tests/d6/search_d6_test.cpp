@@ -92,7 +92,7 @@ TEST(CandidatesD6, OddSmallestRepresentativesCoverEveryOrbit) {
     ASSERT_TRUE(PrepareInput(s, c));
     const int a = c.k;
     std::int32_t* list = s.search.candidate_lists[a];
-    GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+    GenerateRunCandidates(s, a, list, s.search.candidate_lists[0]);
     std::vector<std::vector<std::uint32_t>> units;
     for (int g = 1; g <= s.canon.aut_generator_count; ++g)
       units.push_back(GeneratorImagesOfUnitFunctionals(s, c, g));
@@ -125,11 +125,11 @@ TEST(CandidatesD6, SwapOfTwoBitsJoinsOneAndTwo) {
   s.canon.aut_generator_count = 1;
   s.search.action_matrices[1][0] = 1;  // row 1 = (0 1)
   s.search.action_matrices[1][1] = 2;  // row 2 = (1 0)
-  GenerateCandidates(s, 2, s.search.candidate_lists[2], s.search.candidate_lists[0]);
+  GenerateRunCandidates(s, 2, s.search.candidate_lists[2], s.search.candidate_lists[0]);
   ASSERT_EQ(CandidateCount(s.search.candidate_lists[2]), 1);
   EXPECT_EQ(s.search.candidate_lists[2][1], 1);
   s.canon.aut_generator_count = 0;
-  GenerateCandidates(s, 2, s.search.candidate_lists[2], s.search.candidate_lists[0]);
+  GenerateRunCandidates(s, 2, s.search.candidate_lists[2], s.search.candidate_lists[0]);
   ASSERT_EQ(CandidateCount(s.search.candidate_lists[2]), 2);
   EXPECT_EQ(s.search.candidate_lists[2][2], 2);
 }
@@ -143,12 +143,13 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
     GeneratorState& s = FreshRun(c.k + 3);
     ASSERT_TRUE(PrepareInput(s, c));
     const int a = c.k;
-    GenerateCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
+    GenerateRunCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
     const Span parent = RowSpan(c);
     for (int i = 1; i <= CandidateCount(s.search.candidate_lists[a]); ++i) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       const Word y = static_cast<std::uint32_t>(s.search.candidate_lists[a][i]);
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, y, a, 2 * a);
       // The matrix is filled as for an accepted extension.
       FillExtensionMatrixD6(s.search.level_codes[a + 1], s.run.current_matrix);
       const GeneratorMatrix& M = s.run.current_matrix;
@@ -191,13 +192,19 @@ std::set<std::pair<int, int>> g_seen;  // (parent minimum weight, class)
 
 void CheckClasses(GeneratorState& s, int a, const std::string& where) {
   std::int32_t* list = s.search.candidate_lists[a];
-  GenerateCandidates(s, a, list, s.search.candidate_lists[0]);
+  GenerateRunCandidates(s, a, list, s.search.candidate_lists[0]);
+  // The last candidate's class stays in current_class: a dimension-20
+  // target's analyses read it until the last step sets it.
+  if (CandidateCount(list) > 0) {
+    EXPECT_EQ(s.search.current_class, s.search.candidate_lists[0][CandidateCount(list)]);
+  }
   const int min_weight = s.analysis.min_weight;
   for (int i = 1; i <= CandidateCount(list); ++i) {
     s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<std::uint32_t>(list[i]);
     GeneratorMatrix M{};
-    BuildAugmentedCode(s, s.search.level_codes[a + 1], M, y, a, 2 * a);
+    BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                       s.search.level_codes[a + 1], M, y, a, 2 * a);
     FillExtensionMatrixD6(s.search.level_codes[a + 1], M);
     const int d = MinimumDistance(MatrixCode(M));
     const int cls = s.search.candidate_lists[0][i];
@@ -225,13 +232,14 @@ TEST(ClassesD6, AgreeWithBruteForceWeights) {
     GeneratorState& s = FreshRun(c.k + 2);
     ASSERT_TRUE(PrepareInput(s, c));
     const int a = c.k;
-    GenerateCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
+    GenerateRunCandidates(s, a, s.search.candidate_lists[a], s.search.candidate_lists[0]);
     const int count = CandidateCount(s.search.candidate_lists[a]);
     std::vector<std::int32_t> candidates(s.search.candidate_lists[a] + 1, s.search.candidate_lists[a] + 1 + count);
     for (std::int32_t cand : candidates) {
       s.search.level_codes[a + 1] = s.search.level_codes[a];
       s.search.current_class = 2;
-      BuildAugmentedCode(s, s.search.level_codes[a + 1], s.run.current_matrix, static_cast<std::uint32_t>(cand),
+      BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
+                         s.search.level_codes[a + 1], s.run.current_matrix, static_cast<std::uint32_t>(cand),
                          a, 2 * a);
       if (!AcceptAugmentation(s, s.run.current_matrix)) continue;
       CheckClasses(s, a + 1, "extended n=" + std::to_string(c.n + 2));
@@ -251,7 +259,7 @@ TEST(ClassesD6, SyndromeMarksSinglesAndTriples) {
   s.analysis.dual_rows[1] = Word{0b101} << a;
   s.analysis.dual_rows[2] = Word{0b110} << a;
   s.analysis.min_weight_last = -1;
-  PrepareClasses(s, a);
+  PrepareClasses(s.search, s.analysis, a);
   std::set<int> singles = {3, 5, 6, 1, 2, 4};
   const int table[6] = {3, 5, 6, 4, 2, 1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(s.search.syndrome_table[i + 1], table[i]);
@@ -265,20 +273,16 @@ TEST(ClassesD6, SyndromeMarksSinglesAndTriples) {
   }
   // With minimum weight 6 the classes follow the marks alone.
   s.analysis.min_weight = 6;
-  ClassifyCandidate(s, 7);
-  EXPECT_EQ(s.search.current_class, s.search.syndrome_marks[7] == 4 ? 4 : 6);
-  ClassifyCandidate(s, 1);
-  EXPECT_EQ(s.search.current_class, 2);
+  EXPECT_EQ(ClassifyCandidate(s.search, s.analysis, 7), s.search.syndrome_marks[7] == 4 ? 4 : 6);
+  EXPECT_EQ(ClassifyCandidate(s.search, s.analysis, 1), 2);
   // Minimum weight 4: an even intersection with a recorded word gives 4.
   s.search.syndrome_marks[7] = 0;
   s.analysis.min_weight = 4;
   s.analysis.min_weight_last = 0;
   s.analysis.min_weight_words[0] = 0b011;
-  ClassifyCandidate(s, 7);
-  EXPECT_EQ(s.search.current_class, 4);
+  EXPECT_EQ(ClassifyCandidate(s.search, s.analysis, 7), 4);
   s.analysis.min_weight_words[0] = 0b001;
-  ClassifyCandidate(s, 7);
-  EXPECT_EQ(s.search.current_class, 6);
+  EXPECT_EQ(ClassifyCandidate(s.search, s.analysis, 7), 6);
 }
 
 // The refusal by root cells (CanonicalPairReachable) never changes a
@@ -357,7 +361,9 @@ TEST(ClassSelectionD6, OnlyClassSixAtTargetTwenty) {
     SetTargetDimension(s, c.target);
     s.search.candidate_lists[0][1] = c.cls;
     s.search.current_class = 77;
-    EXPECT_EQ(SelectCandidateClass(s, c.a, 1), c.tried) << c.target << " " << c.a << " " << c.cls;
+    EXPECT_EQ(SelectCandidateClass(s.run.target_dimension, s.run.penultimate_dimension,
+                                   s.search.candidate_lists[0], c.a, 1, s.search.current_class),
+              c.tried) << c.target << " " << c.a << " " << c.cls;
     if (c.tried) { EXPECT_EQ(s.search.current_class, c.current == -1 ? 77 : c.current); }
   }
 }
