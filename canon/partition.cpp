@@ -114,9 +114,8 @@ void CopyRowPartition(const RowPartition& source, RowPartition& destination) {
 }
 
 void ColumnCellIndex(CanonState& s, const ColumnPartition& p) {
-  const int n = p.element_count;
   const int cc = p.cell_count;
-  std::uint8_t covered[kColumns + 1] = {};
+  Word covered = 0;
   for (int c = 1; c <= cc; ++c) {
     const int start = p.cell_start[c];
     const int size = p.cell_size[c];
@@ -124,11 +123,13 @@ void ColumnCellIndex(CanonState& s, const ColumnPartition& p) {
       const int e = p.elements[start + i];
       if (e < 1 || e > kColumns) continue;
       s.column_cell[e] = c;
-      covered[e] = 1;
+      covered |= Word{1} << e;
     }
   }
-  for (int e = 1; e <= n && e <= kColumns; ++e)
-    if (!covered[e]) ReportMissing(s, "ERROR col\n", "ERROR col \n");
+  // One report for every coordinate 1..n in no cell.
+  const int n = p.element_count < kColumns ? p.element_count : kColumns;
+  Word missing = (n > 0 ? ((Word{2} << n) - 2) : 0) & ~covered;
+  for (; missing; missing &= missing - 1) ReportMissing(s, "ERROR col\n", "ERROR col \n");
 }
 
 void RowCellIndex(CanonState& s, const RowPartition& r) {

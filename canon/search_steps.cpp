@@ -277,26 +277,9 @@ int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
     if (y < 1 || y > kColumns) continue;
     path_mask |= Word{1} << y;
   }
-  // The cell of every coordinate (ColumnCellIndex, with its report of a
-  // coordinate in no cell).
-  {
-    const int cc = p.cell_count;
-    Word covered = 0;
-    for (int c = 1; c <= cc; ++c) {
-      const int start = p.cell_start[c];
-      const int size = p.cell_size[c];
-      for (int i = 0; i < size; ++i) {
-        const int e = p.elements[start + i];
-        if (e < 1 || e > kColumns) continue;
-        s.column_cell[e] = c;
-        covered |= Word{1} << e;
-      }
-    }
-    const int n = p.element_count < kColumns ? p.element_count : kColumns;
-    Word missing = (n > 0 ? ((Word{2} << n) - 2) : 0) & ~covered;
-    for (; missing; missing &= missing - 1)
-      ReportDiagnostic(s.log_file, "ERROR col\n", 1, "ERROR col \n");
-  }
+  // The cell of every coordinate, with its report of a coordinate in no
+  // cell.
+  ColumnCellIndex(s, p);
   // Coordinate y is bit y - 1 of the shifted masks: coordinates 1..32 fit
   // in four bytes.
   const Word shifted = path_mask >> 1;
