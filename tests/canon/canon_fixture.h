@@ -36,6 +36,21 @@ inline GeneratorState& State() {
   return s;
 }
 
+// Sets an ordered partition (column or row) to the given cells, elements in
+// the order given.
+template <class Partition>
+void SetCells(Partition& p, const std::vector<std::vector<int>>& cells) {
+  int pos = 1, c = 0;
+  for (const std::vector<int>& cell : cells) {
+    ++c;
+    p.cell_start[c] = pos;
+    p.cell_size[c] = static_cast<int>(cell.size());
+    for (int e : cell) p.elements[pos++] = e;
+  }
+  p.element_count = pos - 1;
+  p.cell_count = c;
+}
+
 // Words as Words over n coordinates (coordinate c = bit n - c).
 inline void LoadWords(GeneratorState& s, int n, const std::vector<std::uint64_t>& words) {
   s.search.word_incidence.count = static_cast<int>(words.size());

@@ -13,6 +13,7 @@ using namespace sdcodes;
 namespace {
 
 using canontest::LoadWords;
+using canontest::SetCells;
 using canontest::State;
 
 using Cells = std::vector<std::vector<int>>;
@@ -127,18 +128,6 @@ struct Plain {
   }
 };
 
-template <class Partition>
-void SetCells(Partition& p, const Cells& cells) {
-  int pos = 1, c = 0;
-  for (const std::vector<int>& cell : cells) {
-    ++c;
-    p.cell_start[c] = pos;
-    p.cell_size[c] = static_cast<int>(cell.size());
-    for (int e : cell) p.elements[pos++] = e;
-  }
-  p.element_count = pos - 1;
-  p.cell_count = c;
-}
 
 template <class Partition>
 Cells CellsOf(const Partition& p) {

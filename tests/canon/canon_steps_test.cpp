@@ -7,21 +7,9 @@ using namespace sdcodes;
 namespace {
 
 using canontest::LoadWords;
+using canontest::SetCells;
 using canontest::State;
 using canontest::Words;
-
-void SetColumnCells(ColumnPartition& p, const std::vector<std::vector<int>>& cells) {
-  int pos = 1;
-  int c = 0;
-  for (const auto& cell : cells) {
-    ++c;
-    p.cell_start[c] = pos;
-    p.cell_size[c] = static_cast<int>(cell.size());
-    for (int e : cell) p.elements[pos++] = e;
-  }
-  p.element_count = pos - 1;
-  p.cell_count = c;
-}
 
 std::vector<std::vector<int>> ColumnCells(const ColumnPartition& p) {
   std::vector<std::vector<int>> out;
@@ -95,7 +83,7 @@ TEST(Refinement, RowSplitOrderHashAndActiveCells) {
   RowPartition& r = s.canon.row_partition_stack[1];
   ColumnPartition& p = s.canon.column_partition_stack[1];
   InitUnitPartitions(p, r, 6, 3);
-  SetColumnCells(p, {{1, 2}, {3}});
+  SetCells(p, {{1, 2}, {3}});
 
   s.canon.refinement_hash = 0;
   RefineRowsByColumnCell(s.canon, r, p, 1);
@@ -105,7 +93,7 @@ TEST(Refinement, RowSplitOrderHashAndActiveCells) {
 
   // Old cell split into three equal pieces: the first stays passive.
   InitUnitPartitions(p, r, 6, 3);
-  SetColumnCells(p, {{1, 2}, {3}});
+  SetCells(p, {{1, 2}, {3}});
   s.canon.refinement_hash = 0;
   s.canon.first_round = false;
   s.canon.active_column_cells[0] = 1;
@@ -146,11 +134,11 @@ TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
   GeneratorState& s = State();
   ColumnPartition& p = s.canon.column_partition_stack[1];
   ColumnPartition& q = s.canon.column_partition_stack[2];
-  SetColumnCells(p, {{1, 2}, {3, 4, 6}, {5, 7, 8}});
+  SetCells(p, {{1, 2}, {3, 4, 6}, {5, 7, 8}});
   SelectTargetCell(s.canon, p);
   EXPECT_EQ(p.target_cell, 2);
 
-  SetColumnCells(p, {{1}, {5, 7, 9}, {2, 3}});
+  SetCells(p, {{1}, {5, 7, 9}, {2, 3}});
   p.target_cell = 2;
   IndividualizeElement(s.canon, p, q, 9);
   EXPECT_EQ(ColumnCells(q), (std::vector<std::vector<int>>{{1}, {9}, {7, 5}, {2, 3}}));
@@ -166,7 +154,7 @@ TEST(SearchSteps, TargetCellIndividualisationAndPaths) {
 TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
   GeneratorState& s = State();
   ColumnPartition& o = s.canon.orbit_partition;
-  SetColumnCells(o, {{1}, {2}, {3}, {4}});
+  SetCells(o, {{1}, {2}, {3}, {4}});
   const int map[5] = {0, 2, 1, 4, 3};
   for (int c = 1; c <= 4; ++c) s.canon.leaf_map[c] = map[c];
   EXPECT_EQ(MergeOrbits(s.canon), 1);
@@ -213,15 +201,15 @@ TEST(SearchSteps, CompareLeavesOrderAndMap) {
   ColumnPartition& p2 = s.canon.column_partition_stack[2];
   InitUnitPartitions(p1, r1, 2, 3);
   InitUnitPartitions(p2, r2, 2, 3);
-  SetColumnCells(p1, {{1}, {2}, {3}});
-  SetColumnCells(p2, {{3}, {2}, {1}});
+  SetCells(p1, {{1}, {2}, {3}});
+  SetCells(p2, {{3}, {2}, {1}});
   // rows (1, 2) against rows (2, 1) with reversed columns: the same matrix.
   r2.elements[1] = 2;
   r2.elements[2] = 1;
   EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 0);
   EXPECT_EQ(std::vector<int>(s.canon.leaf_map + 1, s.canon.leaf_map + 4), (std::vector<int>{3, 2, 1}));
   // Columns (2, 1, 3): first row reads 110 against 110, second 101 vs 011.
-  SetColumnCells(p2, {{2}, {1}, {3}});
+  SetCells(p2, {{2}, {1}, {3}});
   r2.elements[1] = 1;
   r2.elements[2] = 2;
   EXPECT_EQ(CompareLeaves(s.canon, r2, p2, r1, p1), 1);
@@ -317,7 +305,7 @@ TEST(SearchSteps, LevelInvariantEqualsTheSumOverIncidences) {
 TEST(CellIndex, ReportsElementsOutsideEveryCell) {
   GeneratorState& s = State();
   ColumnPartition& p = s.canon.column_partition_stack[1];
-  SetColumnCells(p, {{2}, {1, 4}});
+  SetCells(p, {{2}, {1, 4}});
   p.element_count = 4;  // coordinate 3 is in no cell
   RowPartition& r = s.canon.row_partition_stack[1];
   InitUnitPartitions(s.canon.column_partition_stack[2], r, 3, 1);
