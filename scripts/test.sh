@@ -17,9 +17,12 @@ echo "=== test suite ($BUILD_DIR)"
 (cd "$BUILD_DIR" && ctest --output-on-failure -j"$JOBS")
 
 echo "=== sanitizer build ($ASAN_BUILD_DIR)"
+# Only the test folders of the labels run here are built (the build time
+# dominates the whole script on a small machine).
+ASAN_LABELS="foundation;canon;analysis;d4;d6;sdcodes;runs"
 cmake -S "$ROOT" -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
-  -DSDCODES_SANITIZE=ON -DSDCODES_BENCH=OFF
+  -DSDCODES_SANITIZE=ON -DSDCODES_BENCH=OFF -DSDCODES_TEST_LABELS="$ASAN_LABELS"
 cmake --build "$ASAN_BUILD_DIR" -j"$JOBS"
-(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L 'foundation|canon|analysis|d4|d6|sdcodes|runs')
+(cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L "${ASAN_LABELS//;/|}")
 
 echo "=== all tests passed"
