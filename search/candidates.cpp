@@ -27,7 +27,12 @@ namespace {
 // reads two short rows per vector instead of one line of each generator's
 // own table, and the tables of all generators stay in the L1 cache next to
 // the marks.
-int BuildActionImages(SearchState& search, int generator_count, int a) {
+// Sets keeps_parity when every generator maps vectors of either weight
+// parity to vectors of the same parity.  A linear map g does so exactly when
+// every unit vector has an image of odd weight: the parity of g(x) is the sum
+// of the parities of the images of the bits of x.
+int BuildActionImages(SearchState& search, int generator_count, int a, bool& keeps_parity) {
+  keeps_parity = true;
   const int h = (a + 1) / 2;
   const int high_bits = a - h;
   const std::size_t gens = static_cast<std::size_t>(generator_count);
@@ -43,6 +48,7 @@ int BuildActionImages(SearchState& search, int generator_count, int a) {
       for (int r = 1; r <= a; ++r)
         if ((A[r - 1] >> b) & 1) g |= std::uint32_t{1} << (a - r);
       unit[b] = g;
+      if ((__builtin_popcount(g) & 1) == 0) keeps_parity = false;
     }
     lo[j] = 0;
     for (std::uint32_t x = 1; x < (std::uint32_t{1} << h); ++x)
@@ -54,28 +60,22 @@ int BuildActionImages(SearchState& search, int generator_count, int a) {
   return h;
 }
 
-}  // namespace
-
-void GenerateCandidates(SearchState& search, AnalysisState& analysis,
-                        int generator_count, int penultimate_dimension, int a,
-                        std::int32_t* list, std::int32_t* classes,
-                        std::FILE* log_file) {
-  if (a < 0 || a > 20) {
-    // Candidates of more than 20 bits do not fit the mark and queue tables.
-    std::printf("\nERROR: dimension %d too large for the candidate tables\n", a);
-    list[kCandidateCountIndex] = 0;
-    return;
-  }
+// The scan for orbit minima and the orbit walk.  A generator that maps a
+// candidate to 0 is singular, which no automorphism is; the walk reports it.
+// With kOddImages the candidates have odd weight (distance 6) and every
+// generator keeps the parity, so no image can be 0 and the walk skips the
+// test.
+template <bool kOddImages>
+std::int32_t ListOrbitMinima(SearchState& search, AnalysisState& analysis,
+                             int generator_count, int penultimate_dimension, int a,
+                             int h, std::int32_t* list, std::int32_t* classes,
+                             std::FILE* log_file) {
   const std::int32_t limit = (std::int32_t{1} << a) - 1;
   // Only marks 0 .. limit are ever read or written for this dimension, so
   // clearing those is as good as clearing the whole table.
   std::memset(search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
   const bool penultimate = a == penultimate_dimension;
   const bool classify = kDistance6 && penultimate;
-  if constexpr (kDistance6) {
-    if (classify) PrepareClasses(search, analysis, a);
-  }
-  const int h = BuildActionImages(search, generator_count, a);
   const std::uint32_t low_mask = (std::uint32_t{1} << h) - 1;
   const int gens = generator_count;
   const std::uint32_t* const low_images = search.action_images;
@@ -113,7 +113,7 @@ void GenerateCandidates(SearchState& search, AnalysisState& analysis,
       const std::uint32_t* hi = high_images + static_cast<std::size_t>(x >> h) * gens;
       for (int j = 0; j < gens; ++j) {
         const std::uint32_t g = lo[j] ^ hi[j];
-        if (g == 0) ReportDiagnostic(log_file, "ERROR3 in\n", 1, "ERROR3 in \n");
+        if (!kOddImages && g == 0) ReportDiagnostic(log_file, "ERROR3 in\n", 1, "ERROR3 in \n");
         if (marks[g] == 0) {
           marks[g] = 1;
           queue[++size] = static_cast<std::int32_t>(g);
@@ -121,7 +121,33 @@ void GenerateCandidates(SearchState& search, AnalysisState& analysis,
       }
     }
   }
-  list[kCandidateCountIndex] = count;
+  return count;
+}
+
+}  // namespace
+
+void GenerateCandidates(SearchState& search, AnalysisState& analysis,
+                        int generator_count, int penultimate_dimension, int a,
+                        std::int32_t* list, std::int32_t* classes,
+                        std::FILE* log_file) {
+  if (a < 0 || a > 20) {
+    // Candidates of more than 20 bits do not fit the mark and queue tables.
+    std::printf("\nERROR: dimension %d too large for the candidate tables\n", a);
+    list[kCandidateCountIndex] = 0;
+    return;
+  }
+  const bool penultimate = a == penultimate_dimension;
+  if constexpr (kDistance6) {
+    if (penultimate) PrepareClasses(search, analysis, a);
+  }
+  bool keeps_parity = false;
+  const int h = BuildActionImages(search, generator_count, a, keeps_parity);
+  list[kCandidateCountIndex] =
+      kDistance6 && keeps_parity
+          ? ListOrbitMinima<true>(search, analysis, generator_count, penultimate_dimension, a,
+                                  h, list, classes, log_file)
+          : ListOrbitMinima<false>(search, analysis, generator_count, penultimate_dimension,
+                                   a, h, list, classes, log_file);
 }
 
 void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m) {
