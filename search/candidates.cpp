@@ -19,15 +19,27 @@ namespace {
 // Splits the a candidate bits into a low half of h bits and a high half of
 // a-h bits (both at most 10 for a <= 20), and tabulates, for every generator,
 // the images of all vectors supported on either half.  The image of x is
-// then two lookups and an XOR instead of a parity per row.  Equal halves
-// keep the tables of all generators small enough to stay in the L1 cache
-// during the orbit walk.
-int BuildActionImages(SearchState& search, int generator_count, int a) {
+// then two lookups and an XOR instead of a parity per row.  The tables are
+// interleaved by generator: row x of the low table holds the images of x
+// under generators 1 .. generator_count side by side, and so does row x of
+// the high table, which starts after the 2^h rows of the low one.  The
+// orbit walk applies every generator to one vector after the other, so it
+// reads two short rows per vector instead of one line of each generator's
+// own table, and the tables of all generators stay in the L1 cache next to
+// the marks.
+// Sets keeps_parity when every generator maps vectors of either weight
+// parity to vectors of the same parity.  A linear map g does so exactly when
+// every unit vector has an image of odd weight: the parity of g(x) is the sum
+// of the parities of the images of the bits of x.
+int BuildActionImages(SearchState& search, int generator_count, int a, bool& keeps_parity) {
+  keeps_parity = true;
   const int h = (a + 1) / 2;
   const int high_bits = a - h;
-  const std::uint32_t stride = (std::uint32_t{1} << h) + (std::uint32_t{1} << high_bits);
-  for (int j = 1; j <= generator_count; ++j) {
-    const Word* A = search.action_matrices[j];
+  const std::size_t gens = static_cast<std::size_t>(generator_count);
+  std::uint32_t* lo = search.action_images;
+  std::uint32_t* hi = lo + (std::size_t{1} << h) * gens;
+  for (std::size_t j = 0; j < gens; ++j) {
+    const Word* A = search.action_matrices[j + 1];
     // Image of the unit vector of bit b: bit a-r is set when row r-1 of the
     // matrix has bit b.
     std::uint32_t unit[32] = {};
@@ -36,45 +48,39 @@ int BuildActionImages(SearchState& search, int generator_count, int a) {
       for (int r = 1; r <= a; ++r)
         if ((A[r - 1] >> b) & 1) g |= std::uint32_t{1} << (a - r);
       unit[b] = g;
+      if ((__builtin_popcount(g) & 1) == 0) keeps_parity = false;
     }
-    std::uint32_t* lo = search.action_images + static_cast<std::size_t>(j - 1) * stride;
-    std::uint32_t* hi = lo + (std::uint32_t{1} << h);
-    lo[0] = 0;
+    lo[j] = 0;
     for (std::uint32_t x = 1; x < (std::uint32_t{1} << h); ++x)
-      lo[x] = lo[x & (x - 1)] ^ unit[__builtin_ctz(x)];
-    hi[0] = 0;
+      lo[x * gens + j] = lo[(x & (x - 1)) * gens + j] ^ unit[__builtin_ctz(x)];
+    hi[j] = 0;
     for (std::uint32_t x = 1; x < (std::uint32_t{1} << high_bits); ++x)
-      hi[x] = hi[x & (x - 1)] ^ unit[h + __builtin_ctz(x)];
+      hi[x * gens + j] = hi[(x & (x - 1)) * gens + j] ^ unit[h + __builtin_ctz(x)];
   }
   return h;
 }
 
-}  // namespace
-
-void GenerateCandidates(SearchState& search, AnalysisState& analysis,
-                        int generator_count, int penultimate_dimension, int a,
-                        std::int32_t* list, std::int32_t* classes,
-                        std::FILE* log_file) {
-  if (a < 0 || a > 20) {
-    // Candidates of more than 20 bits do not fit the mark and queue tables.
-    std::printf("\nERROR: dimension %d too large for the candidate tables\n", a);
-    list[kCandidateCountIndex] = 0;
-    return;
-  }
+// The scan for orbit minima and the orbit walk.  A generator that maps a
+// candidate to 0 is singular, which no automorphism is; the walk reports it.
+// With kOddImages the candidates have odd weight (distance 6) and every
+// generator keeps the parity, so no image can be 0 and the walk skips the
+// test.
+template <bool kOddImages>
+std::int32_t ListOrbitMinima(SearchState& search, AnalysisState& analysis,
+                             int generator_count, int penultimate_dimension, int a,
+                             int h, std::int32_t* list, std::int32_t* classes,
+                             std::FILE* log_file) {
   const std::int32_t limit = (std::int32_t{1} << a) - 1;
   // Only marks 0 .. limit are ever read or written for this dimension, so
   // clearing those is as good as clearing the whole table.
   std::memset(search.orbit_marks, 0, static_cast<std::size_t>(limit) + 1);
   const bool penultimate = a == penultimate_dimension;
   const bool classify = kDistance6 && penultimate;
-  if constexpr (kDistance6) {
-    if (classify) PrepareClasses(search, analysis, a);
-  }
-  const int h = BuildActionImages(search, generator_count, a);
   const std::uint32_t low_mask = (std::uint32_t{1} << h) - 1;
-  const std::uint32_t high_offset = std::uint32_t{1} << h;
-  const std::uint32_t stride = high_offset + (std::uint32_t{1} << (a - h));
   const int gens = generator_count;
+  const std::uint32_t* const low_images = search.action_images;
+  const std::uint32_t* const high_images =
+      low_images + (std::size_t{1} << h) * static_cast<std::size_t>(gens);
   // Distance 4 glues even-weight syndromes, distance 6 odd-weight ones.
   const unsigned wrong_parity = kDistance4 ? 1u : 0u;
   std::uint8_t* marks = search.orbit_marks;
@@ -103,10 +109,11 @@ void GenerateCandidates(SearchState& search, AnalysisState& analysis,
     // Walk the orbit of v: every member is marked so that the scan skips it.
     for (std::int32_t q = 1; q <= size; ++q) {
       const std::uint32_t x = static_cast<std::uint32_t>(queue[q]);
-      const std::uint32_t* lo = search.action_images;
-      for (int j = 1; j <= gens; ++j, lo += stride) {
-        const std::uint32_t g = lo[x & low_mask] ^ lo[high_offset + (x >> h)];
-        if (g == 0) ReportDiagnostic(log_file, "ERROR3 in\n", 1, "ERROR3 in \n");
+      const std::uint32_t* lo = low_images + static_cast<std::size_t>(x & low_mask) * gens;
+      const std::uint32_t* hi = high_images + static_cast<std::size_t>(x >> h) * gens;
+      for (int j = 0; j < gens; ++j) {
+        const std::uint32_t g = lo[j] ^ hi[j];
+        if (!kOddImages && g == 0) ReportDiagnostic(log_file, "ERROR3 in\n", 1, "ERROR3 in \n");
         if (marks[g] == 0) {
           marks[g] = 1;
           queue[++size] = static_cast<std::int32_t>(g);
@@ -114,7 +121,33 @@ void GenerateCandidates(SearchState& search, AnalysisState& analysis,
       }
     }
   }
-  list[kCandidateCountIndex] = count;
+  return count;
+}
+
+}  // namespace
+
+void GenerateCandidates(SearchState& search, AnalysisState& analysis,
+                        int generator_count, int penultimate_dimension, int a,
+                        std::int32_t* list, std::int32_t* classes,
+                        std::FILE* log_file) {
+  if (a < 0 || a > 20) {
+    // Candidates of more than 20 bits do not fit the mark and queue tables.
+    std::printf("\nERROR: dimension %d too large for the candidate tables\n", a);
+    list[kCandidateCountIndex] = 0;
+    return;
+  }
+  const bool penultimate = a == penultimate_dimension;
+  if constexpr (kDistance6) {
+    if (penultimate) PrepareClasses(search, analysis, a);
+  }
+  bool keeps_parity = false;
+  const int h = BuildActionImages(search, generator_count, a, keeps_parity);
+  list[kCandidateCountIndex] =
+      kDistance6 && keeps_parity
+          ? ListOrbitMinima<true>(search, analysis, generator_count, penultimate_dimension, a,
+                                  h, list, classes, log_file)
+          : ListOrbitMinima<false>(search, analysis, generator_count, penultimate_dimension,
+                                   a, h, list, classes, log_file);
 }
 
 void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m) {

@@ -90,9 +90,10 @@ struct SearchState {
   std::int32_t orbit_queue[kOrbitQueue + 1];
   Word action_matrices[kMaxGenerators + 1][25];
   std::int32_t current_class;
-  // Each generator's action on a-bit candidates as two lookup tables (low
-  // and high half of the bits), packed one generator after the other: the
-  // image of x is lo[x & mask] ^ hi[x >> h] (search/candidates.cpp).
+  // The generators' action on a-bit candidates as two lookup tables (low
+  // and high half of the bits), the images under all generators side by
+  // side in each row: the image of x under generator j is
+  // lo[x & mask][j] ^ hi[x >> h][j] (search/candidates.cpp).
   std::uint32_t action_images[(kMaxGenerators + 1) * 2 * 1024];
 
   // Both acceptance tests: the root cell of every coordinate of the code

@@ -1,10 +1,13 @@
 // Distance-6 search: odd candidates, the [n+2, k+1] step in the centred
 // layout, the candidate classes against brute-force weights, and the
 // canonical pair.
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "search/tuple_orbit.h"
 #include "tests/d4/search_support.h"
@@ -132,6 +135,46 @@ TEST(CandidatesD6, SwapOfTwoBitsJoinsOneAndTwo) {
   GenerateRunCandidates(s, 2, s.search.candidate_lists[2], s.search.candidate_lists[0]);
   ASSERT_EQ(CandidateCount(s.search.candidate_lists[2]), 2);
   EXPECT_EQ(s.search.candidate_lists[2][2], 2);
+}
+
+// Generators that do not keep the weight parity, on 2-bit candidates (row r
+// of the action matrix: bit b is the coefficient of bit b of the candidate in
+// bit 2-r of its image).  An orbit may then pass through the even vector 3,
+// and the list must follow it there; a singular generator sends a candidate
+// to 0, which is reported once for every zero image the walk computes.
+TEST(CandidatesD6, GeneratorsChangingTheParity) {
+  struct Case {
+    const char* what;
+    Word rows[2];
+    std::vector<std::int32_t> candidates;
+    const char* log;
+  };
+  const Case cases[] = {
+      // 1 -> 3 -> 2 -> 1: one orbit, reached from 1 only through 3.
+      {"cycle through 3", {1, 3}, {1}, ""},
+      // 1 -> 3, 2 -> 3, 3 -> 0: the walk from 1 reaches 0 and its image 0.
+      {"singular", {3, 3}, {1, 2}, "ERROR3 in \nERROR3 in \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeneratorState& s = FreshRun(4);
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    s.run.log_file = log;
+    s.canon.aut_generator_count = 1;
+    s.search.action_matrices[1][0] = c.rows[0];
+    s.search.action_matrices[1][1] = c.rows[1];
+    std::int32_t* list = s.search.candidate_lists[2];
+    GenerateRunCandidates(s, 2, list, s.search.candidate_lists[0]);
+    s.run.log_file = nullptr;
+    s.canon.aut_generator_count = 0;
+    EXPECT_EQ(std::vector<std::int32_t>(list + 1, list + 1 + CandidateCount(list)), c.candidates);
+    std::rewind(log);
+    char text[64] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, log);
+    std::fclose(log);
+    EXPECT_EQ(std::string(text, length), c.log);
+  }
 }
 
 // Every step gives a self-dual code in standard form, in the centred layout
