@@ -200,13 +200,9 @@ void IndividualizeElement(CanonState& s, const ColumnPartition& source,
 
 namespace {
 
-// Sum over the row cells c of c times the path-cell sums of their rows, read
-// from the first kUsed tables of s.invariant_table (row masks shifted down
-// by one, masked by the shifted path).
-template <int kUsed>
-std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r,
-                             Word shifted_path) {
-  const std::int32_t (*table)[256] = s.invariant_table;
+// Sum over the row cells c of c times row_sum(mask) of their rows' masks.
+template <class RowSum>
+std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r, RowSum row_sum) {
   const Word* bits = s.incidence_bits;
   const int cc = r.cell_count;
   std::int64_t total = 0;
@@ -214,40 +210,41 @@ std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r,
     const std::int32_t* row = r.elements + r.cell_start[c];
     const int m = r.cell_size[c];
     std::int64_t cell_sum = 0;
-    for (int i = 0; i < m; ++i) {
-      const Word w = (bits[row[i]] >> 1) & shifted_path;
-      std::int32_t x = table[0][w & 0xFF];
-      if constexpr (kUsed > 1) x += table[1][(w >> 8) & 0xFF];
-      if constexpr (kUsed > 2) x += table[2][(w >> 16) & 0xFF];
-      if constexpr (kUsed > 3) x += table[3][(w >> 24) & 0xFF];
-      if constexpr (kUsed > 4) x += table[4][(w >> 32) & 0xFF];
-      if constexpr (kUsed > 5) x += table[5][(w >> 40) & 0xFF];
-      cell_sum += x;
-    }
+    for (int i = 0; i < m; ++i) cell_sum += row_sum(bits[row[i]]);
     total += cell_sum * c;
   }
   return total;
+}
+
+// The path-cell sum of a row read from the first kUsed tables of
+// s.invariant_table (the row mask shifted down by one, masked by the
+// shifted path).
+template <int kUsed>
+std::int64_t CellWeightedSumByTables(const CanonState& s, const RowPartition& r,
+                                     Word shifted_path) {
+  const std::int32_t (*table)[256] = s.invariant_table;
+  return CellWeightedSum(s, r, [table, shifted_path](Word mask) {
+    const Word w = (mask >> 1) & shifted_path;
+    std::int32_t x = table[0][w & 0xFF];
+    if constexpr (kUsed > 1) x += table[1][(w >> 8) & 0xFF];
+    if constexpr (kUsed > 2) x += table[2][(w >> 16) & 0xFF];
+    if constexpr (kUsed > 3) x += table[3][(w >> 24) & 0xFF];
+    if constexpr (kUsed > 4) x += table[4][(w >> 32) & 0xFF];
+    if constexpr (kUsed > 5) x += table[5][(w >> 40) & 0xFF];
+    return x;
+  });
 }
 
 // The same sum with a loop over the path coordinates of every row: cheaper
 // than filling the tables when the path is long and the rows are few.
 std::int64_t CellWeightedSumByBits(const CanonState& s, const RowPartition& r,
                                    Word path_mask) {
-  const Word* bits = s.incidence_bits;
   const std::int32_t* weight = s.column_cell;
-  const int cc = r.cell_count;
-  std::int64_t total = 0;
-  for (int c = 1; c <= cc; ++c) {
-    const std::int32_t* row = r.elements + r.cell_start[c];
-    const int m = r.cell_size[c];
-    std::int64_t cell_sum = 0;
-    for (int i = 0; i < m; ++i) {
-      for (Word w = bits[row[i]] & path_mask; w; w &= w - 1)
-        cell_sum += weight[__builtin_ctzll(w)];
-    }
-    total += cell_sum * c;
-  }
-  return total;
+  return CellWeightedSum(s, r, [weight, path_mask](Word mask) {
+    std::int64_t x = 0;
+    for (Word w = mask & path_mask; w; w &= w - 1) x += weight[__builtin_ctzll(w)];
+    return x;
+  });
 }
 
 }  // namespace
@@ -300,12 +297,12 @@ int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
   }
   std::int64_t total = 0;
   switch (used) {
-    case 1: total = CellWeightedSum<1>(s, r, shifted); break;
-    case 2: total = CellWeightedSum<2>(s, r, shifted); break;
-    case 3: total = CellWeightedSum<3>(s, r, shifted); break;
-    case 4: total = CellWeightedSum<4>(s, r, shifted); break;
-    case 5: total = CellWeightedSum<5>(s, r, shifted); break;
-    default: total = CellWeightedSum<6>(s, r, shifted); break;
+    case 1: total = CellWeightedSumByTables<1>(s, r, shifted); break;
+    case 2: total = CellWeightedSumByTables<2>(s, r, shifted); break;
+    case 3: total = CellWeightedSumByTables<3>(s, r, shifted); break;
+    case 4: total = CellWeightedSumByTables<4>(s, r, shifted); break;
+    case 5: total = CellWeightedSumByTables<5>(s, r, shifted); break;
+    default: total = CellWeightedSumByTables<6>(s, r, shifted); break;
   }
   return static_cast<int>(total % kLevelInvariantModulus);
 }
