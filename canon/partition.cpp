@@ -92,8 +92,12 @@ void InitUnitPartitions(ColumnPartition& p, RowPartition& r, int row_count,
   r.cell_count = row_count > 0 ? 1 : 0;
 }
 
-void CopyColumnPartition(const ColumnPartition& source,
-                         ColumnPartition& destination) {
+namespace {
+
+// Copies the used part of a column or row partition (its 1-based elements
+// and cells; the target cell of a column partition is not copied).
+template <class Partition>
+void CopyUsedPartition(const Partition& source, Partition& destination) {
   const int ec = source.element_count;
   const int cc = source.cell_count;
   std::memcpy(destination.elements + 1, source.elements + 1, sizeof(int) * ec);
@@ -103,14 +107,15 @@ void CopyColumnPartition(const ColumnPartition& source,
   destination.cell_count = cc;
 }
 
+}  // namespace
+
+void CopyColumnPartition(const ColumnPartition& source,
+                         ColumnPartition& destination) {
+  CopyUsedPartition(source, destination);
+}
+
 void CopyRowPartition(const RowPartition& source, RowPartition& destination) {
-  const int ec = source.element_count;
-  const int cc = source.cell_count;
-  std::memcpy(destination.elements + 1, source.elements + 1, sizeof(int) * ec);
-  std::memcpy(destination.cell_start + 1, source.cell_start + 1, sizeof(int) * cc);
-  std::memcpy(destination.cell_size + 1, source.cell_size + 1, sizeof(int) * cc);
-  destination.element_count = ec;
-  destination.cell_count = cc;
+  CopyUsedPartition(source, destination);
 }
 
 void ColumnCellIndex(CanonState& s, const ColumnPartition& p) {
