@@ -8,6 +8,7 @@
 # KEEP=dir keeps the M, S, R and Mas files of the last run of each length in
 # dir/d4_<input length>/ (for byte comparisons between two builds).
 set -e
+. "$(dirname "$0")/timing_common.sh"
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
 LENGTHS=${*:-20 24 28}
@@ -43,10 +44,8 @@ for L in $LENGTHS; do
     (cd "$DIR/run" && cp $(ls | grep -v -e '^in$' -e '^stdout.txt$' -e '^rr') "$KEEP/d4_$L/")
   fi
   if [ "$RUNS" -gt 1 ]; then
-    echo "$WALLS" | tr ' ' '\n' | grep . | sort -n | awk -v l="$L" -v n="$RUNS" '
-      { w[NR] = $1 }
-      END { m = (n % 2) ? w[(n + 1) / 2] : (w[n / 2] + w[n / 2 + 1]) / 2
-            printf "length %d -> %d: median wall %.3f s over %d runs (min %.3f, max %.3f)\n", l, l + 4, m, n, w[1], w[n] }'
+    echo "$WALLS" | median_spread | awk -v l="$L" -v n="$RUNS" '
+      { printf "length %d -> %d: median wall %.3f s over %d runs (min %.3f, max %.3f)\n", l, l + 4, $1, n, $2, $3 }'
   fi
   rm -rf "$DIR"
 done

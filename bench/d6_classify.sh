@@ -7,6 +7,7 @@
 # KEEP=dir keeps the M, S, R and Mas files of the last run of each target in
 # dir/d6_<length>/ (for byte comparisons between two builds).
 set -e
+. "$(dirname "$0")/timing_common.sh"
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
 TARGETS=${*:-14 15 16}
@@ -42,9 +43,7 @@ for T in $TARGETS; do
     rm -rf "$DIR"
   done
   if [ "$RUNS" -gt 1 ]; then
-    echo "$WALLS" | tr ' ' '\n' | grep . | sort -n | awk -v t="$T" -v n="$RUNS" '
-      { w[NR] = $1 }
-      END { m = (n % 2) ? w[(n + 1) / 2] : (w[n / 2] + w[n / 2 + 1]) / 2
-            printf "length %d: median wall %.3f s over %d runs (min %.3f, max %.3f)\n", 2 * t, m, n, w[1], w[n] }'
+    echo "$WALLS" | median_spread | awk -v t="$T" -v n="$RUNS" '
+      { printf "length %d: median wall %.3f s over %d runs (min %.3f, max %.3f)\n", 2 * t, $1, n, $2, $3 }'
   fi
 done

@@ -12,6 +12,7 @@
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/mpi_common.sh"
+. "$HERE/timing_common.sh"
 RANKS=$1
 shift
 RUNS=${RUNS:-1}
@@ -45,7 +46,7 @@ for B in "$@"; do
   [ -z "$REFERENCE" ] && REFERENCE=$RECORDS
   [ "$RECORDS" = "$REFERENCE" ] || { echo "$B: the codes differ from those of $FIRST" >&2; exit 1; }
   PARTS=$(grep -c -e '-> sent a part of arr:' "$DIR/cpu0_my_console.txt" || true)
-  MEDIAN=$(echo "$TIMES" | tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }')
+  MEDIAN=$(echo "$TIMES" | median)
   printf '%s: median %.1f s of %d run(s) (%s), %s parts handed out, mass formula closes\n' \
     "$B" "$MEDIAN" "$RUNS" "$(echo $TIMES)" "$PARTS"
 done

@@ -23,10 +23,7 @@ WORK=$(mktemp -d /tmp/sdcodes_compare_XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 STATUS=0
 
-median() {
-  tr ' ' '\n' | grep . | sort -n | awk '{ w[NR] = $1 }
-    END { print (NR % 2) ? w[(NR + 1) / 2] : (w[NR / 2] + w[NR / 2 + 1]) / 2 }'
-}
+. "$(dirname "$0")/timing_common.sh"
 
 # timed DIR COMMAND...: runs COMMAND in DIR pinned to CORE, prints the wall
 # time in seconds.
