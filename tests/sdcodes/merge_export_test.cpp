@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <map>
 #include <random>
+// GCC 12 reports a false -Wmaybe-uninitialized inside libstdc++'s regex
+// automaton when the sanitizers are on; the warning is about the library's
+// own moved-from std::function, not about this test.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include <unistd.h>
 
