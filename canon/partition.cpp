@@ -48,6 +48,12 @@ constexpr std::uint64_t kRowSplitModulus = 11;
 constexpr std::uint32_t kColumnSplitFactor = 5;
 constexpr std::uint64_t kColumnSplitModulus = 33;
 
+// The row cells whose split hash terms 3 * z * start (z, start <= m) never
+// wrap in 32 bits.
+constexpr int kUnwrappedRows = 26000;
+static_assert(std::uint64_t{kRowSplitFactor} * kUnwrappedRows * kUnwrappedRows <
+              (std::uint64_t{1} << 31));
+
 // One step of the split hash: the product factor * z * start is formed in
 // 32-bit two's-complement arithmetic, sign-extended to 64 bits and added
 // modulo 2^64 before the remainder is taken.  (For very large cells the
@@ -305,9 +311,12 @@ inline void NoteRowCell(CanonState& s, const std::int32_t* el, int from,
 //
 // Only cells whose rows disagree somewhere in cmask are read.  The hash
 // terms 3 * m of the cells that stay whole are non-negative and far below
-// 2^31 (m <= kRowCapacity), so they are summed and added in one step before
-// the next cell that splits (whose terms may wrap and are added one by one);
-// a splitter on which the rows of every cell agree is one such step.
+// 2^31 (m <= kRowCapacity), and so are the terms 3 * z * start of the pieces
+// of a cell of at most kUnwrappedRows rows (z, start <= m): a run of such
+// steps (h + t) mod 11 is one step (h + sum of the t) mod 11, so they are
+// summed and added at the end or before the next term that may wrap (the
+// pieces of larger cells, added one by one).  A splitter on which the rows of
+// every cell agree is one such step.
 // When cmask is one coordinate the counts are 0 and 1: the split is a stable
 // two-way partition by one bit test.
 void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
@@ -330,11 +339,23 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   std::int32_t* counts = s.split_counts;
   std::int32_t* scratch = s.split_elements;
   std::uint64_t h = s.refinement_hash;
-  std::uint64_t whole = 0;  // sum of the sizes of cells that stayed whole
-  auto add_whole = [&] {
-    if (whole != 0) {
-      h = (h + kRowSplitFactor * whole) % kRowSplitModulus;
-      whole = 0;
+  // Sum of z * start of the terms that do not wrap, not yet added to h.
+  std::uint64_t pending = 0;
+  auto add_pending = [&] {
+    if (pending != 0) {
+      h = (h + kRowSplitFactor * pending) % kRowSplitModulus;
+      pending = 0;
+    }
+  };
+  // One hash term of a piece of z rows at relative start rel of a cell of m
+  // rows.
+  auto add_piece = [&](int m, int z, int rel) {
+    if (m <= kUnwrappedRows) {
+      pending += static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(rel);
+    } else {
+      add_pending();
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(z),
+                   static_cast<std::uint32_t>(rel), kRowSplitModulus);
     }
   };
   const bool one_coordinate = (cmask & (cmask - 1)) == 0;
@@ -348,7 +369,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     const int m = len[st];
     const Word cell_differ = cell_or[st] ^ cell_and[st];
     if ((cell_differ & cmask) == 0) {
-      whole += static_cast<std::uint64_t>(m);
+      pending += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
       differ |= cell_differ;
       total += m;
@@ -362,9 +383,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
         el[st] = el[st + 1];
         el[st + 1] = e;
       }
-      add_whole();
-      h = HashStep(h, kRowSplitFactor, 1, 1, kRowSplitModulus);
-      h = HashStep(h, kRowSplitFactor, 1, 2, kRowSplitModulus);
+      pending += 1 * 1 + 1 * 2;
       len[st] = 1;
       len[st + 1] = 1;
       ++live;
@@ -390,11 +409,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       }
       // The pieces are small (a few rows): a plain loop beats a memcpy call.
       for (int i = 0; i < ones; ++i) el[st + zeros + i] = scratch[i];
-      add_whole();
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(zeros), 1,
-                   kRowSplitModulus);
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(ones),
-                   static_cast<std::uint32_t>(zeros + 1), kRowSplitModulus);
+      add_piece(m, zeros, 1);
+      add_piece(m, ones, zeros + 1);
       const int second = st + zeros;
       len[st] = zeros;
       len[second] = ones;
@@ -424,13 +440,12 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       hi = std::max(hi, x);
     }
     if (lo == hi) {
-      whole += static_cast<std::uint64_t>(m);
+      pending += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
       differ |= cell_differ;
       total += m;
       continue;
     }
-    add_whole();
     int place[65];
     for (int x = lo; x <= hi; ++x) place[x] = 0;
     for (int i = 0; i < m; ++i) ++place[counts[i]];
@@ -438,8 +453,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     for (int x = lo; x <= hi; ++x) {
       const int z = place[x];
       if (z == 0) continue;
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(z),
-                   static_cast<std::uint32_t>(rel), kRowSplitModulus);
+      add_piece(m, z, rel);
       const int piece = st + rel - 1;
       len[piece] = z;
       if (z > 1) kept[kept_count++] = piece;
@@ -458,7 +472,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     }
     s.rows_changed = true;
   }
-  add_whole();
+  add_pending();
   s.refinement_hash = h;
   s.row_cells_live = live;
   std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
@@ -554,11 +568,11 @@ void FindWideCells(const ColumnPartition& p, const Word* mask, WideCells& w) {
 // that, without writing anything: a column cell outside every row of the
 // row cell (outside the OR of their masks) or inside every row (inside the
 // AND) has one count throughout, and only for the others the column counts
-// are formed.  The column hash never wraps (5 * 43 * 43 < 2^31), so when
-// nothing splits its steps (h + 5 * size) mod 33 over the cells of two or
-// more coordinates are one addition of 5 * (their total size).
+// are formed.  When nothing splits, the hash terms 5 * size * 1 of the cells
+// of two or more coordinates add up to 5 * (their total size); pending
+// collects the sums z * start of the column step (see ColumnStep).
 bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
-                          const WideCells& w) {
+                          const WideCells& w, std::uint64_t& pending) {
   const Word* bits = s.incidence_bits;
   if (m == 1) {
     const Word row = bits[r.elements[st]];
@@ -630,8 +644,7 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
       }
     }
   }
-  s.refinement_hash =
-      (s.refinement_hash + kColumnSplitFactor * w.size) % kColumnSplitModulus;
+  pending += w.size;
   return true;
 }
 
@@ -639,18 +652,19 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
 // words of the row cell (rows st .. st + m - 1 of r) that contain each
 // coordinate.  mask[c] is the coordinate mask of column cell c and is kept
 // up to date, and so is wide.  A column partition has at most 43 elements,
-// so its cell arrays are rebuilt in a small local copy.
+// so its cell arrays are rebuilt in a small local copy.  The hash terms are
+// summed in pending (see ColumnStep).
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
-                      int st, int m, Word* mask, WideCells& wide) {
+                      int st, int m, Word* mask, WideCells& wide,
+                      std::uint64_t& pending) {
   const int cc = p.cell_count;
   if (cc == p.element_count) return;
-  if (ColumnCellsStayWhole(s, r, st, m, wide)) return;
+  if (ColumnCellsStayWhole(s, r, st, m, wide, pending)) return;
   const Word* bits = s.incidence_bits;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
   Word new_mask[kColumns + 2];
   int new_cc = 0;
-  std::uint64_t h = s.refinement_hash;
   auto keep = [&](int c) {
     ++new_cc;
     new_start[new_cc] = p.cell_start[c];
@@ -670,8 +684,7 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       }
       const Word in = row & mask[c];
       if (in == 0 || in == mask[c]) {
-        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
-                     kColumnSplitModulus);
+        pending += static_cast<std::uint64_t>(cm);
         keep(c);
         continue;
       }
@@ -688,10 +701,8 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
         else
           el[a++] = old[i];
       }
-      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(zeros), 1,
-                   kColumnSplitModulus);
-      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(ones),
-                   static_cast<std::uint32_t>(zeros + 1), kColumnSplitModulus);
+      pending += static_cast<std::uint64_t>(zeros) +
+                 static_cast<std::uint64_t>(ones) * static_cast<std::uint64_t>(zeros + 1);
       ++new_cc;
       new_start[new_cc] = cst;
       new_size[new_cc] = zeros;
@@ -740,8 +751,7 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
         uniform = (bitsof == 0 || bitsof == cell);
       }
       if (uniform) {
-        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
-                     kColumnSplitModulus);
+        pending += static_cast<std::uint64_t>(cm);
         keep(c);
         continue;
       }
@@ -773,8 +783,8 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
           piece |= Word{1} << el[i + z];
           ++z;
         }
-        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(z),
-                     static_cast<std::uint32_t>(i + 1), kColumnSplitModulus);
+        pending +=
+            static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
         ++new_cc;
         new_start[new_cc] = cst + i;
         new_size[new_cc] = z;
@@ -783,7 +793,6 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       }
     }
   }
-  s.refinement_hash = h;
   if (new_cc != cc) {
     std::memcpy(p.cell_start + 1, new_start + 1, sizeof(int) * new_cc);
     std::memcpy(p.cell_size + 1, new_size + 1, sizeof(int) * new_cc);
@@ -803,6 +812,9 @@ void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
 // equally large ones) become the splitters of the next row step.
 // active_row_cells holds start positions, their sizes are in
 // row_cell_length.
+// The column hash never wraps: every term 5 * z * start is at most
+// 5 * 43 * 43 < 2^31, so the steps (h + 5 * z * start) mod 33 of the whole
+// step are one step (h + 5 * sum of z * start) mod 33.
 void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   s.active_column_count = 0;
   const int old_cc = p.cell_count;
@@ -813,11 +825,14 @@ void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   ColumnCellMasks(p, mask);
   WideCells wide;
   FindWideCells(p, mask, wide);
+  std::uint64_t pending = 0;
   for (int a = 0; a < s.active_row_count; ++a) {
     if (p.cell_count == p.element_count) break;  // discrete
     const int st = s.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide);
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide, pending);
   }
+  s.refinement_hash =
+      (s.refinement_hash + kColumnSplitFactor * pending) % kColumnSplitModulus;
   const int new_cc = p.cell_count;
   if (first) {
     s.first_round = false;
