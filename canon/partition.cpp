@@ -564,6 +564,56 @@ void FindWideCells(const ColumnPartition& p, const Word* mask, WideCells& w) {
   }
 }
 
+// The number of rows of rows[0 .. m - 1] containing each column of columns,
+// by a vertical (bit-sliced) counter: plane b holds bit b of every column's
+// count, and adding a row ripples carries upwards.  No count exceeds m, so
+// the planes of m's bits suffice; their number is returned.
+inline constexpr int kCountPlanes = 20;  // counts up to kRowCapacity < 2^20
+static_assert(kRowCapacity < (1 << kCountPlanes));
+
+// With a fixed number of planes the ripple is U steps without branches: the
+// carry out of a plane is known to be 0 only at run time, and a loop that
+// stops there mispredicts on every row whose carry runs further than the
+// last one's.
+template <int U>
+inline void CountColumnsFixed(const Word* bits, const std::int32_t* rows,
+                              int m, Word columns, Word* planes) {
+  Word p[U] = {};
+  for (int i = 0; i < m; ++i) {
+    Word carry = bits[rows[i]] & columns;
+    for (int b = 0; b < U; ++b) {
+      const Word next = p[b] & carry;
+      p[b] ^= carry;
+      carry = next;
+    }
+  }
+  for (int b = 0; b < U; ++b) planes[b] = p[b];
+}
+
+inline int CountColumns(const Word* bits, const std::int32_t* rows, int m,
+                        Word columns, Word* planes) {
+  const int used = 32 - __builtin_clz(static_cast<unsigned>(m));
+  switch (used) {
+    case 1:
+    case 2:
+    case 3: CountColumnsFixed<3>(bits, rows, m, columns, planes); return 3;
+    case 4: CountColumnsFixed<4>(bits, rows, m, columns, planes); return 4;
+    case 5: CountColumnsFixed<5>(bits, rows, m, columns, planes); return 5;
+    case 6: CountColumnsFixed<6>(bits, rows, m, columns, planes); return 6;
+    default: break;
+  }
+  for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
+  for (int i = 0; i < m; ++i) {
+    Word carry = bits[rows[i]] & columns;
+    for (Word* plane = planes; carry != 0; ++plane) {
+      const Word next = *plane & carry;
+      *plane ^= carry;
+      carry = next;
+    }
+  }
+  return used;
+}
+
 // Most row cells split no column cell at all, so a first pass only decides
 // that, without writing anything: a column cell outside every row of the
 // row cell (outside the OR of their masks) or inside every row (inside the
@@ -606,35 +656,8 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
       counted |= cell;
     }
     if (counted_count != 0) {
-      // Column sums with a vertical (bit-sliced) counter: plane b holds bit
-      // b of every column's count, and adding a row ripples carries upwards.
-      // No count exceeds m, so the planes of m's bits suffice.
-      const int used = 32 - __builtin_clz(static_cast<unsigned>(m));
-      Word planes[24];
-      if (used <= 3) {
-        // At most 7 rows: three planes held in registers, no branches.
-        Word p0 = 0, p1 = 0, p2 = 0;
-        for (int i = 0; i < m; ++i) {
-          const Word row = bits[r.elements[st + i]] & counted;
-          const Word c1 = p0 & row;
-          p0 ^= row;
-          p2 ^= p1 & c1;
-          p1 ^= c1;
-        }
-        planes[0] = p0;
-        planes[1] = p1;
-        planes[2] = p2;
-      } else {
-        for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
-        for (int i = 0; i < m; ++i) {
-          Word carry = bits[r.elements[st + i]] & counted;
-          for (Word* plane = planes; carry != 0; ++plane) {
-            const Word next = *plane & carry;
-            *plane ^= carry;
-            carry = next;
-          }
-        }
-      }
+      Word planes[kCountPlanes];
+      const int used = CountColumns(bits, r.elements + st, m, counted, planes);
       for (int k = 0; k < counted_count; ++k) {
         const Word cell = counted_cells[k];
         for (int plane = 0; plane < used; ++plane) {
