@@ -600,6 +600,9 @@ inline int CountColumns(const Word* bits, const std::int32_t* rows, int m,
     case 4: CountColumnsFixed<4>(bits, rows, m, columns, planes); return 4;
     case 5: CountColumnsFixed<5>(bits, rows, m, columns, planes); return 5;
     case 6: CountColumnsFixed<6>(bits, rows, m, columns, planes); return 6;
+    case 7: CountColumnsFixed<7>(bits, rows, m, columns, planes); return 7;
+    case 8: CountColumnsFixed<8>(bits, rows, m, columns, planes); return 8;
+    case 9: CountColumnsFixed<9>(bits, rows, m, columns, planes); return 9;
     default: break;
   }
   for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
@@ -736,29 +739,11 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       new_mask[new_cc] = in;
     }
   } else {
-    Word active = 0;
-    for (int c = 1; c <= cc; ++c)
-      if (p.cell_size[c] > 1) active |= mask[c];
-    // Column sums with a vertical (bit-sliced) counter: plane i holds bit i
-    // of every column's count, and adding a row ripples carries upwards.  A
-    // cell whose columns agree on every plane does not split; only the
-    // counts of the cells that do are read out.
-    Word planes[24];  // planes[0 .. used - 1] are in use
-    int used = 0;
-    for (int i = 0; i < m; ++i) {
-      Word carry = bits[r.elements[st + i]] & active;
-      int plane = 0;
-      while (carry) {
-        if (plane == used) {
-          planes[used++] = carry;
-          break;
-        }
-        const Word next = planes[plane] & carry;
-        planes[plane] ^= carry;
-        carry = next;
-        ++plane;
-      }
-    }
+    // The column counts of the cells of two or more coordinates (see
+    // CountColumns).  A cell whose columns agree on every plane does not
+    // split; only the counts of the cells that do are read out.
+    Word planes[kCountPlanes];
+    const int used = CountColumns(bits, r.elements + st, m, wide.all, planes);
     int counts[kColumns + 2];
     for (int c = 1; c <= cc; ++c) {
       const int cst = p.cell_start[c];
