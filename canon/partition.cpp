@@ -235,6 +235,25 @@ bool IsWorkingRows(const CanonState& s, const RowPartition& r) {
                      sizeof(int) * r.element_count) == 0;
 }
 
+inline void MarkCellStart(Word* starts, int pos) {
+  starts[pos >> 6] |= Word{1} << (pos & 63);
+}
+
+// Writes the start positions of the cells of the working form, in order, to
+// list (they are the set bits of row_cell_starts: no walk from cell to cell
+// through row_cell_length, whose every step waits for the load before);
+// returns their number.
+inline int ListCellStarts(const CanonState& s, int element_count,
+                          std::int32_t* list) {
+  const Word* starts = s.row_cell_starts;
+  int k = 0;
+  const int words = element_count / 64 + 1;
+  for (int w = 0; w < words; ++w)
+    for (Word b = starts[w]; b != 0; b &= b - 1)
+      list[k++] = 64 * w + __builtin_ctzll(b);
+  return k;
+}
+
 void OpenRows(CanonState& s, const RowPartition& r) {
   const int cc = r.cell_count;
   s.row_cells_live = cc;
@@ -249,10 +268,13 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   int k = 0;
   Word differ = 0;
   int total = 0;
+  Word* starts = s.row_cell_starts;
+  std::memset(starts, 0, sizeof(Word) * (r.element_count / 64 + 1));
   for (int c = 1; c <= cc; ++c) {
     const int st = r.cell_start[c];
     const int m = r.cell_size[c];
     len[st] = m;
+    MarkCellStart(starts, st);
     if (m > 1) {
       open[k++] = st;
       Word any = 0, all = ~Word{0};
@@ -275,13 +297,17 @@ void OpenRows(CanonState& s, const RowPartition& r) {
 
 void CloseRows(CanonState& s, RowPartition& r) {
   if (!s.rows_changed) return;
-  const int ec = r.element_count;
   const std::int32_t* len = s.row_cell_length;
+  const Word* starts = s.row_cell_starts;
+  const int words = r.element_count / 64 + 1;
   int c = 0;
-  for (int pos = 1; pos <= ec; pos += len[pos]) {
-    ++c;
-    r.cell_start[c] = pos;
-    r.cell_size[c] = len[pos];
+  for (int w = 0; w < words; ++w) {
+    for (Word b = starts[w]; b != 0; b &= b - 1) {
+      const int pos = 64 * w + __builtin_ctzll(b);
+      ++c;
+      r.cell_start[c] = pos;
+      r.cell_size[c] = len[pos];
+    }
   }
   r.cell_count = c;
   s.rows_changed = false;
@@ -386,6 +412,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       pending += 1 * 1 + 1 * 2;
       len[st] = 1;
       len[st + 1] = 1;
+      MarkCellStart(s.row_cell_starts, st + 1);
       ++live;
       s.rows_changed = true;
       continue;
@@ -414,6 +441,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       const int second = st + zeros;
       len[st] = zeros;
       len[second] = ones;
+      MarkCellStart(s.row_cell_starts, second);
       if (zeros > 1) {
         kept[kept_count++] = st;
         s.row_cell_or[st] = or0;
@@ -456,6 +484,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       add_piece(m, z, rel);
       const int piece = st + rel - 1;
       len[piece] = z;
+      MarkCellStart(s.row_cell_starts, piece);
       if (z > 1) kept[kept_count++] = piece;
       place[x] = piece;
       rel += z;
@@ -499,10 +528,7 @@ void RowStep(CanonState& s, RowPartition& r, const ColumnPartition& p) {
   const std::int32_t* len = s.row_cell_length;
   if (first) {
     s.first_round = false;
-    const int ec = r.element_count;
-    int k = 0;
-    for (int pos = 1; pos <= ec; pos += len[pos]) s.active_row_cells[k++] = pos;
-    s.active_row_count = k;
+    s.active_row_count = ListCellStarts(s, r.element_count, s.active_row_cells);
     return;
   }
   if (s.row_cells_live == old_live) return;
