@@ -106,6 +106,10 @@ struct CanonState {
   std::int32_t old_open_sizes[kRowCapacity + 1];
   std::int32_t row_cells_live;
   bool rows_changed;
+  // Bit p (word p / 64, bit p % 64) is set for every start position p of a
+  // cell of the working form: the cells in order without walking through
+  // row_cell_length.
+  Word row_cell_starts[kRowCapacity / 64 + 2];
   // For every open cell, at its start position: the OR and the AND of its
   // rows' masks.  Rows that agree on a splitter's coordinates have equal
   // counts in it, so a cell with ((or ^ and) & splitter) == 0 cannot split

@@ -48,6 +48,12 @@ constexpr std::uint64_t kRowSplitModulus = 11;
 constexpr std::uint32_t kColumnSplitFactor = 5;
 constexpr std::uint64_t kColumnSplitModulus = 33;
 
+// The row cells whose split hash terms 3 * z * start (z, start <= m) never
+// wrap in 32 bits.
+constexpr int kUnwrappedRows = 26000;
+static_assert(std::uint64_t{kRowSplitFactor} * kUnwrappedRows * kUnwrappedRows <
+              (std::uint64_t{1} << 31));
+
 // One step of the split hash: the product factor * z * start is formed in
 // 32-bit two's-complement arithmetic, sign-extended to 64 bits and added
 // modulo 2^64 before the remainder is taken.  (For very large cells the
@@ -229,6 +235,25 @@ bool IsWorkingRows(const CanonState& s, const RowPartition& r) {
                      sizeof(int) * r.element_count) == 0;
 }
 
+inline void MarkCellStart(Word* starts, int pos) {
+  starts[pos >> 6] |= Word{1} << (pos & 63);
+}
+
+// Writes the start positions of the cells of the working form, in order, to
+// list (they are the set bits of row_cell_starts: no walk from cell to cell
+// through row_cell_length, whose every step waits for the load before);
+// returns their number.
+inline int ListCellStarts(const CanonState& s, int element_count,
+                          std::int32_t* list) {
+  const Word* starts = s.row_cell_starts;
+  int k = 0;
+  const int words = element_count / 64 + 1;
+  for (int w = 0; w < words; ++w)
+    for (Word b = starts[w]; b != 0; b &= b - 1)
+      list[k++] = 64 * w + __builtin_ctzll(b);
+  return k;
+}
+
 void OpenRows(CanonState& s, const RowPartition& r) {
   const int cc = r.cell_count;
   s.row_cells_live = cc;
@@ -243,10 +268,13 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   int k = 0;
   Word differ = 0;
   int total = 0;
+  Word* starts = s.row_cell_starts;
+  std::memset(starts, 0, sizeof(Word) * (r.element_count / 64 + 1));
   for (int c = 1; c <= cc; ++c) {
     const int st = r.cell_start[c];
     const int m = r.cell_size[c];
     len[st] = m;
+    MarkCellStart(starts, st);
     if (m > 1) {
       open[k++] = st;
       Word any = 0, all = ~Word{0};
@@ -269,13 +297,17 @@ void OpenRows(CanonState& s, const RowPartition& r) {
 
 void CloseRows(CanonState& s, RowPartition& r) {
   if (!s.rows_changed) return;
-  const int ec = r.element_count;
   const std::int32_t* len = s.row_cell_length;
+  const Word* starts = s.row_cell_starts;
+  const int words = r.element_count / 64 + 1;
   int c = 0;
-  for (int pos = 1; pos <= ec; pos += len[pos]) {
-    ++c;
-    r.cell_start[c] = pos;
-    r.cell_size[c] = len[pos];
+  for (int w = 0; w < words; ++w) {
+    for (Word b = starts[w]; b != 0; b &= b - 1) {
+      const int pos = 64 * w + __builtin_ctzll(b);
+      ++c;
+      r.cell_start[c] = pos;
+      r.cell_size[c] = len[pos];
+    }
   }
   r.cell_count = c;
   s.rows_changed = false;
@@ -305,9 +337,12 @@ inline void NoteRowCell(CanonState& s, const std::int32_t* el, int from,
 //
 // Only cells whose rows disagree somewhere in cmask are read.  The hash
 // terms 3 * m of the cells that stay whole are non-negative and far below
-// 2^31 (m <= kRowCapacity), so they are summed and added in one step before
-// the next cell that splits (whose terms may wrap and are added one by one);
-// a splitter on which the rows of every cell agree is one such step.
+// 2^31 (m <= kRowCapacity), and so are the terms 3 * z * start of the pieces
+// of a cell of at most kUnwrappedRows rows (z, start <= m): a run of such
+// steps (h + t) mod 11 is one step (h + sum of the t) mod 11, so they are
+// summed and added at the end or before the next term that may wrap (the
+// pieces of larger cells, added one by one).  A splitter on which the rows of
+// every cell agree is one such step.
 // When cmask is one coordinate the counts are 0 and 1: the split is a stable
 // two-way partition by one bit test.
 void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
@@ -330,11 +365,23 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   std::int32_t* counts = s.split_counts;
   std::int32_t* scratch = s.split_elements;
   std::uint64_t h = s.refinement_hash;
-  std::uint64_t whole = 0;  // sum of the sizes of cells that stayed whole
-  auto add_whole = [&] {
-    if (whole != 0) {
-      h = (h + kRowSplitFactor * whole) % kRowSplitModulus;
-      whole = 0;
+  // Sum of z * start of the terms that do not wrap, not yet added to h.
+  std::uint64_t pending = 0;
+  auto add_pending = [&] {
+    if (pending != 0) {
+      h = (h + kRowSplitFactor * pending) % kRowSplitModulus;
+      pending = 0;
+    }
+  };
+  // One hash term of a piece of z rows at relative start rel of a cell of m
+  // rows.
+  auto add_piece = [&](int m, int z, int rel) {
+    if (m <= kUnwrappedRows) {
+      pending += static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(rel);
+    } else {
+      add_pending();
+      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(z),
+                   static_cast<std::uint32_t>(rel), kRowSplitModulus);
     }
   };
   const bool one_coordinate = (cmask & (cmask - 1)) == 0;
@@ -348,7 +395,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     const int m = len[st];
     const Word cell_differ = cell_or[st] ^ cell_and[st];
     if ((cell_differ & cmask) == 0) {
-      whole += static_cast<std::uint64_t>(m);
+      pending += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
       differ |= cell_differ;
       total += m;
@@ -362,11 +409,10 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
         el[st] = el[st + 1];
         el[st + 1] = e;
       }
-      add_whole();
-      h = HashStep(h, kRowSplitFactor, 1, 1, kRowSplitModulus);
-      h = HashStep(h, kRowSplitFactor, 1, 2, kRowSplitModulus);
+      pending += 1 * 1 + 1 * 2;
       len[st] = 1;
       len[st + 1] = 1;
+      MarkCellStart(s.row_cell_starts, st + 1);
       ++live;
       s.rows_changed = true;
       continue;
@@ -390,14 +436,12 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       }
       // The pieces are small (a few rows): a plain loop beats a memcpy call.
       for (int i = 0; i < ones; ++i) el[st + zeros + i] = scratch[i];
-      add_whole();
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(zeros), 1,
-                   kRowSplitModulus);
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(ones),
-                   static_cast<std::uint32_t>(zeros + 1), kRowSplitModulus);
+      add_piece(m, zeros, 1);
+      add_piece(m, ones, zeros + 1);
       const int second = st + zeros;
       len[st] = zeros;
       len[second] = ones;
+      MarkCellStart(s.row_cell_starts, second);
       if (zeros > 1) {
         kept[kept_count++] = st;
         s.row_cell_or[st] = or0;
@@ -424,13 +468,12 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       hi = std::max(hi, x);
     }
     if (lo == hi) {
-      whole += static_cast<std::uint64_t>(m);
+      pending += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
       differ |= cell_differ;
       total += m;
       continue;
     }
-    add_whole();
     int place[65];
     for (int x = lo; x <= hi; ++x) place[x] = 0;
     for (int i = 0; i < m; ++i) ++place[counts[i]];
@@ -438,10 +481,10 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     for (int x = lo; x <= hi; ++x) {
       const int z = place[x];
       if (z == 0) continue;
-      h = HashStep(h, kRowSplitFactor, static_cast<std::uint32_t>(z),
-                   static_cast<std::uint32_t>(rel), kRowSplitModulus);
+      add_piece(m, z, rel);
       const int piece = st + rel - 1;
       len[piece] = z;
+      MarkCellStart(s.row_cell_starts, piece);
       if (z > 1) kept[kept_count++] = piece;
       place[x] = piece;
       rel += z;
@@ -458,7 +501,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     }
     s.rows_changed = true;
   }
-  add_whole();
+  add_pending();
   s.refinement_hash = h;
   s.row_cells_live = live;
   std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
@@ -485,10 +528,7 @@ void RowStep(CanonState& s, RowPartition& r, const ColumnPartition& p) {
   const std::int32_t* len = s.row_cell_length;
   if (first) {
     s.first_round = false;
-    const int ec = r.element_count;
-    int k = 0;
-    for (int pos = 1; pos <= ec; pos += len[pos]) s.active_row_cells[k++] = pos;
-    s.active_row_count = k;
+    s.active_row_count = ListCellStarts(s, r.element_count, s.active_row_cells);
     return;
   }
   if (s.row_cells_live == old_live) return;
@@ -550,15 +590,68 @@ void FindWideCells(const ColumnPartition& p, const Word* mask, WideCells& w) {
   }
 }
 
+// The number of rows of rows[0 .. m - 1] containing each column of columns,
+// by a vertical (bit-sliced) counter: plane b holds bit b of every column's
+// count, and adding a row ripples carries upwards.  No count exceeds m, so
+// the planes of m's bits suffice; their number is returned.
+inline constexpr int kCountPlanes = 20;  // counts up to kRowCapacity < 2^20
+static_assert(kRowCapacity < (1 << kCountPlanes));
+
+// With a fixed number of planes the ripple is U steps without branches: the
+// carry out of a plane is known to be 0 only at run time, and a loop that
+// stops there mispredicts on every row whose carry runs further than the
+// last one's.
+template <int U>
+inline void CountColumnsFixed(const Word* bits, const std::int32_t* rows,
+                              int m, Word columns, Word* planes) {
+  Word p[U] = {};
+  for (int i = 0; i < m; ++i) {
+    Word carry = bits[rows[i]] & columns;
+    for (int b = 0; b < U; ++b) {
+      const Word next = p[b] & carry;
+      p[b] ^= carry;
+      carry = next;
+    }
+  }
+  for (int b = 0; b < U; ++b) planes[b] = p[b];
+}
+
+inline int CountColumns(const Word* bits, const std::int32_t* rows, int m,
+                        Word columns, Word* planes) {
+  const int used = 32 - __builtin_clz(static_cast<unsigned>(m));
+  switch (used) {
+    case 1:
+    case 2:
+    case 3: CountColumnsFixed<3>(bits, rows, m, columns, planes); return 3;
+    case 4: CountColumnsFixed<4>(bits, rows, m, columns, planes); return 4;
+    case 5: CountColumnsFixed<5>(bits, rows, m, columns, planes); return 5;
+    case 6: CountColumnsFixed<6>(bits, rows, m, columns, planes); return 6;
+    case 7: CountColumnsFixed<7>(bits, rows, m, columns, planes); return 7;
+    case 8: CountColumnsFixed<8>(bits, rows, m, columns, planes); return 8;
+    case 9: CountColumnsFixed<9>(bits, rows, m, columns, planes); return 9;
+    default: break;
+  }
+  for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
+  for (int i = 0; i < m; ++i) {
+    Word carry = bits[rows[i]] & columns;
+    for (Word* plane = planes; carry != 0; ++plane) {
+      const Word next = *plane & carry;
+      *plane ^= carry;
+      carry = next;
+    }
+  }
+  return used;
+}
+
 // Most row cells split no column cell at all, so a first pass only decides
 // that, without writing anything: a column cell outside every row of the
 // row cell (outside the OR of their masks) or inside every row (inside the
 // AND) has one count throughout, and only for the others the column counts
-// are formed.  The column hash never wraps (5 * 43 * 43 < 2^31), so when
-// nothing splits its steps (h + 5 * size) mod 33 over the cells of two or
-// more coordinates are one addition of 5 * (their total size).
+// are formed.  When nothing splits, the hash terms 5 * size * 1 of the cells
+// of two or more coordinates add up to 5 * (their total size); pending
+// collects the sums z * start of the column step (see ColumnStep).
 bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
-                          const WideCells& w) {
+                          const WideCells& w, std::uint64_t& pending) {
   const Word* bits = s.incidence_bits;
   if (m == 1) {
     const Word row = bits[r.elements[st]];
@@ -592,35 +685,8 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
       counted |= cell;
     }
     if (counted_count != 0) {
-      // Column sums with a vertical (bit-sliced) counter: plane b holds bit
-      // b of every column's count, and adding a row ripples carries upwards.
-      // No count exceeds m, so the planes of m's bits suffice.
-      const int used = 32 - __builtin_clz(static_cast<unsigned>(m));
-      Word planes[24];
-      if (used <= 3) {
-        // At most 7 rows: three planes held in registers, no branches.
-        Word p0 = 0, p1 = 0, p2 = 0;
-        for (int i = 0; i < m; ++i) {
-          const Word row = bits[r.elements[st + i]] & counted;
-          const Word c1 = p0 & row;
-          p0 ^= row;
-          p2 ^= p1 & c1;
-          p1 ^= c1;
-        }
-        planes[0] = p0;
-        planes[1] = p1;
-        planes[2] = p2;
-      } else {
-        for (int plane = 0; plane < used; ++plane) planes[plane] = 0;
-        for (int i = 0; i < m; ++i) {
-          Word carry = bits[r.elements[st + i]] & counted;
-          for (Word* plane = planes; carry != 0; ++plane) {
-            const Word next = *plane & carry;
-            *plane ^= carry;
-            carry = next;
-          }
-        }
-      }
+      Word planes[kCountPlanes];
+      const int used = CountColumns(bits, r.elements + st, m, counted, planes);
       for (int k = 0; k < counted_count; ++k) {
         const Word cell = counted_cells[k];
         for (int plane = 0; plane < used; ++plane) {
@@ -630,8 +696,7 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
       }
     }
   }
-  s.refinement_hash =
-      (s.refinement_hash + kColumnSplitFactor * w.size) % kColumnSplitModulus;
+  pending += w.size;
   return true;
 }
 
@@ -639,18 +704,19 @@ bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
 // words of the row cell (rows st .. st + m - 1 of r) that contain each
 // coordinate.  mask[c] is the coordinate mask of column cell c and is kept
 // up to date, and so is wide.  A column partition has at most 43 elements,
-// so its cell arrays are rebuilt in a small local copy.
+// so its cell arrays are rebuilt in a small local copy.  The hash terms are
+// summed in pending (see ColumnStep).
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
-                      int st, int m, Word* mask, WideCells& wide) {
+                      int st, int m, Word* mask, WideCells& wide,
+                      std::uint64_t& pending) {
   const int cc = p.cell_count;
   if (cc == p.element_count) return;
-  if (ColumnCellsStayWhole(s, r, st, m, wide)) return;
+  if (ColumnCellsStayWhole(s, r, st, m, wide, pending)) return;
   const Word* bits = s.incidence_bits;
   std::int32_t new_start[kColumns + 2];
   std::int32_t new_size[kColumns + 2];
   Word new_mask[kColumns + 2];
   int new_cc = 0;
-  std::uint64_t h = s.refinement_hash;
   auto keep = [&](int c) {
     ++new_cc;
     new_start[new_cc] = p.cell_start[c];
@@ -670,8 +736,7 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       }
       const Word in = row & mask[c];
       if (in == 0 || in == mask[c]) {
-        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
-                     kColumnSplitModulus);
+        pending += static_cast<std::uint64_t>(cm);
         keep(c);
         continue;
       }
@@ -688,10 +753,8 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
         else
           el[a++] = old[i];
       }
-      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(zeros), 1,
-                   kColumnSplitModulus);
-      h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(ones),
-                   static_cast<std::uint32_t>(zeros + 1), kColumnSplitModulus);
+      pending += static_cast<std::uint64_t>(zeros) +
+                 static_cast<std::uint64_t>(ones) * static_cast<std::uint64_t>(zeros + 1);
       ++new_cc;
       new_start[new_cc] = cst;
       new_size[new_cc] = zeros;
@@ -702,29 +765,11 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       new_mask[new_cc] = in;
     }
   } else {
-    Word active = 0;
-    for (int c = 1; c <= cc; ++c)
-      if (p.cell_size[c] > 1) active |= mask[c];
-    // Column sums with a vertical (bit-sliced) counter: plane i holds bit i
-    // of every column's count, and adding a row ripples carries upwards.  A
-    // cell whose columns agree on every plane does not split; only the
-    // counts of the cells that do are read out.
-    Word planes[24];  // planes[0 .. used - 1] are in use
-    int used = 0;
-    for (int i = 0; i < m; ++i) {
-      Word carry = bits[r.elements[st + i]] & active;
-      int plane = 0;
-      while (carry) {
-        if (plane == used) {
-          planes[used++] = carry;
-          break;
-        }
-        const Word next = planes[plane] & carry;
-        planes[plane] ^= carry;
-        carry = next;
-        ++plane;
-      }
-    }
+    // The column counts of the cells of two or more coordinates (see
+    // CountColumns).  A cell whose columns agree on every plane does not
+    // split; only the counts of the cells that do are read out.
+    Word planes[kCountPlanes];
+    const int used = CountColumns(bits, r.elements + st, m, wide.all, planes);
     int counts[kColumns + 2];
     for (int c = 1; c <= cc; ++c) {
       const int cst = p.cell_start[c];
@@ -740,8 +785,7 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
         uniform = (bitsof == 0 || bitsof == cell);
       }
       if (uniform) {
-        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(cm), 1,
-                     kColumnSplitModulus);
+        pending += static_cast<std::uint64_t>(cm);
         keep(c);
         continue;
       }
@@ -773,8 +817,8 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
           piece |= Word{1} << el[i + z];
           ++z;
         }
-        h = HashStep(h, kColumnSplitFactor, static_cast<std::uint32_t>(z),
-                     static_cast<std::uint32_t>(i + 1), kColumnSplitModulus);
+        pending +=
+            static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
         ++new_cc;
         new_start[new_cc] = cst + i;
         new_size[new_cc] = z;
@@ -783,7 +827,6 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       }
     }
   }
-  s.refinement_hash = h;
   if (new_cc != cc) {
     std::memcpy(p.cell_start + 1, new_start + 1, sizeof(int) * new_cc);
     std::memcpy(p.cell_size + 1, new_size + 1, sizeof(int) * new_cc);
@@ -803,6 +846,9 @@ void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
 // equally large ones) become the splitters of the next row step.
 // active_row_cells holds start positions, their sizes are in
 // row_cell_length.
+// The column hash never wraps: every term 5 * z * start is at most
+// 5 * 43 * 43 < 2^31, so the steps (h + 5 * z * start) mod 33 of the whole
+// step are one step (h + 5 * sum of z * start) mod 33.
 void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   s.active_column_count = 0;
   const int old_cc = p.cell_count;
@@ -813,11 +859,14 @@ void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   ColumnCellMasks(p, mask);
   WideCells wide;
   FindWideCells(p, mask, wide);
+  std::uint64_t pending = 0;
   for (int a = 0; a < s.active_row_count; ++a) {
     if (p.cell_count == p.element_count) break;  // discrete
     const int st = s.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide);
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide, pending);
   }
+  s.refinement_hash =
+      (s.refinement_hash + kColumnSplitFactor * pending) % kColumnSplitModulus;
   const int new_cc = p.cell_count;
   if (first) {
     s.first_round = false;

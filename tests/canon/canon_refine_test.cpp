@@ -357,28 +357,77 @@ TEST(RefinementAgainstPlainSort, ColumnCountsDifferingInAnyBit) {
       }
 }
 
-// Two words, each 24000 times: a column splits the 48000 rows into halves
-// whose hash product 3 * 24000 * 24001 wraps in 32 bits.
+// Row cells of two words, each `pairs` times, that differ in coordinate 2
+// alone: its column splits every cell into halves with the hash term
+// 3 * pairs * (pairs + 1).  For 24000 pairs it
+// is just below 2^31, for 30000 it wraps in 32 bits and the sum of the sign-
+// extended product wraps in 64.  Terms that cannot wrap are summed and added
+// together; before a wrapping one that sum must have been added already:
+// cells of 13000 pairs in front of the wrapping cell make their sum large
+// enough that adding it late would wrap differently.
 TEST(RefinementAgainstPlainSort, WrappingHashProducts) {
   GeneratorState& s = State();
-  std::vector<std::uint64_t> words;
-  for (int t = 0; t < 24000; ++t) {
-    words.push_back(0b1100);
-    words.push_back(0b1010);
-  }
-  LoadWords(s, 4, words);
-  LoadIncidenceBits(s.canon, s.search.word_incidence);
-  Plain plain = PlainOf(s);
   RowPartition& r = s.canon.row_partition_stack[1];
   ColumnPartition& p = s.canon.column_partition_stack[1];
-  InitUnitPartitions(p, r, static_cast<int>(words.size()), 4);
-  Refine(s.canon, 0, r, p);
-  Cells row_cells{{}}, column_cells{{1, 2, 3, 4}};
-  for (int i = 1; i <= static_cast<int>(words.size()); ++i) row_cells[0].push_back(i);
-  plain.Refine(true, row_cells, column_cells, {});
-  EXPECT_EQ(CellsOf(r), row_cells);
-  EXPECT_EQ(CellsOf(p), column_cells);
-  EXPECT_EQ(s.canon.refinement_hash, plain.hash);
+  const std::vector<std::vector<int>> cases = {
+      {24000}, {2, 24000, 5}, {30000}, {5, 30000, 2}, {13000, 13000, 13000, 13000, 30000}};
+  for (const std::vector<int>& cells : cases) {
+    std::vector<std::uint64_t> words;
+    Cells row_cells;
+    for (const int pairs : cells) {
+      row_cells.emplace_back();
+      for (int t = 0; t < pairs; ++t) {
+        words.push_back(0b110);
+        words.push_back(0b100);
+        row_cells.back().push_back(static_cast<int>(words.size()) - 1);
+        row_cells.back().push_back(static_cast<int>(words.size()));
+      }
+    }
+    SCOPED_TRACE("rows " + std::to_string(words.size()));
+    LoadWords(s, 3, words);
+    LoadIncidenceBits(s.canon, s.search.word_incidence);
+    Plain plain = PlainOf(s);
+    Cells column_cells{{1, 2, 3}};
+    SetCells(r, row_cells);
+    SetCells(p, column_cells);
+    Refine(s.canon, 0, r, p);
+    plain.Refine(true, row_cells, column_cells, {});
+    EXPECT_EQ(CellsOf(r), row_cells);
+    EXPECT_EQ(CellsOf(p), column_cells);
+    EXPECT_EQ(s.canon.refinement_hash, plain.hash);
+  }
+}
+
+// Row cells of up to 1000 rows splitting a column cell of two coordinates
+// whose counts a and b = a + 2^k differ in bit k alone, for every bit k of
+// the row count: the counts are bit planes, as many as m has bits, and each
+// of them must be formed and compared (m = 2^j - 1 and 2^j sit on either
+// side of a change of their number).
+TEST(RefinementAgainstPlainSort, LargeRowCellCountsDifferingInOneBit) {
+  GeneratorState& s = State();
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  for (const int m : {8, 15, 16, 31, 32, 63, 64, 127, 128, 255, 256, 511, 512, 1000}) {
+    const int bits = 32 - __builtin_clz(static_cast<unsigned>(m));
+    for (int k = 0; k < bits; ++k) {
+      const int a = (m - (1 << k)) & ~(1 << k);
+      for (const int b : {a, a + (1 << k)}) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < m; ++i) rows.push_back(std::string(1, "01"[i < b]) + "01"[i < a]);
+        LoadWords(s, 2, canontest::Words(rows));
+        LoadIncidenceBits(s.canon, s.search.word_incidence);
+        InitUnitPartitions(p, r, m, 2);
+        s.canon.refinement_hash = 0;
+        s.canon.first_round = false;
+        s.canon.active_row_cells[0] = 1;
+        s.canon.active_row_count = 1;
+        RefineColumnsByRows(s.canon, p, r);
+        // Column 1 has count b and column 2 count a.
+        const Cells expected = a == b ? Cells{{1, 2}} : Cells{{2}, {1}};
+        ASSERT_EQ(CellsOf(p), expected) << "m " << m << ", counts " << a << " and " << b;
+      }
+    }
+  }
 }
 
 }  // namespace
