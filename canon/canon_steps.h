@@ -82,6 +82,9 @@ void GeneratorSupports(const CanonState& s, Word* support);
 void StabilizerOrbitReps(CanonState& s, const SearchPath& path);
 void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
                              const Word* support);
+// Keeps, in the candidate list of level d, the smallest candidate of every
+// orbit of the generators fixing the path prefix (s.stabilizer_rep is not
+// kept up to date by these two).
 void KeepOrbitReps(CanonState& s, const SearchPath& path, int level);
 void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
                        const Word* support);
