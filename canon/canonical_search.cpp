@@ -252,8 +252,25 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
   int k = depth;
   int g = depth;
   for (int i = 1; i <= depth; ++i) s.tried_count[i] = 1;
+  // The candidates of a node below g are cut down to the orbit
+  // representatives of the generators fixing its prefix, generators
+  // 1..filter_generators[k] (those found when the node was reached).  The
+  // first candidate, the smallest coordinate of the target cell, is the
+  // smallest element of its orbit (an automorphism fixing the prefix maps the
+  // target cell onto itself), so the cut does not change it; it is made only
+  // when the search comes back to the node for a second candidate, with the
+  // same generators.  Most nodes below g never see a second candidate: their
+  // first leaf is an automorphism and the search jumps back to g.
+  // 0: no cut pending.
+  std::int32_t filter_generators[kLevels];
+  for (int i = 0; i < kLevels; ++i) filter_generators[i] = 0;
 
   while (k != 0) {
+    if (filter_generators[k] != 0 && s.tried_count[k] > 0) {
+      path.depth = k - 1;
+      KeepOrbitRepsOf(s, path, k, s.generator_support, filter_generators[k] - 1);
+      filter_generators[k] = 0;
+    }
     // Next candidate at level k, in increasing coordinate order.
     int next = 0;
     if (s.tried_count[k] < s.target_counts[k]) {
@@ -288,6 +305,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
         return;
     }
     s.target_counts[k] = 0;
+    filter_generators[k] = 0;
     path[k] = 0;
     s.tried_count[k] = 0;
     CopyRowPartition(RowLevel(s, k - 1), RowLevel(s, k));
@@ -302,7 +320,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     ColumnPartition& here = ColumnLevel(s, k);
     if (!IsDiscrete(here)) {
       ListTargetCell(s, here, k);
-      if (k > g) KeepOrbitRepsWith(s, path, k, s.generator_support);
+      filter_generators[k] = k > g ? s.aut_generator_count + 1 : 0;
       continue;
     }
     k = ProcessLeaf(s, k, g, generator_limit);

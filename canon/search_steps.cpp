@@ -523,8 +523,11 @@ void GeneratorSupports(const CanonState& s, Word* support) {
 // all its elements carry: an edge costs two label reads, and joining two
 // orbits relabels the smaller one.  The smallest element of every orbit is
 // marked.
-void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
-                             const Word* support) {
+namespace {
+
+// StabilizerOrbitRepsWith over generators 1..count.
+void StabilizerOrbitRepsOf(CanonState& s, const SearchPath& path,
+                           const Word* support, int count) {
   // The orbit partition always holds every coordinate 1..n.
   const int n = s.orbit_partition.element_count;
   const int m = path.depth;
@@ -536,7 +539,6 @@ void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
     label[i] = i;
     orbit[i] = Word{1} << i;
   }
-  const int count = s.aut_generator_count;
   for (int g = 1; g <= count; ++g) {
     if (support[g] & fixed) continue;
     const std::int32_t* gen = s.aut_generators[g];
@@ -559,6 +561,13 @@ void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
   }
   for (int i = 1; i <= n; ++i)
     s.stabilizer_rep[i] = (__builtin_ctzll(orbit[label[i]]) == i) ? 1 : 0;
+}
+
+}  // namespace
+
+void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
+                             const Word* support) {
+  StabilizerOrbitRepsOf(s, path, support, s.aut_generator_count);
 }
 
 void StabilizerOrbitReps(CanonState& s, const SearchPath& path) {
@@ -587,7 +596,7 @@ namespace {
 // mapping the finite list into itself maps it onto itself, so checking the
 // images of the candidates suffices.
 bool KeepCandidateOrbitReps(CanonState& s, const SearchPath& path, int level,
-                            const Word* support) {
+                            const Word* support, int generators) {
   std::int32_t* list = s.target_lists[level];
   const int count = s.target_counts[level];
   const int n = s.orbit_partition.element_count;
@@ -605,7 +614,6 @@ bool KeepCandidateOrbitReps(CanonState& s, const SearchPath& path, int level,
     label[list[i]] = list[i];
     orbit[list[i]] = Word{1} << list[i];
   }
-  const int generators = s.aut_generator_count;
   for (int g = 1; g <= generators; ++g) {
     if (support[g] & fixed) continue;
     const std::int32_t* gen = s.aut_generators[g];
@@ -637,16 +645,21 @@ bool KeepCandidateOrbitReps(CanonState& s, const SearchPath& path, int level,
 
 }  // namespace
 
-void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
-                       const Word* support) {
-  if (KeepCandidateOrbitReps(s, path, level, support)) return;
-  StabilizerOrbitRepsWith(s, path, support);
+void KeepOrbitRepsOf(CanonState& s, const SearchPath& path, int level,
+                     const Word* support, int generator_count) {
+  if (KeepCandidateOrbitReps(s, path, level, support, generator_count)) return;
+  StabilizerOrbitRepsOf(s, path, support, generator_count);
   std::int32_t* list = s.target_lists[level];
   const int count = s.target_counts[level];
   int kept = 0;
   for (int i = 0; i < count; ++i)
     if (s.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
   s.target_counts[level] = kept;
+}
+
+void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
+                       const Word* support) {
+  KeepOrbitRepsOf(s, path, level, support, s.aut_generator_count);
 }
 
 void KeepOrbitReps(CanonState& s, const SearchPath& path, int level) {
