@@ -242,6 +242,13 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
   }
   s.first_path = path;
   s.best_path = path;
+  // A discrete root partition is the only leaf: no other leaf is compared
+  // with it, so the first leaf's copies and words are not needed, and the
+  // group is trivial.
+  if (depth == 0) {
+    StoreOrder(s);
+    return;
+  }
   CopyColumnPartition(ColumnLevel(s, depth + 1), s.first_leaf_columns);
   CopyRowPartition(RowLevel(s, depth + 1), s.first_leaf_rows);
   LeafWords(s, s.first_leaf_rows, s.first_leaf_columns, s.first_leaf_words);
