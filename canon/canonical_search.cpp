@@ -242,6 +242,13 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
   }
   s.first_path = path;
   s.best_path = path;
+  // A discrete root partition is the only leaf: no other leaf is compared
+  // with it, so the first leaf's copies and words are not needed, and the
+  // group is trivial.
+  if (depth == 0) {
+    StoreOrder(s);
+    return;
+  }
   CopyColumnPartition(ColumnLevel(s, depth + 1), s.first_leaf_columns);
   CopyRowPartition(RowLevel(s, depth + 1), s.first_leaf_rows);
   LeafWords(s, s.first_leaf_rows, s.first_leaf_columns, s.first_leaf_words);
@@ -252,8 +259,25 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
   int k = depth;
   int g = depth;
   for (int i = 1; i <= depth; ++i) s.tried_count[i] = 1;
+  // The candidates of a node below g are cut down to the orbit
+  // representatives of the generators fixing its prefix, generators
+  // 1..filter_generators[k] (those found when the node was reached).  The
+  // first candidate, the smallest coordinate of the target cell, is the
+  // smallest element of its orbit (an automorphism fixing the prefix maps the
+  // target cell onto itself), so the cut does not change it; it is made only
+  // when the search comes back to the node for a second candidate, with the
+  // same generators.  Most nodes below g never see a second candidate: their
+  // first leaf is an automorphism and the search jumps back to g.
+  // 0: no cut pending.
+  std::int32_t filter_generators[kLevels];
+  for (int i = 0; i < kLevels; ++i) filter_generators[i] = 0;
 
   while (k != 0) {
+    if (filter_generators[k] != 0 && s.tried_count[k] > 0) {
+      path.depth = k - 1;
+      KeepOrbitRepsOf(s, path, k, s.generator_support, filter_generators[k] - 1);
+      filter_generators[k] = 0;
+    }
     // Next candidate at level k, in increasing coordinate order.
     int next = 0;
     if (s.tried_count[k] < s.target_counts[k]) {
@@ -288,6 +312,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
         return;
     }
     s.target_counts[k] = 0;
+    filter_generators[k] = 0;
     path[k] = 0;
     s.tried_count[k] = 0;
     CopyRowPartition(RowLevel(s, k - 1), RowLevel(s, k));
@@ -302,7 +327,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
     ColumnPartition& here = ColumnLevel(s, k);
     if (!IsDiscrete(here)) {
       ListTargetCell(s, here, k);
-      if (k > g) KeepOrbitRepsWith(s, path, k, s.generator_support);
+      filter_generators[k] = k > g ? s.aut_generator_count + 1 : 0;
       continue;
     }
     k = ProcessLeaf(s, k, g, generator_limit);

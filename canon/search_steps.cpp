@@ -523,8 +523,11 @@ void GeneratorSupports(const CanonState& s, Word* support) {
 // all its elements carry: an edge costs two label reads, and joining two
 // orbits relabels the smaller one.  The smallest element of every orbit is
 // marked.
-void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
-                             const Word* support) {
+namespace {
+
+// StabilizerOrbitRepsWith over generators 1..count.
+void StabilizerOrbitRepsOf(CanonState& s, const SearchPath& path,
+                           const Word* support, int count) {
   // The orbit partition always holds every coordinate 1..n.
   const int n = s.orbit_partition.element_count;
   const int m = path.depth;
@@ -536,7 +539,6 @@ void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
     label[i] = i;
     orbit[i] = Word{1} << i;
   }
-  const int count = s.aut_generator_count;
   for (int g = 1; g <= count; ++g) {
     if (support[g] & fixed) continue;
     const std::int32_t* gen = s.aut_generators[g];
@@ -561,21 +563,103 @@ void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
     s.stabilizer_rep[i] = (__builtin_ctzll(orbit[label[i]]) == i) ? 1 : 0;
 }
 
+}  // namespace
+
+void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
+                             const Word* support) {
+  StabilizerOrbitRepsOf(s, path, support, s.aut_generator_count);
+}
+
 void StabilizerOrbitReps(CanonState& s, const SearchPath& path) {
   Word support[kMaxGenerators + 1];
   GeneratorSupports(s, support);
   StabilizerOrbitRepsWith(s, path, support);
 }
 
-void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
-                       const Word* support) {
-  StabilizerOrbitRepsWith(s, path, support);
+namespace {
+
+// The orbits of the stabiliser of the prefix on the candidates only, when
+// every generator fixing the prefix maps the candidates onto themselves;
+// false (and nothing written) when one maps a candidate outside them.
+//
+// In the search the candidates are the target cell of the node the prefix
+// leads to, and the stored generators are automorphisms.  The refinement
+// does not depend on the names of the coordinates, so an automorphism that
+// fixes the prefix pointwise maps the node's partition onto itself, cell by
+// cell: each orbit of a candidate lies inside the target cell, and the
+// joins along the images of the candidates alone build it.  Deep in the
+// tree the target cell holds a few of the n coordinates, so the walk reads
+// a few images of each generator instead of all the points it moves.  A
+// candidate mapped outside the list (a list that is not a union of orbits,
+// which only a direct caller can hand in) makes the restricted walk unsound
+// for that list; the caller then joins over all coordinates.  A permutation
+// mapping the finite list into itself maps it onto itself, so checking the
+// images of the candidates suffices.
+bool KeepCandidateOrbitReps(CanonState& s, const SearchPath& path, int level,
+                            const Word* support, int generators) {
+  std::int32_t* list = s.target_lists[level];
+  const int count = s.target_counts[level];
+  const int n = s.orbit_partition.element_count;
+  Word cell = 0;
+  for (int i = 0; i < count; ++i) {
+    const int x = list[i];
+    if (x < 1 || x > n || x > kColumns) return false;
+    cell |= Word{1} << x;
+  }
+  Word fixed = 0;
+  for (int i = 1; i <= path.depth; ++i) fixed |= Word{1} << path[i];
+  std::int32_t label[kColumns + 2];
+  Word orbit[kColumns + 2];
+  for (int i = 0; i < count; ++i) {
+    label[list[i]] = list[i];
+    orbit[list[i]] = Word{1} << list[i];
+  }
+  for (int g = 1; g <= generators; ++g) {
+    if (support[g] & fixed) continue;
+    const std::int32_t* gen = s.aut_generators[g];
+    for (Word moved = support[g] & cell; moved; moved &= moved - 1) {
+      const int x = __builtin_ctzll(moved);
+      const int y = gen[x];
+      if (y < 1 || y > kColumns || ((cell >> y) & 1) == 0) return false;
+      int a = label[x];
+      int b = label[y];
+      if (a == b) continue;
+      if (__builtin_popcountll(orbit[a]) < __builtin_popcountll(orbit[b])) {
+        const int t = a;
+        a = b;
+        b = t;
+      }
+      const Word joined = orbit[b];
+      orbit[a] |= joined;
+      for (Word z = joined; z; z &= z - 1) label[__builtin_ctzll(z)] = a;
+    }
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    const int x = list[i];
+    if (__builtin_ctzll(orbit[label[x]]) == x) list[kept++] = x;
+  }
+  s.target_counts[level] = kept;
+  return true;
+}
+
+}  // namespace
+
+void KeepOrbitRepsOf(CanonState& s, const SearchPath& path, int level,
+                     const Word* support, int generator_count) {
+  if (KeepCandidateOrbitReps(s, path, level, support, generator_count)) return;
+  StabilizerOrbitRepsOf(s, path, support, generator_count);
   std::int32_t* list = s.target_lists[level];
   const int count = s.target_counts[level];
   int kept = 0;
   for (int i = 0; i < count; ++i)
     if (s.stabilizer_rep[list[i]] == 1) list[kept++] = list[i];
   s.target_counts[level] = kept;
+}
+
+void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
+                       const Word* support) {
+  KeepOrbitRepsOf(s, path, level, support, s.aut_generator_count);
 }
 
 void KeepOrbitReps(CanonState& s, const SearchPath& path, int level) {
