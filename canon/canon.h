@@ -38,6 +38,17 @@ CanonResult CanonicalSearch(const WordIncidence& incidence, CanonState& s,
                             std::uint64_t& canonical_forms,
                             std::FILE* log_file);
 
+// CanonicalSearch of an incidence whose root cells RootColumnCells
+// (canon/root_cells.h) has just computed in s, with nothing changed in
+// between: the search starts from that root partition instead of loading
+// and refining the incidence again, with the same result.  After a search
+// of s since then, it is CanonicalSearch (a change of the incidence's
+// contents cannot be seen: call it only right after RootColumnCells).
+CanonResult CanonicalSearchFromRoot(const WordIncidence& incidence,
+                                    CanonState& s,
+                                    std::uint64_t& canonical_forms,
+                                    std::FILE* log_file);
+
 void InitUnitPartitions(ColumnPartition& p, RowPartition& r, int row_count,
                         int column_count);
 void CopyColumnPartition(const ColumnPartition& source,

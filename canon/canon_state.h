@@ -71,6 +71,11 @@ struct CanonState {
   std::FILE* log_file;
   // The structure being searched (set by LoadIncidenceBits).
   const WordIncidence* incidence;
+  // The structure whose root partition level 1 holds, set by
+  // RootColumnCells and cleared by the next search of any entry point, so
+  // that CanonicalSearchFromRoot starts from it only right after it was
+  // computed.
+  const WordIncidence* root_refined;
 
   // ===== Partition refinement (canon/) =====================================
   ColumnPartition* column_partition_stack;  // 51 partitions, heap

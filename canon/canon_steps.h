@@ -95,10 +95,11 @@ void KeepOrbitRepsOf(CanonState& s, const SearchPath& path, int level,
                      const Word* support, int generator_count);
 int FirstDifference(CanonState& s, const SearchPath& a, int m,
                     const SearchPath& b);
-// Returns false when the first path reaches level_limit (search_ok = 0,
-// search_failure = 0).
-bool FirstPath(CanonState& s, SearchPath& path, int& level,
-               int level_limit);
+// Refines level 1 into the root partition (unless root_refined: it holds it
+// already) and follows the first path.  Returns false when the first path
+// reaches level_limit (search_ok = 0, search_failure = 0).
+bool FirstPath(CanonState& s, SearchPath& path, int& level, int level_limit,
+               bool root_refined);
 
 // CanonicalSearch with other limits for the level and the generator table
 // (the failure paths cannot be reached with the real limits and length 42).

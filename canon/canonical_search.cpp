@@ -175,7 +175,8 @@ CanonResult ResultOf(const CanonState& s) {
 
 namespace {
 
-void Search(CanonState& s, int level_limit, int generator_limit);
+void Search(CanonState& s, int level_limit, int generator_limit,
+            bool from_root);
 
 }  // namespace
 
@@ -188,19 +189,39 @@ CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
   if (generator_limit > kGeneratorLimit) generator_limit = kGeneratorLimit;
   canonical_forms += 1;
   s.log_file = log_file;
+  s.root_refined = nullptr;
   LoadIncidenceBits(s, incidence);
-  Search(s, level_limit, generator_limit);
+  Search(s, level_limit, generator_limit, false);
+  return ResultOf(s);
+}
+
+CanonResult CanonicalSearchFromRoot(const WordIncidence& incidence,
+                                    CanonState& s,
+                                    std::uint64_t& canonical_forms,
+                                    std::FILE* log_file) {
+  if (s.root_refined != &incidence)
+    return CanonicalSearch(incidence, s, canonical_forms, log_file);
+  // Level 1 holds the refinement of the unit partitions of this incidence,
+  // its masks are loaded and the refinement's working form is that of level
+  // 1: exactly the state the search reaches after its own first refinement.
+  canonical_forms += 1;
+  s.log_file = log_file;
+  s.root_refined = nullptr;
+  Search(s, kSearchLevelLimit, kGeneratorLimit, true);
   return ResultOf(s);
 }
 
 namespace {
 
-void Search(CanonState& s, int level_limit, int generator_limit) {
+// from_root: level 1 already holds the root partition (see
+// CanonicalSearchFromRoot).
+void Search(CanonState& s, int level_limit, int generator_limit,
+            bool from_root) {
   s.search_ok = 1;
   StartOrder(s);
   const int n = s.incidence->length;
   const int rows = s.incidence->count;
-  InitUnitPartitions(ColumnLevel(s, 1), RowLevel(s, 1), rows, n);
+  if (!from_root) InitUnitPartitions(ColumnLevel(s, 1), RowLevel(s, 1), rows, n);
 
   // Orbits start discrete.
   {
@@ -221,7 +242,7 @@ void Search(CanonState& s, int level_limit, int generator_limit) {
 
   SearchPath& path = s.search_path;
   int level = 1;
-  const bool first_ok = FirstPath(s, path, level, level_limit);
+  const bool first_ok = FirstPath(s, path, level, level_limit, from_root);
   // The leaf reached is the first and best leaf so far.  After a failure the
   // deepest partition built takes its place, so that the labelling is still
   // a permutation of this code's coordinates.

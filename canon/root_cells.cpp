@@ -15,6 +15,7 @@ int RootColumnCells(const WordIncidence& incidence, CanonState& s,
   RowPartition& r = RowLevel(s, 1);
   InitUnitPartitions(p, r, incidence.count, incidence.length);
   Refine(s, 0, r, p);
+  s.root_refined = &incidence;
   for (int c = 1; c <= p.cell_count; ++c) {
     const int start = p.cell_start[c];
     for (int i = 0; i < p.cell_size[c]; ++i) root_cell[p.elements[start + i]] = start;

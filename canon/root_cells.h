@@ -30,7 +30,8 @@ namespace sdcodes {
 // root_cell[j] (j = 1..incidence.length) = the first position of the root
 // cell of coordinate j, so that cells compare in their order; returns the
 // number of root cells.  Works in the level-1 partitions and the refinement
-// tables of s, which the next CanonicalSearch rebuilds from scratch.
+// tables of s, which the next CanonicalSearch rebuilds from scratch and
+// CanonicalSearchFromRoot starts from.
 int RootColumnCells(const WordIncidence& incidence, CanonState& s,
                     std::int32_t* root_cell, std::FILE* log_file);
 

@@ -680,10 +680,10 @@ int FirstDifference(CanonState& s, const SearchPath& a, int m,
   return m;
 }
 
-bool FirstPath(CanonState& s, SearchPath& path, int& level,
-               int level_limit) {
+bool FirstPath(CanonState& s, SearchPath& path, int& level, int level_limit,
+               bool root_refined) {
   level = 1;
-  Refine(s, 0, RowLevel(s, 1), ColumnLevel(s, 1));
+  if (!root_refined) Refine(s, 0, RowLevel(s, 1), ColumnLevel(s, 1));
   if (IsDiscrete(ColumnLevel(s, 1))) {
     path.depth = 0;
     s.current_record.depth = 0;

@@ -155,12 +155,17 @@ bool AcceptAugmentationD4(GeneratorState& s, GeneratorMatrix& M) {
   s.search.word_incidence.length = N;
   // Refuse without the search when the root cells already exclude the new
   // word (ParentQuadReachable).
-  if (!s.search.full_searches) {
+  const bool root_known = !s.search.full_searches;
+  if (root_known) {
     RootColumnCells(s.search.word_incidence, s.canon, s.search.root_cells, s.run.log_file);
     if (!ParentQuadReachable(s.analysis, s.search.root_cells, N)) return false;
   }
-  const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
-                                            s.run.canonical_forms, s.run.log_file);
+  // The search starts from the root partition just computed, if it was.
+  const CanonResult canon =
+      root_known ? CanonicalSearchFromRoot(s.search.word_incidence, s.canon,
+                                           s.run.canonical_forms, s.run.log_file)
+                 : CanonicalSearch(s.search.word_incidence, s.canon,
+                                   s.run.canonical_forms, s.run.log_file);
   ChooseParentQuad(canon, s.analysis, N, s.search.parent_quad);
   ReportSearchFailure(canon, s.run.log_file);
 

@@ -342,13 +342,18 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   // Refuse without the search when the root cells already exclude {1, n}
   // (CanonicalPairReachable).  Codes that may be the reference code are
   // always searched, so that its check meets every occurrence as before.
-  if (!s.search.full_searches && !MayBeReferenceCode(s.analysis)) {
+  const bool root_known = !s.search.full_searches && !MayBeReferenceCode(s.analysis);
+  if (root_known) {
     RootColumnCells(s.search.word_incidence, s.canon, s.search.root_cells, s.run.log_file);
     if (!CanonicalPairReachable(s.search, s.search.root_cells, n)) return false;
   }
 
-  const CanonResult canon = CanonicalSearch(s.search.word_incidence, s.canon,
-                                            s.run.canonical_forms, s.run.log_file);
+  // The search starts from the root partition just computed, if it was.
+  const CanonResult canon =
+      root_known ? CanonicalSearchFromRoot(s.search.word_incidence, s.canon,
+                                           s.run.canonical_forms, s.run.log_file)
+                 : CanonicalSearch(s.search.word_incidence, s.canon,
+                                   s.run.canonical_forms, s.run.log_file);
   ReportSearchFailure(canon, s.run.log_file);
   CheckOrbitConsistency(s.canon, s.search, n, s.run.canonical_forms, s.run.log_file);
   CheckReferenceCode(s.analysis, s.canon, s.search, s.run.log_file);

@@ -1,6 +1,7 @@
 // CanonicalSearch on structures with known groups, and its failure paths.
 #include <cstdio>
 
+#include "canon/root_cells.h"
 #include "tests/canon/canon_fixture.h"
 #include "tests/canon/structures.h"
 
@@ -12,6 +13,7 @@ using canontest::GeneratedOrder;
 using canontest::GeneratorsAreAutomorphisms;
 using canontest::LargeText;
 using canontest::LoadWords;
+using canontest::NamedStructure;
 using canontest::Search;
 using canontest::State;
 using canontest::Words;
@@ -130,6 +132,62 @@ TEST(CanonicalSearch, GroupOrderReusesItsDigits) {
   EXPECT_EQ(Search(s, 4, Words({"1100", "0011", "1010", "0101"})), "8");
   EXPECT_EQ(Search(s, 8, WeightWords(e8, 4)), "1344");
   EXPECT_EQ(s.canon.aut_order.digits, digits);
+}
+
+// What a search leaves that its callers read: labelling, generators, order.
+struct SearchOutcome {
+  std::vector<int> labelling;
+  std::vector<std::vector<int>> generators;
+  std::string order;
+  bool operator==(const SearchOutcome&) const = default;
+};
+
+SearchOutcome OutcomeOf(const GeneratorState& s, int n) {
+  SearchOutcome o;
+  o.labelling.assign(s.canon.canonical_labelling + 1, s.canon.canonical_labelling + n + 1);
+  for (int g = 1; g <= s.canon.aut_generator_count; ++g)
+    o.generators.emplace_back(s.canon.aut_generators[g] + 1, s.canon.aut_generators[g] + n + 1);
+  o.order = LargeText(s.canon.aut_order);
+  return o;
+}
+
+// A search started from the root partition RootColumnCells left behind
+// ends exactly as a search from scratch, and counts itself; once another
+// search has run in between, that partition is not used.
+TEST(CanonicalSearchFromRoot, EndsAsASearchFromScratch) {
+  std::vector<NamedStructure> structures = canontest::SymmetricStructures();
+  for (const Known& k : KnownStructures()) structures.push_back({k.name, k.n, k.words});
+  std::mt19937_64 rng(7);
+  for (int n : {12, 24, 40}) {  // random words: the root partition is often discrete
+    std::vector<std::uint64_t> words(2 * n);
+    for (std::uint64_t& w : words) w = rng() & ((std::uint64_t{1} << n) - 1);
+    structures.push_back({"random " + std::to_string(n), n, words});
+  }
+  GeneratorState& s = State();
+  std::int32_t root_cell[44];
+  for (const NamedStructure& st : structures) {
+    SCOPED_TRACE(st.name);
+    Search(s, st.n, st.words);
+    const SearchOutcome scratch = OutcomeOf(s, st.n);
+
+    LoadWords(s, st.n, st.words);
+    RootColumnCells(s.search.word_incidence, s.canon, root_cell, s.run.log_file);
+    const std::uint64_t before = s.run.canonical_forms;
+    CanonicalSearchFromRoot(s.search.word_incidence, s.canon, s.run.canonical_forms,
+                            s.run.log_file);
+    EXPECT_EQ(s.run.canonical_forms, before + 1);
+    EXPECT_TRUE(OutcomeOf(s, st.n) == scratch);
+
+    // Root cells of another structure, then a search of this one in the
+    // same place: the root partition left is not this structure's.
+    LoadWords(s, 4, Words({"1100", "0011"}));
+    RootColumnCells(s.search.word_incidence, s.canon, root_cell, s.run.log_file);
+    CanonicalSearch(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file);
+    LoadWords(s, st.n, st.words);
+    CanonicalSearchFromRoot(s.search.word_incidence, s.canon, s.run.canonical_forms,
+                            s.run.log_file);
+    EXPECT_TRUE(OutcomeOf(s, st.n) == scratch);
+  }
 }
 
 // Every entry of a partition set to -7, and the check that it still is.
