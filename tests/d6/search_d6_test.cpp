@@ -227,6 +227,43 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
   }
 }
 
+// The dual rows of a step are formed from the parent's block columns
+// (ParentColumnsD6) and the change the glue makes, not by transposing the
+// step's standard rows; they must still be that transposition
+// (DualRowsFromStandard), and the extension a self-dual code in standard
+// form.  Random odd y over four steps in a row, so that the later parents
+// are themselves extensions and an error in their columns would show.
+TEST(ExtensionD6, DualRowsFromTheParentsColumnsAreTheTransposition) {
+  std::mt19937_64 rng(3);
+  for (const Code& c : InputCodes()) {
+    SCOPED_TRACE(c.n);
+    GeneratorState& s = FreshRun(c.k + 5);
+    ASSERT_TRUE(PrepareInput(s, c));
+    for (int a = c.k; a < c.k + 4; ++a) {
+      const LevelCode parent = s.search.level_codes[a];
+      Word columns[kRows];
+      ParentColumnsD6(parent, columns);
+      for (int t = 0; t < 30; ++t) {
+        Word y = rng() & ((Word{1} << a) - 1);
+        if (__builtin_parityll(y) == 0) y ^= 1;
+        SCOPED_TRACE("dimension " + std::to_string(a) + " y " + std::to_string(y));
+        s.search.level_codes[a + 1] = parent;
+        GeneratorMatrix M{};
+        BuildAugmentedCodeD6(s.analysis.standard_rows, s.analysis.dual_rows,
+                             s.search.level_codes[a + 1], M, y, a, 2 * a, columns);
+        Word transposed[kRows] = {};
+        DualRowsFromStandard(s.analysis.standard_rows, transposed, a + 1);
+        for (int r = 0; r <= a; ++r) EXPECT_EQ(s.analysis.dual_rows[r], transposed[r]) << r;
+        FillExtensionMatrixD6(s.search.level_codes[a + 1], M);
+        EXPECT_TRUE(testsupport::IsSelfDual(MatrixCode(M)));
+        for (int r = 1; r <= M.k; ++r)
+          for (int j = 1; j <= M.k; ++j) EXPECT_EQ(M.entries[r][j], r == j ? 1 : 0);
+      }
+      // The last extension is the next parent.
+    }
+  }
+}
+
 // The class of a last-step candidate against the minimum distance of the
 // extension computed by brute force: class 2 exactly when the extension has
 // a word of weight 2; when the parent has no weight-2 word, the class is
