@@ -3,6 +3,8 @@
 // action of the automorphism group on the basis of a code.
 #include "search/search.h"
 
+#include <cstring>
+
 #include "analysis/analyse.h"
 
 namespace sdcodes {
@@ -28,11 +30,48 @@ AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
   return r;
 }
 
+namespace {
+
+// kSpreadBytes[x]: the eight bits of x as eight bytes 0/1, bit 7 in the
+// first byte (lowest address) and bit 0 in the last, so that eight
+// coordinates of a word, highest bit first, become eight incidence bytes
+// with one store.
+struct SpreadTable {
+  std::uint64_t bytes[256];
+  constexpr SpreadTable() : bytes() {
+    for (int x = 0; x < 256; ++x) {
+      std::uint64_t v = 0;
+      for (int t = 0; t < 8; ++t) v |= static_cast<std::uint64_t>((x >> (7 - t)) & 1) << (8 * t);
+      bytes[x] = v;
+    }
+  }
+};
+constexpr SpreadTable kSpreadBytes;
+
+}  // namespace
+
 void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n) {
+  // Byte j+1 of row i+1 is coordinate j+1 of word i, bit n-1-j.  Eight
+  // bytes at a time from the top; when n is no multiple of 8 the last eight
+  // end at byte n and overlap the ones before with the same values, so no
+  // byte past n is touched.  (The table assumes a little-endian machine.)
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
   for (int i = 0; i < W.count; ++i) {
     const Word w = analysis.selected_words[i];
     std::uint8_t* row = W.rows[i + 1];
-    for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
+    if (n < 8) {
+      for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
+      continue;
+    }
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+      const std::uint64_t bytes = kSpreadBytes.bytes[(w >> (n - 8 - j)) & 0xff];
+      std::memcpy(row + j + 1, &bytes, 8);
+    }
+    if (j < n) {
+      const std::uint64_t bytes = kSpreadBytes.bytes[w & 0xff];
+      std::memcpy(row + n - 7, &bytes, 8);
+    }
   }
 }
 

@@ -264,6 +264,31 @@ TEST(ExtensionD6, DualRowsFromTheParentsColumnsAreTheTransposition) {
   }
 }
 
+// The incidence rows are written eight bytes at a time: for every length,
+// byte j of row i must be coordinate j of word i (bit n-j), and no byte past
+// n (nor byte 0) may change, whatever bits the word has above n.
+TEST(IncidenceRows, EveryLengthBytePerCoordinateAndNothingPastIt) {
+  GeneratorState& s = FreshRun(4);
+  std::mt19937_64 rng(11);
+  for (int n = 1; n <= 42; ++n) {
+    SCOPED_TRACE(n);
+    const int count = 5;
+    s.search.word_incidence.count = count;
+    for (int i = 0; i < count; ++i) {
+      s.analysis.selected_words[i] = rng();  // bits above n included
+      std::memset(s.search.word_incidence.rows[i + 1], 0xA5, 44);
+    }
+    BuildIncidence(s.analysis, s.search.word_incidence, n);
+    for (int i = 0; i < count; ++i) {
+      const std::uint8_t* row = s.search.word_incidence.rows[i + 1];
+      EXPECT_EQ(row[0], 0xA5);
+      for (int j = 1; j <= n; ++j)
+        EXPECT_EQ(row[j], (s.analysis.selected_words[i] >> (n - j)) & 1) << i << " " << j;
+      for (int j = n + 1; j < 44; ++j) EXPECT_EQ(row[j], 0xA5) << i << " " << j;
+    }
+  }
+}
+
 // The class of a last-step candidate against the minimum distance of the
 // extension computed by brute force: class 2 exactly when the extension has
 // a word of weight 2; when the parent has no weight-2 word, the class is
