@@ -289,6 +289,39 @@ TEST(IncidenceRows, EveryLengthBytePerCoordinateAndNothingPastIt) {
   }
 }
 
+// Coordinate j's value gains the label of every selected word through j.
+// Long runs of one label are counted column by column (in byte counters of
+// at most 255 words), short ones added bit by bit: runs of every kind, at
+// several lengths, against the definition.
+TEST(WordClassValues, SumOfTheLabelsOfTheWordsThroughEachCoordinate) {
+  GeneratorState& s = FreshRun(4);
+  std::mt19937_64 rng(12);
+  const int runs[] = {1, 3, 11, 12, 13, 254, 255, 256, 600, 2};
+  for (int n : {8, 20, 34, 42}) {
+    SCOPED_TRACE(n);
+    int count = 0;
+    std::int32_t label = 5;
+    for (int run : runs) {
+      label += 7;
+      for (int t = 0; t < run; ++t, ++count) {
+        // Bits above n included; the run of 256 has every bit in every
+        // word, which a counter of 255 words at most must still count.
+        s.analysis.selected_words[count] = run == 256 ? ~Word{0} : rng();
+        s.analysis.selected_word_classes[count] = label;
+      }
+    }
+    std::int32_t expected[43] = {};
+    for (int j = 0; j < n; ++j) {
+      s.analysis.column_invariants[j] = 3 * j;  // added to, not overwritten
+      expected[j] = 3 * j;
+      for (int i = 0; i < count; ++i)
+        if ((s.analysis.selected_words[i] >> (n - 1 - j)) & 1) expected[j] += s.analysis.selected_word_classes[i];
+    }
+    AccumulateWordClasses(s.analysis, count, n);
+    for (int j = 0; j < n; ++j) EXPECT_EQ(s.analysis.column_invariants[j], expected[j]) << j;
+  }
+}
+
 // The class of a last-step candidate against the minimum distance of the
 // extension computed by brute force: class 2 exactly when the extension has
 // a word of weight 2; when the parent has no weight-2 word, the class is
