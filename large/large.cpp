@@ -312,9 +312,27 @@ void SetLargeDigits(Large& a, const std::uint8_t* d, std::int32_t count) {
 
 namespace {
 
+// The sign and every digit as "%d" writes it, through a buffer instead of a
+// printf per digit (every code record writes two numbers).
 void PrintTo(const Large& a, std::FILE* out) {
-  if (a.negative == 1) std::fprintf(out, "%s", "-");
-  for (std::int32_t i = 0; i < a.length; ++i) std::fprintf(out, "%d", a.digits[i]);
+  char text[64];
+  std::size_t used = 0;
+  if (a.negative == 1) text[used++] = '-';
+  for (std::int32_t i = 0; i < a.length; ++i) {
+    if (used + 3 > sizeof text) {
+      std::fwrite(text, 1, used, out);
+      used = 0;
+    }
+    const unsigned d = a.digits[i];
+    if (d <= 9) {
+      text[used++] = static_cast<char>('0' + d);
+    } else {  // not a digit: as many characters as printf gives it
+      if (d >= 100) text[used++] = static_cast<char>('0' + d / 100);
+      text[used++] = static_cast<char>('0' + d / 10 % 10);
+      text[used++] = static_cast<char>('0' + d % 10);
+    }
+  }
+  std::fwrite(text, 1, used, out);
 }
 
 }  // namespace

@@ -189,28 +189,87 @@ void WriteTraceLine(GeneratorState& s) {
   if (s.run.m_file != nullptr) std::fprintf(s.run.m_file, " %" PRId64 " RRRreadmat \n  ", s.run.matrix_number);
 }
 
+namespace {
+
+// The text of v as printf's "%d" writes it, at out; returns the end.
+char* AppendDecimal(char* out, std::int32_t v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  if (v < 0) {
+    *out++ = '-';
+    u = 0u - u;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+// The weight counts of weights 2, 4, 6, 8, each followed by a space.
+char* AppendWeightCounts(char* out, const std::int32_t* weight_counts) {
+  for (int w = 2; w <= 8; w += 2) {
+    out = AppendDecimal(out, weight_counts[w]);
+    *out++ = ' ';
+  }
+  return out;
+}
+
+void PutText(std::FILE* f, const char* begin, const char* end) {
+  std::fwrite(begin, 1, static_cast<std::size_t>(end - begin), f);
+}
+
+}  // namespace
+
+// The records are formed in a buffer and written with one call per part
+// instead of one printf per matrix entry (the M file is most of what a run
+// writes); the bytes are those of "%d" for every number.
 void WriteCodeRecord(GeneratorState& s) {
   const GeneratorMatrix& m = s.run.current_matrix;
   const int k = m.k;
   const int n = m.n;
+  // Room for every entry of the largest matrix as a full "%d" with its line
+  // feed, and for the header and the weight line.
+  char text[kRows * (kColumns * 11 + 1) + 64];
   if (s.run.print_matrices && s.run.m_file != nullptr) {
-    std::fprintf(s.run.m_file, "? %d %d 2 ", k, n);
+    char* out = text;
+    *out++ = '?';
+    *out++ = ' ';
+    out = AppendDecimal(out, k);
+    *out++ = ' ';
+    out = AppendDecimal(out, n);
+    *out++ = ' ';
+    *out++ = '2';
+    *out++ = ' ';
+    PutText(s.run.m_file, text, out);
     PrintFileLarge(s.run.code_number, s.run.m_file);
     std::fputs(" ", s.run.m_file);
     PrintFileLarge(s.canon.aut_order, s.run.m_file);
-    std::fputs("\n", s.run.m_file);
+    out = text;
+    *out++ = '\n';
     // The distance-4 programs write the rows from the last to the first.
-    for (int r = 1; r <= k; ++r) {
+    for (int r = 1; r <= k && r < kRows; ++r) {
       const int row = kDistance4 ? k + 1 - r : r;
-      for (int c = 1; c <= n; ++c) std::fprintf(s.run.m_file, "%d", m.entries[row][c]);
-      std::fputs("\n", s.run.m_file);
+      const std::int32_t* entry = m.entries[row];
+      for (int c = 1; c <= n && c < kColumns; ++c) {
+        const std::int32_t e = entry[c];
+        if (e == 0 || e == 1) *out++ = static_cast<char>('0' + e);
+        else out = AppendDecimal(out, e);
+      }
+      *out++ = '\n';
     }
-    for (int w = 2; w <= 8; w += 2) std::fprintf(s.run.m_file, "%d ", s.analysis.weight_counts[w]);
-    std::fputs("\n", s.run.m_file);
+    out = AppendWeightCounts(out, s.analysis.weight_counts);
+    *out++ = '\n';
+    PutText(s.run.m_file, text, out);
   }
   if (s.run.s_file != nullptr) {
-    std::fputs("? ", s.run.s_file);
-    for (int w = 2; w <= 8; w += 2) std::fprintf(s.run.s_file, "%d ", s.analysis.weight_counts[w]);
+    char* out = text;
+    *out++ = '?';
+    *out++ = ' ';
+    out = AppendWeightCounts(out, s.analysis.weight_counts);
+    PutText(s.run.s_file, text, out);
     PrintFileLarge(s.canon.aut_order, s.run.s_file);
     std::fputs("\n", s.run.s_file);
   }

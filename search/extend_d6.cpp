@@ -13,30 +13,73 @@
 
 namespace sdcodes {
 
+void ParentColumnsD6(const LevelCode& L, Word* columns) {
+  // Column c (1..k) of the extension's m x m block is the parent's column at
+  // layout bit LayoutLowestBit(k) + c - 1; its rows are gathered as the bits
+  // of a k-bit set.  Column 0, the new lower glue column, is empty in the
+  // parent.
+  const int k = L.k;
+  columns[0] = 0;
+  for (int c = 1; c <= k; ++c) {
+    const int b = LayoutLowestBit(k) + c - 1;
+    Word rows = 0;
+    for (int r = 0; r < k; ++r) rows |= ((L.rows[r] >> b) & 1) << r;
+    columns[c] = rows;
+  }
+}
+
 void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
                           GeneratorMatrix& M, Word y, int k, int n) {
+  Word columns[kRows];
+  ParentColumnsD6(L, columns);
+  BuildAugmentedCodeD6(standard_rows, dual_rows, L, M, y, k, n, columns);
+}
+
+void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n,
+                          const Word* parent_columns) {
   M.n = n;
   M.k = k;
   Word* rows = L.rows;
   Word* S = standard_rows;
+  Word* D = dual_rows;
 
-  // Glue columns: one just below the code, one just above it, both carrying
-  // y_r in old row r.  They become the last and the first column of the
-  // extension, whose layout is that of dimension k+1.
-  const Word v = (Word{1} << LayoutBitBelow(k)) | (Word{1} << LayoutBitAbove(k));
-  for (int r = 0; r < k; ++r)
-    if ((y >> r) & 1) rows[r] |= v;
+  // The glue columns: b0 just below the code, bt just above it, both
+  // carrying y_r in old row r; they become the last and the first column of
+  // the extension, whose layout is that of dimension k+1.  The new row k is
+  // the identity bits of the rows selected by y plus b0, reduced by those
+  // rows so that it has no bit in the old identity columns, and then each
+  // selected row is reduced by the new row so that row k's identity bit bt
+  // leaves them.  With X the sum of the selected old rows and y of odd
+  // weight (so that the selected glue bits b0 + bt add up to b0 + bt once):
+  //   new row k = (y at the identity bits) + X + bt,
+  //   selected row r += b0 + (y at the identity bits) + X  =: delta.
+  // For a parent in standard form the identity bits of X are those of y and
+  // cancel, but the sums are written out in full so that any parent gives
+  // what the row operations give.  Masks instead of branches: y is random.
+  const Word b0 = Word{1} << LayoutBitBelow(k);
+  const Word bt = Word{1} << LayoutBitAbove(k);
+  Word x = 0;
+  for (int r = 0; r < k; ++r) x ^= rows[r] & (Word{0} - ((y >> r) & 1));
+  const Word delta = b0 ^ LayoutIdentityBits(y) ^ x;
+  for (int r = 0; r < k; ++r) rows[r] ^= delta & (Word{0} - ((y >> r) & 1));
+  rows[k] = delta ^ b0 ^ bt;
 
-  // New row: identity bits of the selected rows plus the lower glue column,
-  // then reduced so that it has no bit in the old identity columns.
-  rows[k] = LayoutIdentityBits(y) | (Word{1} << LayoutBitBelow(k));
-  for (int r = 0; r < k; ++r)
-    if ((y >> r) & 1) rows[k] ^= rows[r];
-  for (int r = 0; r < k; ++r)
-    if ((y >> r) & 1) rows[r] ^= rows[k];
+  const int m = k + 1;
+  const int low = LayoutLowestBit(m);
+  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> low;
 
-  for (int i = 0; i <= k; ++i) S[i] = rows[i] >> LayoutLowestBit(k + 1);
-  DualRowsFromStandard(S, dual_rows, k + 1);
+  // The second generator form, D[c] = bit c + the bits m+i of the rows i
+  // with bit c in S's m x m block, without transposing the block: it is the
+  // parent's block (parent_columns, shifted one column up by b0) changed by
+  // delta in the rows of y, plus row k, which is delta without b0.  So
+  // column c >= 1 of the block gains y and row k exactly when delta has bit
+  // c, and column 0 (b0) holds the rows of y alone.
+  const Word d = delta >> low;  // bit 0 is b0
+  const Word gain = (y | (Word{1} << k)) << m;
+  D[0] = Word{1} | (y << m);
+  for (int c = 1; c <= k; ++c)
+    D[c] = (Word{1} << c) | ((parent_columns[c] << m) ^ (gain & (Word{0} - ((d >> c) & 1))));
 
   // The 0/1 matrix of the extension is filled only when it is accepted
   // (FillExtensionMatrixD6): most extensions are rejected, and writing

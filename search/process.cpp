@@ -108,6 +108,8 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
                      s.run.penultimate_dimension, a, list, s.search.candidate_lists[0],
                      s.run.log_file);
   const std::int32_t count = list[kCandidateCountIndex];
+  Word* const parent_columns = s.search.parent_columns[a];
+  if constexpr (kDistance6) ParentColumnsD6(s.search.level_codes[a], parent_columns);
   SearchWalk& walk = s.search.walk;
   std::int32_t first = 1;
   walk.end[a] = count;
@@ -126,8 +128,14 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     // call below only touches deeper levels.
     s.search.level_codes[a + 1] = s.search.level_codes[a];
     const Word y = static_cast<Word>(static_cast<std::uint32_t>(list[i]));
-    BuildAugmentedCode(s.analysis.standard_rows, s.analysis.dual_rows,
-                       s.search.level_codes[a + 1], M, y, s.search.level_codes[a].k, s.search.level_codes[a].n);
+    const LevelCode& parent = s.search.level_codes[a];
+    if constexpr (kDistance4)
+      BuildAugmentedCodeD4(s.analysis.standard_rows, s.analysis.dual_rows,
+                           s.search.level_codes[a + 1], M, y, parent.k, parent.n);
+    else
+      BuildAugmentedCodeD6(s.analysis.standard_rows, s.analysis.dual_rows,
+                           s.search.level_codes[a + 1], M, y, parent.k, parent.n,
+                           parent_columns);
     if (!AcceptAugmentation(s, M)) continue;
     if (M.k == s.run.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);

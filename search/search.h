@@ -139,6 +139,16 @@ void BuildAugmentedCodeD4(Word* standard_rows, Word* dual_rows, LevelCode& L,
                           GeneratorMatrix& M, Word y, int k, int n);
 void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
                           GeneratorMatrix& M, Word y, int k, int n);
+// The same with the parent's block columns given (ParentColumnsD6 of the
+// parent, which ExtendCode forms once for all its candidates): the dual
+// rows then follow from the parent's without a transposition.
+void BuildAugmentedCodeD6(Word* standard_rows, Word* dual_rows, LevelCode& L,
+                          GeneratorMatrix& M, Word y, int k, int n,
+                          const Word* parent_columns);
+// columns[c], c = 1 .. L.k: the rows r (bit r) of the code L of dimension
+// L.k through its column at layout bit LayoutLowestBit(L.k) + c - 1, which
+// is column c of the m x m block of S in an extension of L; columns[0] = 0.
+void ParentColumnsD6(const LevelCode& L, Word* columns);
 // The matrix M.entries (1-based) of an accepted distance-6 extension, of
 // dimension M.k and length M.n, from its rows in the layout L.
 void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);

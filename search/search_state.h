@@ -118,6 +118,8 @@ struct SearchState {
   std::int32_t flagged_count;
   SupportCells support_cells;
   SortedCells sorted_cells;
+  // Level a: ParentColumnsD6 of level_codes[a], for the extensions of it.
+  Word parent_columns[23][kRows];
   std::int32_t canonical_pair[2];
   std::int32_t pair_marks[43 * 44];
   std::uint8_t pair_queue[2][kPairQueue + 1];  // 1-based

@@ -3,6 +3,8 @@
 // action of the automorphism group on the basis of a code.
 #include "search/search.h"
 
+#include <cstring>
+
 #include "analysis/analyse.h"
 
 namespace sdcodes {
@@ -28,27 +30,108 @@ AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
   return r;
 }
 
+namespace {
+
+// kSpreadBytes[x]: the eight bits of x as eight bytes 0/1, bit 7 in the
+// first byte (lowest address) and bit 0 in the last, so that eight
+// coordinates of a word, highest bit first, become eight incidence bytes
+// with one store.
+struct SpreadTable {
+  std::uint64_t bytes[256];
+  constexpr SpreadTable() : bytes() {
+    for (int x = 0; x < 256; ++x) {
+      std::uint64_t v = 0;
+      for (int t = 0; t < 8; ++t) v |= static_cast<std::uint64_t>((x >> (7 - t)) & 1) << (8 * t);
+      bytes[x] = v;
+    }
+  }
+};
+constexpr SpreadTable kSpreadBytes;
+
+}  // namespace
+
 void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n) {
+  // Byte j+1 of row i+1 is coordinate j+1 of word i, bit n-1-j.  Eight
+  // bytes at a time from the top; when n is no multiple of 8 the last eight
+  // end at byte n and overlap the ones before with the same values, so no
+  // byte past n is touched.  (The table assumes a little-endian machine.)
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
   for (int i = 0; i < W.count; ++i) {
     const Word w = analysis.selected_words[i];
     std::uint8_t* row = W.rows[i + 1];
-    for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
+    if (n < 8) {
+      for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
+      continue;
+    }
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+      const std::uint64_t bytes = kSpreadBytes.bytes[(w >> (n - 8 - j)) & 0xff];
+      std::memcpy(row + j + 1, &bytes, 8);
+    }
+    if (j < n) {
+      const std::uint64_t bytes = kSpreadBytes.bytes[w & 0xff];
+      std::memcpy(row + n - 7, &bytes, 8);
+    }
   }
 }
 
-void AccumulateWordClasses(AnalysisState& analysis, int count, int n) {
+namespace {
+
+// column_invariants[n-1-b] += label for every bit b of the words, one bit
+// at a time.
+void AddLabelByBits(AnalysisState& analysis, const Word* words, int count,
+                    std::int32_t label, Word mask, int n) {
   for (int i = 0; i < count; ++i) {
-    const Word w = analysis.selected_words[i];
-    const std::int32_t label = analysis.selected_word_classes[i];
-    // Each coordinate collects the class labels of the selected words
-    // through it: an invariant that separates coordinates before the
-    // canonical search.  Only the word's own coordinates are visited.
-    Word bits = w & ((n >= 64) ? ~Word{0} : ((Word{1} << n) - 1));
-    while (bits != 0) {
-      const int b = __builtin_ctzll(bits);
-      bits &= bits - 1;
-      analysis.column_invariants[n - 1 - b] += label;
+    for (Word bits = words[i] & mask; bits != 0; bits &= bits - 1)
+      analysis.column_invariants[n - 1 - __builtin_ctzll(bits)] += label;
+  }
+}
+
+// The same by counting: the words are added up column by column in byte
+// counters, eight columns to a 64-bit accumulator (kSpreadBytes puts bit
+// 8c+7-t of chunk c into byte t), and every column then gains label times
+// its count.  The sum is the same integer as the one-by-one additions.
+void AddLabelByCounts(AnalysisState& analysis, const Word* words, int count,
+                      std::int32_t label, Word mask, int n) {
+  constexpr int kChunks = 6;  // 48 columns >= 42
+  std::int32_t column_count[8 * kChunks] = {};
+  for (int start = 0; start < count; start += 255) {
+    // At most 255 words per pass: no byte counter overflows.
+    const int end = count - start > 255 ? start + 255 : count;
+    std::uint64_t sums[kChunks] = {};
+    for (int i = start; i < end; ++i) {
+      const Word w = words[i] & mask;
+      for (int c = 0; c < kChunks; ++c) sums[c] += kSpreadBytes.bytes[(w >> (8 * c)) & 0xff];
     }
+    for (int c = 0; c < kChunks; ++c)
+      for (int t = 0; t < 8; ++t)
+        column_count[8 * c + 7 - t] += static_cast<std::int32_t>((sums[c] >> (8 * t)) & 0xff);
+  }
+  for (int b = 0; b < n; ++b) analysis.column_invariants[n - 1 - b] += label * column_count[b];
+}
+
+}  // namespace
+
+void AccumulateWordClasses(AnalysisState& analysis, int count, int n) {
+  // Each coordinate collects the class labels of the selected words through
+  // it: an invariant that separates coordinates before the canonical
+  // search.  The selected words come class by class, so the labels come in
+  // runs; a long run is counted column by column and multiplied by its
+  // label, a short one added bit by bit.
+  const Word mask = (n >= 64) ? ~Word{0} : ((Word{1} << n) - 1);
+  const Word* words = analysis.selected_words;
+  const std::int32_t* labels = analysis.selected_word_classes;
+  constexpr int kCountedRun = 12;
+  int i = 0;
+  while (i < count) {
+    const std::int32_t label = labels[i];
+    int end = i + 1;
+    while (end < count && labels[end] == label) ++end;
+    if (end - i >= kCountedRun && n <= 48)
+      AddLabelByCounts(analysis, words + i, end - i, label, mask, n);
+    else
+      AddLabelByBits(analysis, words + i, end - i, label, mask, n);
+    i = end;
   }
 }
 

@@ -227,6 +227,101 @@ TEST(ExtensionD6, SelfDualCentredAndContainsTheParentSubcode) {
   }
 }
 
+// The dual rows of a step are formed from the parent's block columns
+// (ParentColumnsD6) and the change the glue makes, not by transposing the
+// step's standard rows; they must still be that transposition
+// (DualRowsFromStandard), and the extension a self-dual code in standard
+// form.  Random odd y over four steps in a row, so that the later parents
+// are themselves extensions and an error in their columns would show.
+TEST(ExtensionD6, DualRowsFromTheParentsColumnsAreTheTransposition) {
+  std::mt19937_64 rng(3);
+  for (const Code& c : InputCodes()) {
+    SCOPED_TRACE(c.n);
+    GeneratorState& s = FreshRun(c.k + 5);
+    ASSERT_TRUE(PrepareInput(s, c));
+    for (int a = c.k; a < c.k + 4; ++a) {
+      const LevelCode parent = s.search.level_codes[a];
+      Word columns[kRows];
+      ParentColumnsD6(parent, columns);
+      for (int t = 0; t < 30; ++t) {
+        Word y = rng() & ((Word{1} << a) - 1);
+        if (__builtin_parityll(y) == 0) y ^= 1;
+        SCOPED_TRACE("dimension " + std::to_string(a) + " y " + std::to_string(y));
+        s.search.level_codes[a + 1] = parent;
+        GeneratorMatrix M{};
+        BuildAugmentedCodeD6(s.analysis.standard_rows, s.analysis.dual_rows,
+                             s.search.level_codes[a + 1], M, y, a, 2 * a, columns);
+        Word transposed[kRows] = {};
+        DualRowsFromStandard(s.analysis.standard_rows, transposed, a + 1);
+        for (int r = 0; r <= a; ++r) EXPECT_EQ(s.analysis.dual_rows[r], transposed[r]) << r;
+        FillExtensionMatrixD6(s.search.level_codes[a + 1], M);
+        EXPECT_TRUE(testsupport::IsSelfDual(MatrixCode(M)));
+        for (int r = 1; r <= M.k; ++r)
+          for (int j = 1; j <= M.k; ++j) EXPECT_EQ(M.entries[r][j], r == j ? 1 : 0);
+      }
+      // The last extension is the next parent.
+    }
+  }
+}
+
+// The incidence rows are written eight bytes at a time: for every length,
+// byte j of row i must be coordinate j of word i (bit n-j), and no byte past
+// n (nor byte 0) may change, whatever bits the word has above n.
+TEST(IncidenceRows, EveryLengthBytePerCoordinateAndNothingPastIt) {
+  GeneratorState& s = FreshRun(4);
+  std::mt19937_64 rng(11);
+  for (int n = 1; n <= 42; ++n) {
+    SCOPED_TRACE(n);
+    const int count = 5;
+    s.search.word_incidence.count = count;
+    for (int i = 0; i < count; ++i) {
+      s.analysis.selected_words[i] = rng();  // bits above n included
+      std::memset(s.search.word_incidence.rows[i + 1], 0xA5, 44);
+    }
+    BuildIncidence(s.analysis, s.search.word_incidence, n);
+    for (int i = 0; i < count; ++i) {
+      const std::uint8_t* row = s.search.word_incidence.rows[i + 1];
+      EXPECT_EQ(row[0], 0xA5);
+      for (int j = 1; j <= n; ++j)
+        EXPECT_EQ(row[j], (s.analysis.selected_words[i] >> (n - j)) & 1) << i << " " << j;
+      for (int j = n + 1; j < 44; ++j) EXPECT_EQ(row[j], 0xA5) << i << " " << j;
+    }
+  }
+}
+
+// Coordinate j's value gains the label of every selected word through j.
+// Long runs of one label are counted column by column (in byte counters of
+// at most 255 words), short ones added bit by bit: runs of every kind, at
+// several lengths, against the definition.
+TEST(WordClassValues, SumOfTheLabelsOfTheWordsThroughEachCoordinate) {
+  GeneratorState& s = FreshRun(4);
+  std::mt19937_64 rng(12);
+  const int runs[] = {1, 3, 11, 12, 13, 254, 255, 256, 600, 2};
+  for (int n : {8, 20, 34, 42}) {
+    SCOPED_TRACE(n);
+    int count = 0;
+    std::int32_t label = 5;
+    for (int run : runs) {
+      label += 7;
+      for (int t = 0; t < run; ++t, ++count) {
+        // Bits above n included; the run of 256 has every bit in every
+        // word, which a counter of 255 words at most must still count.
+        s.analysis.selected_words[count] = run == 256 ? ~Word{0} : rng();
+        s.analysis.selected_word_classes[count] = label;
+      }
+    }
+    std::int32_t expected[43] = {};
+    for (int j = 0; j < n; ++j) {
+      s.analysis.column_invariants[j] = 3 * j;  // added to, not overwritten
+      expected[j] = 3 * j;
+      for (int i = 0; i < count; ++i)
+        if ((s.analysis.selected_words[i] >> (n - 1 - j)) & 1) expected[j] += s.analysis.selected_word_classes[i];
+    }
+    AccumulateWordClasses(s.analysis, count, n);
+    for (int j = 0; j < n; ++j) EXPECT_EQ(s.analysis.column_invariants[j], expected[j]) << j;
+  }
+}
+
 // The class of a last-step candidate against the minimum distance of the
 // extension computed by brute force: class 2 exactly when the extension has
 // a word of weight 2; when the parent has no weight-2 word, the class is

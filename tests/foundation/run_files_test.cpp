@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -221,6 +222,59 @@ TEST_F(RunFixture, CodeRecordsAndTheirRowOrder) {
   EXPECT_EQ(ReadFile(std::string("1M") + suffix), "? 3 6 2 1 48\n" + order + "0 7 0 0 \nEND \n");
   EXPECT_EQ(ReadFile(std::string("1S") + suffix), "? 0 7 0 0 48\n? 0 7 0 0 48\nEND \n");
   EXPECT_EQ(ReadFile(std::string("1R") + suffix).substr(0, 2), "2\n");
+}
+
+// The records are formatted by hand; every number must read as printf's
+// "%d" writes it: weight counts of every size and sign, a full-size matrix,
+// and group orders longer than the formatter's buffer.
+TEST_F(RunFixture, CodeRecordNumbersAsPrintfWritesThem) {
+  s.run.target_dimension = 21;
+  ASSERT_TRUE(PrepareRun(s));
+  ASSERT_EQ(OpenRunFiles(s, "", -1), kExitSuccess);
+  struct Case {
+    std::int32_t counts[4];
+    int order_digits;
+  };
+  const Case cases[] = {
+      {{0, 9, 10, 99}, 1},
+      {{100, 123456, 2147483647, -1}, 63},
+      {{-2147483647 - 1, -10, 5, 1000000000}, 64},
+      {{42, 0, 0, 7}, 200},
+  };
+  const int k = 21, n = 42;
+  s.run.current_matrix.k = k;
+  s.run.current_matrix.n = n;
+  std::string m, sm;
+  for (const Case& c : cases) {
+    for (int r = 1; r <= k; ++r)
+      for (int j = 1; j <= n; ++j) s.run.current_matrix.entries[r][j] = (r * 7 + j * c.order_digits) % 3 == 0;
+    for (int w = 0; w < 4; ++w) s.analysis.weight_counts[2 * w + 2] = c.counts[w];
+    std::string order;
+    for (int i = 0; i < c.order_digits; ++i) order += static_cast<char>('1' + (i * 5) % 9);
+    StrToNum(s.canon.aut_order, order.c_str());
+    IncrementLarge(s.run.code_number);
+    WriteCodeRecord(s);
+    char text[64];
+    std::string counts;
+    for (std::int32_t count : c.counts) {
+      std::snprintf(text, sizeof text, "%d ", count);
+      counts += text;
+    }
+    m += "? 21 42 2 " + Digits(s.run.code_number) + " " + order + "\n";
+    for (int i = 1; i <= k; ++i) {
+      const int r = kDistance4 ? k + 1 - i : i;
+      for (int j = 1; j <= n; ++j) m += static_cast<char>('0' + s.run.current_matrix.entries[r][j]);
+      m += "\n";
+    }
+    m += counts + "\n";
+    sm += "? " + counts + order + "\n";
+  }
+  testing::internal::CaptureStdout();
+  WriteRunReport(s);
+  testing::internal::GetCapturedStdout();
+  const char* suffix = kDistance4 ? "_d4.txt" : ".txt";
+  EXPECT_EQ(ReadFile(std::string("1M") + suffix), m + "END \n");
+  EXPECT_EQ(ReadFile(std::string("1S") + suffix), sm + "END \n");
 }
 
 TEST_F(RunFixture, MpiNamesAndReport) {
