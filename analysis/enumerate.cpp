@@ -89,23 +89,50 @@ inline void Record(AnalysisState& s, Word word, int weight, bool from_dual) {
 // left half is counted (kDual).
 enum class Side { kStandardWhole, kStandardRight, kDual };
 
+// The sums of one or two rows of a generator table in the order of the
+// depth-first walk (gen[a], then gen[a] + gen[b] for b > a, for a = 0, 1,
+// ...), with what the walk needs of each: the ones its weight is counted
+// from (the counted half fits 32 bits: k <= 21, and whole words are counted
+// only for n = 2k <= 32), the number of rows it adds and the counted ones
+// it is taken with.  The walk below the sums of `rows` rows, prefix p, is
+// then p + the entries from start[r + 1] on, r the prefix' last row: one
+// loop over a suffix of the table instead of a loop per sum of one row
+// more, each ending with a mispredicted exit after a handful of rows.
+struct TailTable {
+  static constexpr int kCapacity = kRows + kRows * (kRows - 1) / 2;
+  Word words[kCapacity];
+  std::uint32_t counted[kCapacity];
+  // Bit c: a sum of prefix + this entry with c counted ones is taken.
+  std::uint64_t taken_ones[kCapacity];
+  std::uint8_t rows[kCapacity];  // rows of the sum, the prefix' included
+  std::int16_t start[kRows + 1];
+};
+
 // One depth-first walk over the sums of at most `limit` rows (sums of rows
 // r_1 < r_2 < ..., each sum visited right before the sums that extend it).
 //
-// Most of the sums lie at the deepest level, where nothing is entered
-// further.  A run of such sums (one prefix, every later row) is done inside
-// the loop of its parent, and its words are first collected without a
-// branch (each word is written, the count advances only when it is taken)
-// and then recorded in their order: the recorded sequence, the point where
-// a full store stops the walk and every count are those of the plain walk.
+// The sums of the last two depths (or of the one depth, when the walk has
+// only one) are taken from a TailTable: a run of them (one prefix, every
+// later row and pair of rows) is collected without a branch (each index is
+// written, the count advances only when it is taken) and then recorded in
+// their order: the recorded sequence, the point where a full store stops
+// the walk and every count are those of the plain walk.
 template <Side kSide>
 struct Walk {
+  // The table is left uninitialised: BuildTail writes every entry read.
+  Walk(AnalysisState& state, const Word* rows, int row_limit)
+      : s(state), gen(rows), k(state.code_dimension), limit(row_limit),
+        l1(state.rows_limit_standard), w_max(state.max_weight) {}
+
   AnalysisState& s;
   const Word* gen;
   int k;
   int limit;
   int l1;
   int w_max;
+  TailTable tail;
+  // The rows of the prefixes the table is added to; -1: no table.
+  int tail_rows = -1;
 
   // The ones a sum's weight is counted from: the left half of a dual sum,
   // the right half of a standard one (the other half holds `rows` ones), or
@@ -114,6 +141,12 @@ struct Walk {
     if constexpr (kSide == Side::kDual) return Weight(word >> k);
     if constexpr (kSide == Side::kStandardRight) return Weight(word & ((Word{1} << k) - 1));
     return Weight(word);
+  }
+  std::uint32_t CountedPart(Word word) const {
+    if constexpr (kSide == Side::kDual) return static_cast<std::uint32_t>(word >> k);
+    if constexpr (kSide == Side::kStandardRight)
+      return static_cast<std::uint32_t>(word & ((Word{1} << k) - 1));
+    return static_cast<std::uint32_t>(word);
   }
   int WeightOf(Word word, int rows) const {
     return (kSide == Side::kStandardWhole ? 0 : rows) + Counted(word);
@@ -126,12 +159,68 @@ struct Walk {
       return weight == w_max || (weight < w_max && weight - rows > l1);
     return weight <= w_max;
   }
+  // The counted ones with which a sum of `rows` rows is taken, as bits.
+  std::uint64_t TakenOnes(int rows) const {
+    std::uint64_t bits = 0;
+    for (int c = 0; c <= 32; ++c)
+      if (Taken((kSide == Side::kStandardWhole ? 0 : rows) + c, rows))
+        bits |= std::uint64_t{1} << c;
+    return bits;
+  }
 
-  // The sums prefix + gen[r], r0 <= r < k, of `rows` rows, not extended;
-  // false when the store limit was reached.  Taken() of a sum of `rows` rows
-  // is the counted ones lying in [lo, hi]: for the dual walk
-  // {W - rows} together with L1 < ones < W - rows, for the standard walk
-  // ones <= W - rows (W for whole words).
+  // The table of the sums of one and two rows below the prefixes of
+  // `prefix_rows` rows.
+  void BuildTail(int prefix_rows) {
+    tail_rows = prefix_rows;
+    const std::uint64_t one = TakenOnes(prefix_rows + 1);
+    const std::uint64_t two = TakenOnes(prefix_rows + 2);
+    std::uint32_t counted[kRows];
+    for (int a = 0; a < k; ++a) counted[a] = CountedPart(gen[a]);
+    int i = 0;
+    for (int a = 0; a < k; ++a) {
+      tail.start[a] = static_cast<std::int16_t>(i);
+      tail.words[i] = gen[a];
+      tail.counted[i] = counted[a];
+      tail.taken_ones[i] = one;
+      tail.rows[i] = static_cast<std::uint8_t>(prefix_rows + 1);
+      ++i;
+      // The pairs (a, b), b > a, as plain loops over b (vectorised).
+      const int m = k - a - 1;
+      for (int t = 0; t < m; ++t) tail.words[i + t] = gen[a] ^ gen[a + 1 + t];
+      for (int t = 0; t < m; ++t) tail.counted[i + t] = counted[a] ^ counted[a + 1 + t];
+      for (int t = 0; t < m; ++t) tail.taken_ones[i + t] = two;
+      for (int t = 0; t < m; ++t) tail.rows[i + t] = static_cast<std::uint8_t>(prefix_rows + 2);
+      i += m;
+    }
+    tail.start[k] = static_cast<std::int16_t>(i);
+  }
+
+  // The sums prefix + every table entry from row r0 on; false when the
+  // store limit was reached.
+  [[gnu::always_inline]] bool Tail(Word prefix, int r0) {
+    const std::uint32_t counted = CountedPart(prefix);
+    const int end = tail.start[k];
+    std::int16_t taken[TailTable::kCapacity];
+    int count = 0;
+    for (int i = tail.start[r0]; i < end; ++i) {
+      const int c = __builtin_popcount(counted ^ tail.counted[i]);
+      taken[count] = static_cast<std::int16_t>(i);
+      count += static_cast<int>((tail.taken_ones[i] >> c) & 1);
+    }
+    for (int j = 0; j < count; ++j) {
+      const int i = taken[j];
+      const Word word = prefix ^ tail.words[i];
+      Record(s, word, WeightOf(word, tail.rows[i]), kSide == Side::kDual);
+      if (!s.enumeration_ok) return false;
+    }
+    return true;
+  }
+
+  // The sums prefix + gen[r], r0 <= r < k, of `rows` rows, not extended (the
+  // walk without a table); false when the store limit was reached.
+  // Taken() of a sum of `rows` rows is the counted ones lying in [lo, hi]:
+  // for the dual walk {W - rows} together with L1 < ones < W - rows, for the
+  // standard walk ones <= W - rows (W for whole words).
   [[gnu::always_inline]] bool Deepest(Word prefix, int r0, int rows) {
     const int hi = w_max - (kSide == Side::kStandardWhole ? 0 : rows);
     const int lo = kSide == Side::kDual ? (l1 + 1 < hi ? l1 + 1 : hi) : 0;
@@ -152,7 +241,8 @@ struct Walk {
   }
 
   // The sums prefix + gen[r] (r0 <= r < k) of `rows` rows and their
-  // extensions; false when the store limit was reached.
+  // extensions; false when the store limit was reached.  With a table the
+  // sums below those of tail_rows rows come from it.
   bool Sums(Word prefix, int r0, int rows) {
     if (rows >= limit) return Deepest(prefix, r0, rows);
     const bool children_deepest = rows + 1 >= limit;
@@ -163,20 +253,30 @@ struct Walk {
         Record(s, word, weight, kSide == Side::kDual);
         if (!s.enumeration_ok) return false;
       }
-      const bool go_on = children_deepest ? Deepest(word, r + 1, rows + 1)
-                                          : Sums(word, r + 1, rows + 1);
+      const bool go_on = rows == tail_rows   ? Tail(word, r + 1)
+                         : children_deepest ? Deepest(word, r + 1, rows + 1)
+                                            : Sums(word, r + 1, rows + 1);
       if (!go_on) return false;
     }
     return true;
+  }
+
+  // The walk from the sums prefix + gen[r], r0 <= r < k, of `rows` rows; its
+  // deepest sums have max(limit, rows) rows.  The table is built when it
+  // serves more than one prefix (prefixes of at least one row): a walk of
+  // two depths from the start is done as fast by its own loops.
+  void Run(Word prefix, int r0, int rows) {
+    const int deepest = limit > rows ? limit : rows;
+    if (deepest - 2 >= (rows > 1 ? rows : 1)) BuildTail(deepest - 2);
+    Sums(prefix, r0, rows);
   }
 };
 
 template <Side kSide>
 void RunWalk(AnalysisState& s, const Word* gen, int limit, Word prefix, int r0,
              int rows) {
-  Walk<kSide> walk{s, gen, s.code_dimension, limit, s.rows_limit_standard,
-                   s.max_weight};
-  walk.Sums(prefix, r0, rows);
+  Walk<kSide> walk(s, gen, limit);
+  walk.Run(prefix, r0, rows);
 }
 
 }  // namespace
