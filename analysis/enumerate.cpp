@@ -14,6 +14,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/steps.h"
+#include "analysis/taken_entries.h"
 #include "canon/popcount.h"
 #include "run/console.h"
 
@@ -94,16 +95,21 @@ enum class Side { kStandardWhole, kStandardRight, kDual };
 // ...), with what the walk needs of each: the ones its weight is counted
 // from (the counted half fits 32 bits: k <= 21, and whole words are counted
 // only for n = 2k <= 32), the number of rows it adds and the counted ones
-// it is taken with.  The walk below the sums of `rows` rows, prefix p, is
-// then p + the entries from start[r + 1] on, r the prefix' last row: one
-// loop over a suffix of the table instead of a loop per sum of one row
-// more, each ending with a mispredicted exit after a handful of rows.
+// it is taken with (at most 31: a walk that takes a word of 32 counted
+// ones, a whole word of weight W >= 32, goes without the table).  The walk
+// below the sums of `rows` rows, prefix p, is then p + the entries from
+// start[r + 1] on, r the prefix' last row: one scan over a suffix of the
+// table instead of a loop per sum of one row more, each ending with a
+// mispredicted exit after a handful of rows.
 struct TailTable {
   static constexpr int kCapacity = kRows + kRows * (kRows - 1) / 2;
+  // TakenEntries reads whole blocks: the entries past the last one are
+  // never taken.
+  static constexpr int kPadded = kCapacity + kTakenEntriesBlock;
   Word words[kCapacity];
-  std::uint32_t counted[kCapacity];
+  std::uint32_t counted[kPadded];
   // Bit c: a sum of prefix + this entry with c counted ones is taken.
-  std::uint64_t taken_ones[kCapacity];
+  std::uint32_t taken_ones[kPadded];
   std::uint8_t rows[kCapacity];  // rows of the sum, the prefix' included
   std::int16_t start[kRows + 1];
 };
@@ -112,11 +118,11 @@ struct TailTable {
 // r_1 < r_2 < ..., each sum visited right before the sums that extend it).
 //
 // The sums of the last two depths (or of the one depth, when the walk has
-// only one) are taken from a TailTable: a run of them (one prefix, every
-// later row and pair of rows) is collected without a branch (each index is
-// written, the count advances only when it is taken) and then recorded in
-// their order: the recorded sequence, the point where a full store stops
-// the walk and every count are those of the plain walk.
+// only one) are taken from a TailTable: the entries of a run of them (one
+// prefix, every later row and pair of rows) that are taken are found by one
+// TakenEntries scan and then recorded in their order: the recorded
+// sequence, the point where a full store stops the walk and every count are
+// those of the plain walk.
 template <Side kSide>
 struct Walk {
   // The table is left uninitialised: BuildTail writes every entry read.
@@ -159,12 +165,13 @@ struct Walk {
       return weight == w_max || (weight < w_max && weight - rows > l1);
     return weight <= w_max;
   }
-  // The counted ones with which a sum of `rows` rows is taken, as bits.
-  std::uint64_t TakenOnes(int rows) const {
-    std::uint64_t bits = 0;
-    for (int c = 0; c <= 32; ++c)
+  // The counted ones (below 32) with which a sum of `rows` rows is taken,
+  // as bits.
+  std::uint32_t TakenOnes(int rows) const {
+    std::uint32_t bits = 0;
+    for (int c = 0; c < 32; ++c)
       if (Taken((kSide == Side::kStandardWhole ? 0 : rows) + c, rows))
-        bits |= std::uint64_t{1} << c;
+        bits |= std::uint32_t{1} << c;
     return bits;
   }
 
@@ -172,8 +179,8 @@ struct Walk {
   // `prefix_rows` rows.
   void BuildTail(int prefix_rows) {
     tail_rows = prefix_rows;
-    const std::uint64_t one = TakenOnes(prefix_rows + 1);
-    const std::uint64_t two = TakenOnes(prefix_rows + 2);
+    const std::uint32_t one = TakenOnes(prefix_rows + 1);
+    const std::uint32_t two = TakenOnes(prefix_rows + 2);
     std::uint32_t counted[kRows];
     for (int a = 0; a < k; ++a) counted[a] = CountedPart(gen[a]);
     int i = 0;
@@ -193,20 +200,18 @@ struct Walk {
       i += m;
     }
     tail.start[k] = static_cast<std::int16_t>(i);
+    for (int t = 0; t < kTakenEntriesBlock; ++t) {
+      tail.counted[i + t] = 0;
+      tail.taken_ones[i + t] = 0;
+    }
   }
 
   // The sums prefix + every table entry from row r0 on; false when the
   // store limit was reached.
   [[gnu::always_inline]] bool Tail(Word prefix, int r0) {
-    const std::uint32_t counted = CountedPart(prefix);
-    const int end = tail.start[k];
-    std::int16_t taken[TailTable::kCapacity];
-    int count = 0;
-    for (int i = tail.start[r0]; i < end; ++i) {
-      const int c = __builtin_popcount(counted ^ tail.counted[i]);
-      taken[count] = static_cast<std::int16_t>(i);
-      count += static_cast<int>((tail.taken_ones[i] >> c) & 1);
-    }
+    std::int16_t taken[TailTable::kPadded];
+    const int count = TakenEntries(tail.counted, tail.taken_ones, tail.start[r0],
+                                   tail.start[k], CountedPart(prefix), taken);
     for (int j = 0; j < count; ++j) {
       const int i = taken[j];
       const Word word = prefix ^ tail.words[i];
@@ -267,7 +272,8 @@ struct Walk {
   // two depths from the start is done as fast by its own loops.
   void Run(Word prefix, int r0, int rows) {
     const int deepest = limit > rows ? limit : rows;
-    if (deepest - 2 >= (rows > 1 ? rows : 1)) BuildTail(deepest - 2);
+    const bool table_fits = kSide != Side::kStandardWhole || w_max < 32;
+    if (table_fits && deepest - 2 >= (rows > 1 ? rows : 1)) BuildTail(deepest - 2);
     Sums(prefix, r0, rows);
   }
 };
