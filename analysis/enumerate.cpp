@@ -93,12 +93,9 @@ enum class Side { kStandardWhole, kStandardRight, kDual };
 // The sums of one or two rows of a generator table in the order of the
 // depth-first walk (gen[a], then gen[a] + gen[b] for b > a, for a = 0, 1,
 // ...), with what the walk needs of each: the ones its weight is counted
-// from (the counted half fits 32 bits: k <= 21, and whole words are counted
-// only for n = 2k <= 32), the number of rows it adds and the counted ones
-// it is taken with (at most 31: a walk that takes a word of 32 counted
-// ones, a whole word of weight W >= 32, goes without the table).  The walk
-// below the sums of `rows` rows, prefix p, is then p + the entries from
-// start[r + 1] on, r the prefix' last row: one scan over a suffix of the
+// from, the number of rows it adds and the counted ones it is taken with.
+// The walk below a prefix of tail_rows rows whose last row is r is then the
+// prefix + the entries from start[r + 1] on: one scan over a suffix of the
 // table instead of a loop per sum of one row more, each ending with a
 // mispredicted exit after a handful of rows.
 struct TailTable {
@@ -117,15 +114,18 @@ struct TailTable {
 // One depth-first walk over the sums of at most `limit` rows (sums of rows
 // r_1 < r_2 < ..., each sum visited right before the sums that extend it).
 //
-// The sums of the last two depths (or of the one depth, when the walk has
-// only one) are taken from a TailTable: the entries of a run of them (one
-// prefix, every later row and pair of rows) that are taken are found by one
-// TakenEntries scan and then recorded in their order: the recorded
-// sequence, the point where a full store stops the walk and every count are
-// those of the plain walk.
+// A sum is weighed by its counted part, at most 32 bits (k <= 21; whole
+// words only for n = 2k <= 32), and the last two depths below a prefix are
+// scanned at once: a walk of two depths from its start by
+// TakenRowsAndPairs, a deeper one by TakenEntries over a TailTable built
+// for the walk.  The taken sums of a scan are then recorded in their order:
+// the recorded sequence, the point where a full store stops the walk and
+// every count are those of the plain walk.  The scans never take a count of
+// 32; a walk that would (a whole word of weight W >= 32) goes by plain
+// loops.
 template <Side kSide>
 struct Walk {
-  // The table is left uninitialised: BuildTail writes every entry read.
+  // The tables are left uninitialised: the walk writes every entry it reads.
   Walk(AnalysisState& state, const Word* rows, int row_limit)
       : s(state), gen(rows), k(state.code_dimension), limit(row_limit),
         l1(state.rows_limit_standard), w_max(state.max_weight) {}
@@ -136,6 +136,11 @@ struct Walk {
   int limit;
   int l1;
   int w_max;
+  // The rows' counted parts, and the rows themselves with 0 for a pair code
+  // of one row (kSingleRow), both padded for the scans.
+  std::uint32_t row_counted[kPairRows];
+  Word row_or_none[32];
+  static_assert(kRows <= kPairRows && kSingleRow < 32);
   TailTable tail;
   // The rows of the prefixes the table is added to; -1: no table.
   int tail_rows = -1;
@@ -165,24 +170,40 @@ struct Walk {
       return weight == w_max || (weight < w_max && weight - rows > l1);
     return weight <= w_max;
   }
-  // The counted ones (below 32) with which a sum of `rows` rows is taken,
-  // as bits.
+  // Taken() of a sum of `rows` rows is its counted ones lying in [lo, hi]:
+  // for the dual walk {W - rows} together with L1 < ones < W - rows, for the
+  // standard walk ones <= W - rows (W for whole words); empty when hi < lo.
+  void Window(int rows, int& lo, int& hi) const {
+    hi = w_max - (kSide == Side::kStandardWhole ? 0 : rows);
+    lo = kSide == Side::kDual ? (l1 + 1 < hi ? l1 + 1 : hi) : 0;
+  }
+  // The same as bits, counts below 32.
   std::uint32_t TakenOnes(int rows) const {
-    std::uint32_t bits = 0;
-    for (int c = 0; c < 32; ++c)
-      if (Taken((kSide == Side::kStandardWhole ? 0 : rows) + c, rows))
-        bits |= std::uint32_t{1} << c;
-    return bits;
+    int lo, hi;
+    Window(rows, lo, hi);
+    if (lo < 0) lo = 0;
+    if (hi > 31) hi = 31;
+    if (hi < lo) return 0;
+    const std::uint64_t up_to_hi = (std::uint64_t{2} << hi) - 1;
+    return static_cast<std::uint32_t>(up_to_hi & ~((std::uint64_t{1} << lo) - 1));
+  }
+
+  void TabulateRows() {
+    for (int a = 0; a < k; ++a) {
+      row_counted[a] = CountedPart(gen[a]);
+      row_or_none[a] = gen[a];
+    }
+    for (int a = k; a < kPairRows; ++a) row_counted[a] = 0;
+    for (int a = k; a < 32; ++a) row_or_none[a] = 0;
   }
 
   // The table of the sums of one and two rows below the prefixes of
-  // `prefix_rows` rows.
+  // `prefix_rows` rows (row_counted set).
   void BuildTail(int prefix_rows) {
     tail_rows = prefix_rows;
     const std::uint32_t one = TakenOnes(prefix_rows + 1);
     const std::uint32_t two = TakenOnes(prefix_rows + 2);
-    std::uint32_t counted[kRows];
-    for (int a = 0; a < k; ++a) counted[a] = CountedPart(gen[a]);
+    const std::uint32_t* counted = row_counted;
     int i = 0;
     for (int a = 0; a < k; ++a) {
       tail.start[a] = static_cast<std::int16_t>(i);
@@ -221,14 +242,29 @@ struct Walk {
     return true;
   }
 
+  // The sums prefix + gen[a] of `rows` rows and prefix + gen[a] + gen[b],
+  // r0 <= a < b < k, the whole walk below a prefix of rows - 1 rows
+  // (row_counted set).
+  void TwoDepths(Word prefix, int r0, int rows) {
+    std::int16_t taken[TailTable::kPadded];
+    // The dual walk takes few of its sums (the standard walk has the light
+    // ones with few ones on the left).
+    const int count = TakenRowsAndPairs(row_counted, k, r0, CountedPart(prefix), TakenOnes(rows),
+                                        TakenOnes(rows + 1), kSide == Side::kDual, taken);
+    for (int j = 0; j < count; ++j) {
+      const int b = taken[j] & 31;
+      const Word word = prefix ^ gen[taken[j] >> 5] ^ row_or_none[b];
+      Record(s, word, WeightOf(word, b == kSingleRow ? rows : rows + 1), kSide == Side::kDual);
+      if (!s.enumeration_ok) return;
+    }
+  }
+
   // The sums prefix + gen[r], r0 <= r < k, of `rows` rows, not extended (the
-  // walk without a table); false when the store limit was reached.
-  // Taken() of a sum of `rows` rows is the counted ones lying in [lo, hi]:
-  // for the dual walk {W - rows} together with L1 < ones < W - rows, for the
-  // standard walk ones <= W - rows (W for whole words).
+  // deepest of a walk without a table); false when the store limit was
+  // reached.
   [[gnu::always_inline]] bool Deepest(Word prefix, int r0, int rows) {
-    const int hi = w_max - (kSide == Side::kStandardWhole ? 0 : rows);
-    const int lo = kSide == Side::kDual ? (l1 + 1 < hi ? l1 + 1 : hi) : 0;
+    int lo, hi;
+    Window(rows, lo, hi);
     if (hi < lo) return true;  // no sum of this many rows is light enough
     const unsigned span = static_cast<unsigned>(hi - lo);
     Word taken[kRows];
@@ -267,13 +303,21 @@ struct Walk {
   }
 
   // The walk from the sums prefix + gen[r], r0 <= r < k, of `rows` rows; its
-  // deepest sums have max(limit, rows) rows.  The table is built when it
-  // serves more than one prefix (prefixes of at least one row): a walk of
-  // two depths from the start is done as fast by its own loops.
+  // deepest sums have max(limit, rows) rows.  The table of pairs is built
+  // when it serves more than one prefix (prefixes of at least one row).
   void Run(Word prefix, int r0, int rows) {
     const int deepest = limit > rows ? limit : rows;
-    const bool table_fits = kSide != Side::kStandardWhole || w_max < 32;
-    if (table_fits && deepest - 2 >= (rows > 1 ? rows : 1)) BuildTail(deepest - 2);
+    if (kSide != Side::kStandardWhole || w_max < 32) {
+      if (deepest == rows + 1) {
+        TabulateRows();
+        TwoDepths(prefix, r0, rows);
+        return;
+      }
+      if (deepest - 2 >= (rows > 1 ? rows : 1)) {
+        TabulateRows();
+        BuildTail(deepest - 2);
+      }
+    }
     Sums(prefix, r0, rows);
   }
 };

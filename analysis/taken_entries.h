@@ -1,4 +1,4 @@
-// The scan at the heart of the codeword walk: which sums of a prefix and
+// The scans at the heart of the codeword walk: which sums of a prefix and
 // one or two more rows are light enough to be recorded.  A sum is weighed by
 // its counted part (32 bits) and is taken when bit popcount(counted part) of
 // the 32-bit set of counted ones of its depth is set (a count of 32 is never
@@ -21,9 +21,30 @@ inline constexpr int kTakenEntriesBlock = 8;
 int TakenEntries(const std::uint32_t* counted, const std::uint32_t* taken_ones,
                  int begin, int end, std::uint32_t prefix, std::int16_t* out);
 
-// The same scan by a plain loop, one popcount per entry (used without
-// AVX2; the tests compare it with the function above).
+// A pair code: 32 a + b for the sum of rows a < b, 32 a + kSingleRow for
+// row a alone.
+inline constexpr int kSingleRow = 31;
+// The rows TakenRowsAndPairs reads: three blocks.
+inline constexpr int kPairRows = 3 * kTakenEntriesBlock;
+
+// The sums prefix + row a and prefix + row a + row b (b > a), a = r0, ...,
+// k - 1, in the order of a depth-first walk (each row before its pairs),
+// that are taken: one row with one_taken, two rows with two_taken; written
+// to out as pair codes, returns their number.  counted holds the rows'
+// parts, k <= kPairRows, and is readable up to kPairRows; out has room for
+// k (k + 1) / 2 + kTakenEntriesBlock codes.  few_taken: a handful of pairs
+// per call are expected (then they are written one by one, else by whole
+// blocks).  Uses AVX2 when the processor has it.
+int TakenRowsAndPairs(const std::uint32_t* counted, int k, int r0, std::uint32_t prefix,
+                      std::uint32_t one_taken, std::uint32_t two_taken, bool few_taken,
+                      std::int16_t* out);
+
+// The same scans by plain loops, one popcount per entry (used without
+// AVX2; the tests compare them with the functions above).
 int TakenEntriesScalar(const std::uint32_t* counted, const std::uint32_t* taken_ones,
                        int begin, int end, std::uint32_t prefix, std::int16_t* out);
+int TakenRowsAndPairsScalar(const std::uint32_t* counted, int k, int r0, std::uint32_t prefix,
+                            std::uint32_t one_taken, std::uint32_t two_taken,
+                            std::int16_t* out);
 
 }  // namespace sdcodes

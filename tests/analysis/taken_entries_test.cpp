@@ -1,5 +1,5 @@
-// The scan of the codeword walk (the AVX2 form where the processor has it,
-// and the plain loop) against a direct reading of their definition.
+// The scans of the codeword walk (the AVX2 forms where the processor has
+// them, and the plain loops) against a direct reading of their definition.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,7 +38,8 @@ std::uint32_t RandomTakenOnes(std::mt19937& rng) {
     case 2: {
       const int lo = static_cast<int>(rng() % 32);
       const int hi = lo + static_cast<int>(rng() % (32 - lo));
-      return static_cast<std::uint32_t>(((std::uint64_t{2} << hi) - 1) & ~((std::uint64_t{1} << lo) - 1));
+      const std::uint64_t up_to_hi = (std::uint64_t{2} << hi) - 1;
+      return static_cast<std::uint32_t>(up_to_hi & ~((std::uint64_t{1} << lo) - 1));
     }
     case 3: return 1u << (rng() % 32);
     default: return rng();
@@ -79,6 +80,42 @@ TEST(TakenEntries, EveryRangeMatchesTheDefinition) {
             << "begin " << begin << " end " << end;
       }
   }
+}
+
+// The rows and pairs below a prefix in walk order, for every dimension the
+// scan takes, every start row and both ways of writing the pairs.
+TEST(TakenRowsAndPairs, EveryDimensionAndStartMatchesTheWalk) {
+  std::mt19937 rng(23);
+  for (int k = 1; k <= kPairRows; ++k)
+    for (int trial = 0; trial < 12; ++trial) {
+      const std::uint32_t prefix = rng();
+      std::vector<std::uint32_t> counted(kPairRows, 0);
+      for (int a = 0; a < k; ++a) counted[a] = RandomPart(rng, prefix);
+      // Rows past k hold anything: they must not be read as rows.
+      for (int a = k; a < kPairRows; ++a) counted[a] = rng();
+      const std::uint32_t one = RandomTakenOnes(rng), two = RandomTakenOnes(rng);
+      for (int r0 = 0; r0 <= k; ++r0) {
+        std::vector<std::int16_t> expect;
+        for (int a = r0; a < k; ++a) {
+          if (TakenByDefinition(one, prefix ^ counted[a]))
+            expect.push_back(static_cast<std::int16_t>(32 * a + kSingleRow));
+          for (int b = a + 1; b < k; ++b)
+            if (TakenByDefinition(two, prefix ^ counted[a] ^ counted[b]))
+              expect.push_back(static_cast<std::int16_t>(32 * a + b));
+        }
+        const int room = k * (k + 1) / 2 + kTakenEntriesBlock;
+        for (bool few : {true, false}) {
+          std::vector<std::int16_t> out(room, -1);
+          const int n = TakenRowsAndPairs(counted.data(), k, r0, prefix, one, two, few, out.data());
+          ASSERT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + n), expect)
+              << "k " << k << " r0 " << r0 << " few " << few;
+        }
+        std::vector<std::int16_t> out(room, -1);
+        const int n = TakenRowsAndPairsScalar(counted.data(), k, r0, prefix, one, two, out.data());
+        ASSERT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + n), expect)
+            << "k " << k << " r0 " << r0;
+      }
+    }
 }
 
 }  // namespace
