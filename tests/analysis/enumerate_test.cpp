@@ -131,6 +131,34 @@ INSTANTIATE_TEST_SUITE_P(
                       EnumCase{21, 3, true}, EnumCase{10, 0, false},
                       EnumCase{6, 6, false}));
 
+// Rows that are not a standard form, for which the all-ones word of length
+// 32 is the sum of the first 14 rows: at W = 32 the walk over whole words
+// (k = 16) takes every sum of at most 15 rows, the all-ones word (32
+// counted ones) among the deepest two depths included, in walk order.
+TEST(Enumeration, WholeWordsOfWeightThirtyTwo) {
+  GeneratorState& s = GlobalState();
+  SetRun(s, 21);
+  s.analysis.settings.penultimate_dimension = -1;
+  std::mt19937_64 rng(32);
+  const int k = 16;
+  SetCoordinateBits(s, k, 2 * k);
+  Word rows[kRows] = {};
+  for (int r = 0; r < k; ++r) rows[r] = (Word{1} << (2 * k - 1 - r)) | (rng() & 0xffff);
+  Word ones = (Word{1} << 32) - 1;
+  for (int r = 0; r < 13; ++r) ones ^= rows[r];
+  rows[13] = ones;
+  ASSERT_EQ(Rank(std::vector<std::uint64_t>(rows, rows + k)), k);
+  for (int r = 0; r < 22; ++r) s.analysis.standard_rows[r] = r < k ? rows[r] : 0;
+  ClearLevel(s, 15);
+  ASSERT_EQ(s.analysis.max_weight, 32);
+  s.analysis.code_dimension = k;
+  EnumerateStandard(s.analysis, 0, 0, 1);
+  ASSERT_TRUE(s.analysis.enumeration_ok);
+  const auto expect = SumsInWalkOrder(rows, k, 15);
+  EXPECT_EQ(StoredWords(s), expect);
+  EXPECT_EQ(s.analysis.weight_counts[32], 1);
+}
+
 TEST(Enumeration, ExtendedHammingLevelOne) {
   GeneratorState& s = GlobalState();
   SetRun(s, 21);
