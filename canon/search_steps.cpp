@@ -525,6 +525,22 @@ void GeneratorSupports(const CanonState& s, Word* support) {
 // marked.
 namespace {
 
+// Joins the orbits of x and y: the smaller one takes the label of the
+// larger (orbit[l] is the mask of the orbit labelled l).
+inline void JoinOrbits(std::int32_t* label, Word* orbit, int x, int y) {
+  int a = label[x];
+  int b = label[y];
+  if (a == b) return;
+  if (__builtin_popcountll(orbit[a]) < __builtin_popcountll(orbit[b])) {
+    const int t = a;
+    a = b;
+    b = t;
+  }
+  const Word joined = orbit[b];
+  orbit[a] |= joined;
+  for (Word z = joined; z; z &= z - 1) label[__builtin_ctzll(z)] = a;
+}
+
 // StabilizerOrbitRepsWith over generators 1..count.
 void StabilizerOrbitRepsOf(CanonState& s, const SearchPath& path,
                            const Word* support, int count) {
@@ -546,17 +562,7 @@ void StabilizerOrbitRepsOf(CanonState& s, const SearchPath& path,
       const int x = __builtin_ctzll(moved);
       const int y = gen[x];
       if (y < 1 || y > n) continue;
-      int a = label[x];
-      int b = label[y];
-      if (a == b) continue;
-      if (__builtin_popcountll(orbit[a]) < __builtin_popcountll(orbit[b])) {
-        const int t = a;
-        a = b;
-        b = t;
-      }
-      const Word joined = orbit[b];
-      orbit[a] |= joined;
-      for (Word z = joined; z; z &= z - 1) label[__builtin_ctzll(z)] = a;
+      JoinOrbits(label, orbit, x, y);
     }
   }
   for (int i = 1; i <= n; ++i)
@@ -621,17 +627,7 @@ bool KeepCandidateOrbitReps(CanonState& s, const SearchPath& path, int level,
       const int x = __builtin_ctzll(moved);
       const int y = gen[x];
       if (y < 1 || y > kColumns || ((cell >> y) & 1) == 0) return false;
-      int a = label[x];
-      int b = label[y];
-      if (a == b) continue;
-      if (__builtin_popcountll(orbit[a]) < __builtin_popcountll(orbit[b])) {
-        const int t = a;
-        a = b;
-        b = t;
-      }
-      const Word joined = orbit[b];
-      orbit[a] |= joined;
-      for (Word z = joined; z; z &= z - 1) label[__builtin_ctzll(z)] = a;
+      JoinOrbits(label, orbit, x, y);
     }
   }
   int kept = 0;
