@@ -203,6 +203,21 @@ Plain PlainOf(const GeneratorState& s) {
   return plain;
 }
 
+// Level 1 set to the given cells and refined from scratch (mode 0), and
+// the plain sort alike: the same cells and the same hash.
+void ExpectScratchRefinementLikePlain(GeneratorState& s, Plain& plain, Cells row_cells,
+                                      Cells column_cells) {
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  SetCells(r, row_cells);
+  SetCells(p, column_cells);
+  Refine(s.canon, 0, r, p);
+  plain.Refine(true, row_cells, column_cells, {});
+  EXPECT_EQ(CellsOf(r), row_cells);
+  EXPECT_EQ(CellsOf(p), column_cells);
+  EXPECT_EQ(s.canon.refinement_hash, plain.hash);
+}
+
 TEST(RefinementAgainstPlainSort, RefineFromScratchAndFromRandomPartitions) {
   GeneratorState& s = State();
   std::mt19937_64 rng(7);
@@ -297,8 +312,6 @@ TEST(RefinementAgainstPlainSort, SingleStepsAndTheirSplitters) {
 // over (its masks said that no row splitter can split anything).
 TEST(RefinementAgainstPlainSort, NothingTakenOverFromAnotherPartition) {
   GeneratorState& s = State();
-  RowPartition& r = s.canon.row_partition_stack[1];
-  ColumnPartition& p = s.canon.column_partition_stack[1];
   struct Case {
     int n;
     std::vector<std::string> words;  // empty: the rows of the case before
@@ -319,15 +332,9 @@ TEST(RefinementAgainstPlainSort, NothingTakenOverFromAnotherPartition) {
       LoadIncidenceBits(s.canon, s.search.word_incidence);
       plain = PlainOf(s);
     }
-    Cells row_cells = c.rows, column_cells{{}};
+    Cells column_cells{{}};
     for (int col = 1; col <= c.n; ++col) column_cells[0].push_back(col);
-    SetCells(r, row_cells);
-    SetCells(p, column_cells);
-    Refine(s.canon, 0, r, p);
-    plain.Refine(true, row_cells, column_cells, {});
-    EXPECT_EQ(CellsOf(r), row_cells);
-    EXPECT_EQ(CellsOf(p), column_cells);
-    EXPECT_EQ(s.canon.refinement_hash, plain.hash);
+    ExpectScratchRefinementLikePlain(s, plain, c.rows, column_cells);
   }
 }
 
@@ -367,8 +374,6 @@ TEST(RefinementAgainstPlainSort, ColumnCountsDifferingInAnyBit) {
 // enough that adding it late would wrap differently.
 TEST(RefinementAgainstPlainSort, WrappingHashProducts) {
   GeneratorState& s = State();
-  RowPartition& r = s.canon.row_partition_stack[1];
-  ColumnPartition& p = s.canon.column_partition_stack[1];
   const std::vector<std::vector<int>> cases = {
       {24000}, {2, 24000, 5}, {30000}, {5, 30000, 2}, {13000, 13000, 13000, 13000, 30000}};
   for (const std::vector<int>& cells : cases) {
@@ -387,14 +392,7 @@ TEST(RefinementAgainstPlainSort, WrappingHashProducts) {
     LoadWords(s, 3, words);
     LoadIncidenceBits(s.canon, s.search.word_incidence);
     Plain plain = PlainOf(s);
-    Cells column_cells{{1, 2, 3}};
-    SetCells(r, row_cells);
-    SetCells(p, column_cells);
-    Refine(s.canon, 0, r, p);
-    plain.Refine(true, row_cells, column_cells, {});
-    EXPECT_EQ(CellsOf(r), row_cells);
-    EXPECT_EQ(CellsOf(p), column_cells);
-    EXPECT_EQ(s.canon.refinement_hash, plain.hash);
+    ExpectScratchRefinementLikePlain(s, plain, row_cells, Cells{{1, 2, 3}});
   }
 }
 
