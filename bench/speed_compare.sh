@@ -8,9 +8,12 @@
 #
 # RUNS (default 5) runs of each build per job; D6_TARGET (default 17: length
 # 34) and D4_LENGTH (default 28: all codes of length 28 -> length 32) choose
-# the jobs, an empty value skips one.  Prints every wall time, the medians and
-# the ratio old/new, and compares the M, S, R and Mas files of the last runs
-# with cmp (a difference is reported, and the script exits 1 at the end).
+# the jobs, an empty value skips one.  SAMPLE_EVERY=N adds a third job: every
+# N-th code of the d6 job's list (from the old build's last run) extended by
+# one step, e.g. N = 80 with the default target: 302 codes of length 34 ->
+# 36.  Prints every wall time, the medians and the ratio old/new, and
+# compares the M, S, R and Mas files of the last runs with cmp (a difference
+# is reported, and the script exits 1 at the end).
 set -e
 OLD=$(cd "${1:?usage: speed_compare.sh OLD_BUILD NEW_BUILD [CORE]}" && pwd)
 NEW=$(cd "${2:?usage: speed_compare.sh OLD_BUILD NEW_BUILD [CORE]}" && pwd)
@@ -83,6 +86,14 @@ compare() {
 printf '? 2 4\n1010\n0101\n' > "$WORK/4_2"
 if [ -n "$D6_TARGET" ]; then
   compare "d6-to-length-$((2 * D6_TARGET))" "$WORK/4_2" "3\n$D6_TARGET\n1\n" \
+    sdcodes-interactive-d6 1M.txt 1S.txt 1R.txt 1Mas.txt
+fi
+if [ -n "$D6_TARGET" ] && [ -n "${SAMPLE_EVERY:-}" ]; then
+  # An M record starts with its "?" line; records 1, N + 1, 2N + 1, ... kept.
+  awk -v every="$SAMPLE_EVERY" '/^\?/ { i++ } (i - 1) % every == 0' \
+    "$WORK/d6-to-length-$((2 * D6_TARGET))-old/1M.txt" > "$WORK/sample"
+  compare "every-$SAMPLE_EVERY-th-of-length-$((2 * D6_TARGET))-to-$((2 * D6_TARGET + 2))" \
+    "$WORK/sample" "2\nsample\n3\n$((D6_TARGET + 1))\n1\n" \
     sdcodes-interactive-d6 1M.txt 1S.txt 1R.txt 1Mas.txt
 fi
 if [ -n "$D4_LENGTH" ]; then
