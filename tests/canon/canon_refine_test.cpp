@@ -338,29 +338,35 @@ TEST(RefinementAgainstPlainSort, NothingTakenOverFromAnotherPartition) {
   }
 }
 
+// One row cell of m rows splits the column cell {1, 2}, where column 1
+// meets b of the rows and column 2 meets a <= b of them: the two columns
+// stay together exactly when a == b, and column 2 (fewer) comes first.
+void ExpectColumnCountsTold(GeneratorState& s, int m, int a, int b) {
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  std::vector<std::string> rows;
+  for (int i = 0; i < m; ++i) rows.push_back(std::string(1, "01"[i < b]) + "01"[i < a]);
+  LoadWords(s, 2, canontest::Words(rows));
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
+  InitUnitPartitions(p, r, m, 2);
+  s.canon.refinement_hash = 0;
+  s.canon.first_round = false;
+  s.canon.active_row_cells[0] = 1;
+  s.canon.active_row_count = 1;
+  RefineColumnsByRows(s.canon, p, r);
+  const Cells expected = a == b ? Cells{{1, 2}} : Cells{{2}, {1}};
+  EXPECT_EQ(CellsOf(p), expected) << "m " << m << ", counts " << a << " and " << b;
+}
+
 // A row cell of m rows splitting a column cell of two coordinates with
 // counts a < b, for every such pair up to m = 17: every bit of the counts
 // must be looked at (1 and 5, or 3 and 11, agree in their low bits).
 TEST(RefinementAgainstPlainSort, ColumnCountsDifferingInAnyBit) {
   GeneratorState& s = State();
-  RowPartition& r = s.canon.row_partition_stack[1];
-  ColumnPartition& p = s.canon.column_partition_stack[1];
   for (int m = 2; m <= 17; ++m)
     for (int a = 0; a <= m; ++a)
       for (int b = a; b <= m; ++b) {
-        std::vector<std::string> rows;
-        for (int i = 0; i < m; ++i) rows.push_back(std::string(1, "01"[i < b]) + "01"[i < a]);
-        LoadWords(s, 2, canontest::Words(rows));
-        LoadIncidenceBits(s.canon, s.search.word_incidence);
-        InitUnitPartitions(p, r, m, 2);
-        s.canon.refinement_hash = 0;
-        s.canon.first_round = false;
-        s.canon.active_row_cells[0] = 1;
-        s.canon.active_row_count = 1;
-        RefineColumnsByRows(s.canon, p, r);
-        // Column 1 has count b and column 2 count a.
-        const Cells expected = a == b ? Cells{{1, 2}} : Cells{{2}, {1}};
-        ASSERT_EQ(CellsOf(p), expected) << "m " << m << ", counts " << a << " and " << b;
+        ExpectColumnCountsTold(s, m, a, b);
       }
 }
 
@@ -403,26 +409,12 @@ TEST(RefinementAgainstPlainSort, WrappingHashProducts) {
 // side of a change of their number).
 TEST(RefinementAgainstPlainSort, LargeRowCellCountsDifferingInOneBit) {
   GeneratorState& s = State();
-  RowPartition& r = s.canon.row_partition_stack[1];
-  ColumnPartition& p = s.canon.column_partition_stack[1];
   for (const int m : {8, 15, 16, 31, 32, 63, 64, 127, 128, 255, 256, 511, 512, 1000}) {
     const int bits = 32 - __builtin_clz(static_cast<unsigned>(m));
     for (int k = 0; k < bits; ++k) {
       const int a = (m - (1 << k)) & ~(1 << k);
       for (const int b : {a, a + (1 << k)}) {
-        std::vector<std::string> rows;
-        for (int i = 0; i < m; ++i) rows.push_back(std::string(1, "01"[i < b]) + "01"[i < a]);
-        LoadWords(s, 2, canontest::Words(rows));
-        LoadIncidenceBits(s.canon, s.search.word_incidence);
-        InitUnitPartitions(p, r, m, 2);
-        s.canon.refinement_hash = 0;
-        s.canon.first_round = false;
-        s.canon.active_row_cells[0] = 1;
-        s.canon.active_row_count = 1;
-        RefineColumnsByRows(s.canon, p, r);
-        // Column 1 has count b and column 2 count a.
-        const Cells expected = a == b ? Cells{{1, 2}} : Cells{{2}, {1}};
-        ASSERT_EQ(CellsOf(p), expected) << "m " << m << ", counts " << a << " and " << b;
+        ExpectColumnCountsTold(s, m, a, b);
       }
     }
   }
