@@ -88,7 +88,8 @@ struct CanonState {
   bool first_round;
   std::int32_t column_cell[44];
   std::int32_t row_cell[kRowCapacity + 1];
-  // Scratch of one refinement step (cells are split in place).
+  // Scratch of one refinement step (cells are split in place);
+  // split_histogram also holds LevelInvariant's prefix sums of row sums.
   std::int32_t split_counts[kRowCapacity + 1];
   std::int32_t split_histogram[kRowCapacity + 1];
   std::int32_t split_elements[kRowCapacity + 1];

@@ -201,16 +201,31 @@ void IndividualizeElement(CanonState& s, const ColumnPartition& source,
 namespace {
 
 // Sum over the row cells c of c times row_sum(mask) of their rows' masks.
+// The row sums are first added up position by position into prefix sums
+// (prefix[i]: the rows at positions 1 .. i - 1), and a cell's sum is the
+// difference of the prefixes at its two ends.  Both loops have fixed
+// lengths: a loop over the rows of every cell would end at a different
+// count per cell, and at the many small cells deep in a search path the
+// processor mispredicts nearly every one of those ends.  A row sum is at
+// most 43 * 43 (a cell of at most 43 for each of at most 43 coordinates),
+// so the prefixes of at most kRowCapacity rows fit in 32 bits.
+static_assert(std::int64_t{kRowCapacity} * kColumns * kColumns < (std::int64_t{1} << 31));
 template <class RowSum>
-std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r, RowSum row_sum) {
+std::int64_t CellWeightedSum(CanonState& s, const RowPartition& r, RowSum row_sum) {
   const Word* bits = s.incidence_bits;
+  std::int32_t* prefix = s.split_histogram;  // scratch between refinements
+  const int ec = r.element_count;
+  std::int32_t sum = 0;
+  prefix[1] = 0;
+  for (int i = 1; i <= ec; ++i) {
+    sum += static_cast<std::int32_t>(row_sum(bits[r.elements[i]]));
+    prefix[i + 1] = sum;
+  }
   const int cc = r.cell_count;
   std::int64_t total = 0;
   for (int c = 1; c <= cc; ++c) {
-    const std::int32_t* row = r.elements + r.cell_start[c];
-    const int m = r.cell_size[c];
-    std::int64_t cell_sum = 0;
-    for (int i = 0; i < m; ++i) cell_sum += row_sum(bits[row[i]]);
+    const int start = r.cell_start[c];
+    const std::int64_t cell_sum = prefix[start + r.cell_size[c]] - prefix[start];
     total += cell_sum * c;
   }
   return total;
@@ -220,7 +235,7 @@ std::int64_t CellWeightedSum(const CanonState& s, const RowPartition& r, RowSum 
 // s.invariant_table (the row mask shifted down by one, masked by the
 // shifted path).
 template <int kUsed>
-std::int64_t CellWeightedSumByTables(const CanonState& s, const RowPartition& r,
+std::int64_t CellWeightedSumByTables(CanonState& s, const RowPartition& r,
                                      Word shifted_path) {
   const std::int32_t (*table)[256] = s.invariant_table;
   return CellWeightedSum(s, r, [table, shifted_path](Word mask) {
@@ -237,7 +252,7 @@ std::int64_t CellWeightedSumByTables(const CanonState& s, const RowPartition& r,
 
 // The same sum with a loop over the path coordinates of every row: cheaper
 // than filling the tables when the path is long and the rows are few.
-std::int64_t CellWeightedSumByBits(const CanonState& s, const RowPartition& r,
+std::int64_t CellWeightedSumByBits(CanonState& s, const RowPartition& r,
                                    Word path_mask) {
   const std::int32_t* weight = s.column_cell;
   return CellWeightedSum(s, r, [weight, path_mask](Word mask) {
