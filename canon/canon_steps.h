@@ -80,14 +80,10 @@ int MergeOrbits(CanonState& s);
 Word GeneratorSupport(const std::int32_t* generator, int n);
 void GeneratorSupports(const CanonState& s, Word* support);
 void StabilizerOrbitReps(CanonState& s, const SearchPath& path);
-void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
-                             const Word* support);
 // Keeps, in the candidate list of level d, the smallest candidate of every
 // orbit of the generators fixing the path prefix (s.stabilizer_rep is not
 // kept up to date by these two).
 void KeepOrbitReps(CanonState& s, const SearchPath& path, int level);
-void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
-                       const Word* support);
 // The same with the generators 1..generator_count only (the group found when
 // the node was reached; the search applies the filter later, see
 // canonical_search.cpp).

@@ -556,7 +556,7 @@ inline void JoinOrbits(std::int32_t* label, Word* orbit, int x, int y) {
   for (Word z = joined; z; z &= z - 1) label[__builtin_ctzll(z)] = a;
 }
 
-// StabilizerOrbitRepsWith over generators 1..count.
+// StabilizerOrbitReps over generators 1..count with their support masks.
 void StabilizerOrbitRepsOf(CanonState& s, const SearchPath& path,
                            const Word* support, int count) {
   // The orbit partition always holds every coordinate 1..n.
@@ -586,15 +586,10 @@ void StabilizerOrbitRepsOf(CanonState& s, const SearchPath& path,
 
 }  // namespace
 
-void StabilizerOrbitRepsWith(CanonState& s, const SearchPath& path,
-                             const Word* support) {
-  StabilizerOrbitRepsOf(s, path, support, s.aut_generator_count);
-}
-
 void StabilizerOrbitReps(CanonState& s, const SearchPath& path) {
   Word support[kMaxGenerators + 1];
   GeneratorSupports(s, support);
-  StabilizerOrbitRepsWith(s, path, support);
+  StabilizerOrbitRepsOf(s, path, support, s.aut_generator_count);
 }
 
 namespace {
@@ -668,15 +663,10 @@ void KeepOrbitRepsOf(CanonState& s, const SearchPath& path, int level,
   s.target_counts[level] = kept;
 }
 
-void KeepOrbitRepsWith(CanonState& s, const SearchPath& path, int level,
-                       const Word* support) {
-  KeepOrbitRepsOf(s, path, level, support, s.aut_generator_count);
-}
-
 void KeepOrbitReps(CanonState& s, const SearchPath& path, int level) {
   Word support[kMaxGenerators + 1];
   GeneratorSupports(s, support);
-  KeepOrbitRepsWith(s, path, level, support);
+  KeepOrbitRepsOf(s, path, level, support, s.aut_generator_count);
 }
 
 int FirstDifference(CanonState& s, const SearchPath& a, int m,
