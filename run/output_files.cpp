@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -191,21 +192,10 @@ void WriteTraceLine(GeneratorState& s) {
 
 namespace {
 
-// The text of v as printf's "%d" writes it, at out; returns the end.
+// The text of v as printf's "%d" writes it, at out (room for 11 characters);
+// returns the end.
 char* AppendDecimal(char* out, std::int32_t v) {
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  if (v < 0) {
-    *out++ = '-';
-    u = 0u - u;
-  }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  while (count > 0) *out++ = digits[--count];
-  return out;
+  return std::to_chars(out, out + 11, v).ptr;
 }
 
 // The weight counts of weights 2, 4, 6, 8, each followed by a space.
