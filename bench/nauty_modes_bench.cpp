@@ -1,6 +1,8 @@
 // Time per canonical form of nauty on the structures of canon_bench, in each
 // of its three modes, called as a library: dense nauty, sparse nauty and
-// Traces.  The graph is the coloured bipartite graph of coordinates and
+// Traces, and of the engine (engine/..., as in canon_bench) beside them in
+// the same program, so that runs of all four can be interleaved (see
+// canon_vs_nauty.sh).  The graph is the coloured bipartite graph of coordinates and
 // words (an edge where a word has a 1), the two sides in separate cells, the
 // same input the engine canonises.  The graph is built once per structure;
 // only the canonisation (with its canonical graph) is inside the timed loop,
@@ -22,6 +24,7 @@ extern "C" {
 #include <nauty/traces.h>
 }
 
+#include "bench/canon_engine_bench.h"
 #include "bench/canon_structures.h"
 
 using namespace sdcodes;
@@ -170,6 +173,9 @@ void BM_Traces(benchmark::State& state, BenchStructure st) {
 
 int main(int argc, char** argv) {
   for (const BenchStructure& st : benchsupport::Structures()) {
+    benchmark::RegisterBenchmark(("engine/" + st.name).c_str(),
+                                 benchsupport::BM_CanonicalSearch, st)
+        ->Unit(benchmark::kMicrosecond);
     // Dense nauty needs seconds to minutes on the structures of thousands of
     // words, where it is never the best mode.
     if (st.words.size() <= kDenseMaxRows)
