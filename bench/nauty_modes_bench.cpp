@@ -13,7 +13,11 @@
 //   nauty_modes_bench [benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,8 @@ extern "C" {
 
 #include "bench/canon_engine_bench.h"
 #include "bench/canon_structures.h"
+#include "search/search.h"
+#include "sdcodes/lists/code_list.h"
 
 using namespace sdcodes;
 
@@ -103,89 +109,212 @@ struct CanonicalOut {
   ~CanonicalOut() { SG_FREE(sg); }
 };
 
-void Label(benchmark::State& state, const BenchStructure& st, double group_size1,
-           int group_size2) {
-  state.SetLabel("rows=" + std::to_string(st.words.size()) + " |Aut|=" +
-                 std::to_string(group_size1) + "e" + std::to_string(group_size2));
+std::string OrderLabel(double group_size1, int group_size2) {
+  return std::to_string(group_size1) + "e" + std::to_string(group_size2);
 }
 
-void BM_Dense(benchmark::State& state, BenchStructure st) {
-  const int n = st.n;
-  const int nv = n + static_cast<int>(st.words.size());
-  const int m = SETWORDSNEEDED(nv);
-  nauty_check(WORDSIZE, m, nv, NAUTYVERSIONID);
-  std::vector<graph> g(static_cast<size_t>(m) * nv, 0);
-  std::vector<graph> canong(static_cast<size_t>(m) * nv, 0);
-  const auto adj = Adjacency(st);
-  for (int x = 0; x < nv; ++x)
-    for (int y : adj[x]) ADDELEMENT(GRAPHROW(g.data(), x, m), y);
-  const Colouring start = TwoCells(n, nv - n);
-  std::vector<int> orbits(nv);
-  DEFAULTOPTIONS_GRAPH(options);
-  options.getcanon = TRUE;
-  options.defaultptn = FALSE;
+void Describe(benchmark::State& state, const std::vector<BenchStructure>& list,
+              std::size_t rows, const std::string& last_order) {
+  if (list.size() == 1) {
+    state.SetLabel("rows=" + std::to_string(rows) + " |Aut|=" + last_order);
+    return;
+  }
+  // canon_vs_nauty.sh divides the time by the number in this label.
+  state.SetLabel(std::to_string(list.size()) + " structures, " +
+                 std::to_string(rows / list.size()) + " rows on average");
+}
+
+// One structure ready for a mode: the graph built and the options set
+// once, so that Run() is the canonisation alone.  Run() starts from a fresh
+// copy of the colouring (nauty and Traces overwrite lab/ptn).
+struct DenseSolver {
+  int nv, m;
+  std::vector<graph> g, canong;
+  Colouring start;
+  std::vector<int> orbits;
+  optionblk options;
   statsblk stats;
-  for (auto _ : state) {
+
+  explicit DenseSolver(const BenchStructure& st)
+      : nv(st.n + static_cast<int>(st.words.size())), m(SETWORDSNEEDED(nv)),
+        g(static_cast<size_t>(m) * nv, 0), canong(static_cast<size_t>(m) * nv, 0),
+        start(TwoCells(st.n, nv - st.n)), orbits(nv) {
+    nauty_check(WORDSIZE, m, nv, NAUTYVERSIONID);
+    const auto adj = Adjacency(st);
+    for (int x = 0; x < nv; ++x)
+      for (int y : adj[x]) ADDELEMENT(GRAPHROW(g.data(), x, m), y);
+    DEFAULTOPTIONS_GRAPH(defaults);
+    options = defaults;
+    options.getcanon = TRUE;
+    options.defaultptn = FALSE;
+  }
+  void Run() {
     Colouring c = start;
     densenauty(g.data(), c.lab.data(), c.ptn.data(), orbits.data(), &options, &stats, m,
                nv, canong.data());
     benchmark::DoNotOptimize(canong.data());
   }
-  Label(state, st, stats.grpsize1, stats.grpsize2);
-}
+  std::string Order() const { return OrderLabel(stats.grpsize1, stats.grpsize2); }
+};
 
-void BM_Sparse(benchmark::State& state, BenchStructure st) {
-  SparseGraph g(Adjacency(st));
+struct SparseSolver {
+  SparseGraph g;
   CanonicalOut canon;
-  const Colouring start = TwoCells(st.n, static_cast<int>(st.words.size()));
-  std::vector<int> orbits(g.sg.nv);
-  DEFAULTOPTIONS_SPARSEGRAPH(options);
-  options.getcanon = TRUE;
-  options.defaultptn = FALSE;
+  Colouring start;
+  std::vector<int> orbits;
+  optionblk options;
   statsblk stats;
-  for (auto _ : state) {
+
+  explicit SparseSolver(const BenchStructure& st)
+      : g(Adjacency(st)), start(TwoCells(st.n, static_cast<int>(st.words.size()))),
+        orbits(g.sg.nv) {
+    DEFAULTOPTIONS_SPARSEGRAPH(defaults);
+    options = defaults;
+    options.getcanon = TRUE;
+    options.defaultptn = FALSE;
+  }
+  void Run() {
     Colouring c = start;
     sparsenauty(&g.sg, c.lab.data(), c.ptn.data(), orbits.data(), &options, &stats,
                 &canon.sg);
     benchmark::DoNotOptimize(canon.sg.e);
   }
-  Label(state, st, stats.grpsize1, stats.grpsize2);
-}
+  std::string Order() const { return OrderLabel(stats.grpsize1, stats.grpsize2); }
+};
 
-void BM_Traces(benchmark::State& state, BenchStructure st) {
-  SparseGraph g(Adjacency(st));
+struct TracesSolver {
+  SparseGraph g;
   CanonicalOut canon;
-  const Colouring start = TwoCells(st.n, static_cast<int>(st.words.size()));
-  std::vector<int> orbits(g.sg.nv);
-  DEFAULTOPTIONS_TRACES(options);
-  options.getcanon = TRUE;
-  options.defaultptn = FALSE;
+  Colouring start;
+  std::vector<int> orbits;
+  TracesOptions options;
   TracesStats stats;
-  for (auto _ : state) {
+
+  explicit TracesSolver(const BenchStructure& st)
+      : g(Adjacency(st)), start(TwoCells(st.n, static_cast<int>(st.words.size()))),
+        orbits(g.sg.nv) {
+    DEFAULTOPTIONS_TRACES(defaults);
+    options = defaults;
+    options.getcanon = TRUE;
+    options.defaultptn = FALSE;
+  }
+  void Run() {
     Colouring c = start;
     Traces(&g.sg, c.lab.data(), c.ptn.data(), orbits.data(), &options, &stats, &canon.sg);
     benchmark::DoNotOptimize(canon.sg.e);
   }
-  Label(state, st, stats.grpsize1, stats.grpsize2);
+  std::string Order() const { return OrderLabel(stats.grpsize1, stats.grpsize2); }
+};
+
+// Canonises one structure per call, or every structure of a list per call
+// (the time per structure is then the time / the list's size).
+template <class Solver>
+void BM_Mode(benchmark::State& state, std::vector<BenchStructure> list) {
+  std::vector<std::unique_ptr<Solver>> solvers;
+  std::size_t rows = 0;
+  for (const BenchStructure& st : list) {
+    solvers.push_back(std::make_unique<Solver>(st));
+    rows += st.words.size();
+  }
+  for (auto _ : state)
+    for (auto& solver : solvers) solver->Run();
+  Describe(state, list, rows, solvers.back()->Order());
+}
+
+// The engine on the same list: the incidence of each structure is loaded
+// outside the timed part (nauty's graphs are built outside it too).
+void BM_EngineList(benchmark::State& state, std::vector<BenchStructure> list) {
+  GeneratorState& s = benchsupport::EngineBenchState();
+  std::size_t rows = 0;
+  for (const BenchStructure& st : list) rows += st.words.size();
+  for (auto _ : state) {
+    for (const BenchStructure& st : list) {
+      state.PauseTiming();
+      benchsupport::LoadStructure(s, st);
+      state.ResumeTiming();
+      benchsupport::SearchOnce(s);
+    }
+  }
+  Describe(state, list, rows, benchsupport::OrderText(s.canon.aut_order));
+}
+
+// Structures of a real list: the incidences the programs' canonical
+// search receives for the codes of an M file (every `every`-th code), built
+// by the same analysis as for the codes the programs read.
+std::vector<BenchStructure> ListStructures(const std::string& path, int every) {
+  CodeList list;
+  if (!ReadCodeFile(path, list) || !list.problems.empty() || list.records.empty()) {
+    std::fprintf(stderr, "nauty_modes_bench: cannot read the codes of %s\n", path.c_str());
+    std::exit(2);
+  }
+  GeneratorState& s = benchsupport::EngineBenchState();
+  SetTargetDimension(s, kMaxTargetDimension);
+  static std::FILE* null_log = std::fopen("/dev/null", "w");
+  s.run.log_file = null_log;
+  std::vector<BenchStructure> out;
+  for (std::size_t i = 0; i < list.records.size(); i += static_cast<std::size_t>(every)) {
+    const CodeRecord& c = list.records[i];
+    for (int r = 0; r < c.k; ++r)
+      for (int j = 0; j < c.n; ++j)
+        s.analysis.code_matrix[r][j] = static_cast<std::int32_t>((c.rows[r] >> (c.n - 1 - j)) & 1);
+    if (!AnalyseRunCode(s.analysis, s.run, 2, s.search.word_incidence, c.k, c.n, true).ok)
+      continue;
+    s.search.word_incidence.length = c.n;
+    BuildIncidence(s.analysis, s.search.word_incidence, c.n);
+    BenchStructure st{"code " + c.serial, c.n, {}};
+    for (int w = 1; w <= s.search.word_incidence.count; ++w) {
+      std::uint64_t word = 0;
+      for (int j = 1; j <= c.n; ++j)
+        word |= static_cast<std::uint64_t>(s.search.word_incidence.rows[w][j] & 1) << (c.n - j);
+      st.words.push_back(word);
+    }
+    out.push_back(std::move(st));
+  }
+  return out;
+}
+
+// Registers the engine and nauty's modes on one structure or list.
+void RegisterAll(const std::string& name, const std::vector<BenchStructure>& list) {
+  std::size_t rows = 0;
+  for (const BenchStructure& st : list) rows = std::max(rows, st.words.size());
+  const auto add = [&](const std::string& mode, auto function) {
+    benchmark::RegisterBenchmark((mode + "/" + name).c_str(), function, list)
+        ->Unit(benchmark::kMicrosecond);
+  };
+  if (list.size() == 1)
+    add("engine", [](benchmark::State& state, std::vector<BenchStructure> l) {
+      benchsupport::BM_CanonicalSearch(state, l[0]);
+    });
+  else
+    add("engine", BM_EngineList);
+  // Dense nauty needs seconds to minutes on the structures of thousands of
+  // words, where it is never the best mode.
+  if (rows <= kDenseMaxRows) add("dense", BM_Mode<DenseSolver>);
+  add("sparse", BM_Mode<SparseSolver>);
+  add("traces", BM_Mode<TracesSolver>);
 }
 
 }  // namespace
 
+// --list FILE [--every K]: adds the structures of every K-th code (default
+// 1) of the M file FILE, timed as one benchmark "list" per mode.
 int main(int argc, char** argv) {
-  for (const BenchStructure& st : benchsupport::Structures()) {
-    benchmark::RegisterBenchmark(("engine/" + st.name).c_str(),
-                                 benchsupport::BM_CanonicalSearch, st)
-        ->Unit(benchmark::kMicrosecond);
-    // Dense nauty needs seconds to minutes on the structures of thousands of
-    // words, where it is never the best mode.
-    if (st.words.size() <= kDenseMaxRows)
-      benchmark::RegisterBenchmark(("dense/" + st.name).c_str(), BM_Dense, st)
-          ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("sparse/" + st.name).c_str(), BM_Sparse, st)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("traces/" + st.name).c_str(), BM_Traces, st)
-        ->Unit(benchmark::kMicrosecond);
+  std::string list_file;
+  int every = 1;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--list" && i + 1 < argc) {
+      list_file = argv[++i];
+    } else if (a == "--every" && i + 1 < argc) {
+      every = std::max(1, std::atoi(argv[++i]));
+    } else {
+      argv[kept++] = argv[i];
+    }
   }
+  argc = kept;
+  for (const BenchStructure& st : benchsupport::Structures()) RegisterAll(st.name, {st});
+  if (!list_file.empty()) RegisterAll("list", ListStructures(list_file, every));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
