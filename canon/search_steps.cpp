@@ -322,11 +322,76 @@ int LevelInvariant(CanonState& s, int d, const SearchPath& path) {
   return static_cast<int>(total % kLevelInvariantModulus);
 }
 
+// LevelInvariant at a node of the search, read from the cells instead of
+// the rows.  At the node of level d the coordinates path[1..d-1] are
+// singleton cells, path[d] lies in the target cell T (of index t), and the
+// partitions are equitable, as the refinement leaves them: all rows of a
+// row cell R_c contain the same singletons and the same number k_c of
+// coordinates of T, and every coordinate of T lies in the same number m_c
+// of rows of R_c.  The rows' sum is then, with w_c = c |R_c|,
+//   sum over y in path[1..d-1] of cell(y) S(y) + t S(path[d]),
+// S(y) = sum over the rows containing y of their cells, and
+//   sum over y of cell(y) S(y) = sum over c of w_c times the sum of the
+//                                cells of the path singletons in R_c's
+//                                first row,
+//   S(x) = sum over c of c m_c = (sum over c of w_c k_c) / |T|
+// (counting the incidences of R_c with T both ways, |T| m_c = |R_c| k_c):
+// one row per row cell instead of every row, and the same value for every
+// candidate of T.  Where a node does not have this form (a path coordinate
+// that is not a singleton, a candidate outside the target cell, a count not
+// divisible by |T|), the rows are summed by LevelInvariant.
+int NodeInvariant(CanonState& s, int d, const SearchPath& path) {
+  const ColumnPartition& p = ColumnLevel(s, d);
+  const RowPartition& r = RowLevel(s, d);
+  const int t = p.target_cell;
+  if (t < 1 || t > p.cell_count || d < 1) return LevelInvariant(s, d, path);
+  Word base = 0;
+  bool in_range = true;
+  for (int i = 1; i < d; ++i) {
+    const int y = path[i];
+    in_range &= y >= 1 && y <= kColumns;
+    base |= Word{1} << (y & 63);
+  }
+  const int x = path[d];
+  // The cell of every singleton's coordinate (cell_of of the first
+  // coordinate of every cell, read only for singletons).
+  const int cc = p.cell_count;
+  std::int32_t cell_of[64];
+  Word singles = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const int e = p.elements[p.cell_start[c]] & 63;
+    cell_of[e] = c;
+    singles |= static_cast<Word>(p.cell_size[c] == 1) << e;
+  }
+  Word target = 0;
+  const int tst = p.cell_start[t];
+  const int tsz = p.cell_size[t];
+  for (int i = tst; i < tst + tsz; ++i) target |= Word{1} << (p.elements[i] & 63);
+  if (!in_range || x < 1 || x > kColumns || ((target >> x) & 1) == 0 ||
+      (base & ~singles) != 0 || (base & target) != 0 || tsz < 1)
+    return LevelInvariant(s, d, path);
+  const Word* bits = s.incidence_bits;
+  const int rc = r.cell_count;
+  std::int64_t singleton_sum = 0;
+  std::int64_t target_sum = 0;
+  for (int c = 1; c <= rc; ++c) {
+    const Word w = bits[r.elements[r.cell_start[c]]];
+    const std::int64_t weight = std::int64_t{c} * r.cell_size[c];
+    std::int64_t cells = 0;
+    for (Word b = w & base; b; b &= b - 1) cells += cell_of[__builtin_ctzll(b)];
+    singleton_sum += weight * cells;
+    target_sum += weight * __builtin_popcountll(w & target);
+  }
+  if (target_sum % tsz != 0) return LevelInvariant(s, d, path);
+  const std::int64_t total = singleton_sum + t * (target_sum / tsz);
+  return static_cast<int>(total % kLevelInvariantModulus);
+}
+
 int NodeTest(CanonState& s, int k, const SearchPath& path) {
   PathRecord& cur = s.current_record;
   const PathRecord& best = s.best_record;
   const PathRecord& first = s.first_record;
-  const int inv = LevelInvariant(s, k, path);
+  const int inv = NodeInvariant(s, k, path);
   cur.invariant[k] = inv;
   cur.depth = k;
   if (k == 1) {
@@ -697,7 +762,7 @@ bool FirstPath(CanonState& s, SearchPath& path, int& level, int level_limit,
     const int x = IndividualizeFirst(s, here, ColumnLevel(s, d + 1));
     path[d] = x;
     path.depth = d;
-    s.current_record.invariant[d] = LevelInvariant(s, d, path);
+    s.current_record.invariant[d] = NodeInvariant(s, d, path);
     CopyRowPartition(RowLevel(s, d), RowLevel(s, d + 1));
     Refine(s, 1, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
     s.current_record.hash[d] = s.refinement_hash;
