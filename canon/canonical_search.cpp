@@ -142,14 +142,15 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
   // comparing with the first leaf repeats the comparison just made: the same
   // result and, for an equal matrix, the same leaf_map.  MergeOrbits has
   // then already closed the orbits under leaf_map, so calling it again
-  // changes nothing and returns 0.
-  const int r2 = (best_was_first && !became_best)
+  // would change nothing and return 0, so it is not called.
+  const bool same_comparison = best_was_first && !became_best;
+  const int r2 = same_comparison
                      ? r
                      : CompareLeafWithWords(s, rows, columns,
                                             s.first_leaf_words,
                                             s.first_leaf_columns);
   if (r2 == 0) {
-    if (MergeOrbits(s) == 1) {
+    if (!same_comparison && MergeOrbits(s) == 1) {
       StoreGenerator(s, generator_limit);
       s.orbit_length += 1;
     }
