@@ -301,13 +301,17 @@ void Search(CanonState& s, int level_limit, int generator_limit,
       filter_generators[k] = 0;
     }
     // Next candidate at level k, in increasing coordinate order.
+    // The candidates form a set of coordinates 1..n (n < 64): the next one
+    // is the lowest bit of the candidates' mask above the current one.
     int next = 0;
     if (s.tried_count[k] < s.target_counts[k]) {
       const std::int32_t* list = s.target_lists[k];
       const int count = s.target_counts[k];
       const int current = path[k];
-      for (int i = 0; i < count; ++i)
-        if (list[i] > current && (next == 0 || list[i] < next)) next = list[i];
+      Word candidates = 0;
+      for (int i = 0; i < count; ++i) candidates |= Word{1} << list[i];
+      candidates &= ~((Word{2} << current) - 1);
+      if (candidates != 0) next = __builtin_ctzll(candidates);
       s.tried_count[k] += 1;
     }
     if (next == 0) {  // level exhausted
