@@ -363,12 +363,14 @@ int NodeInvariant(CanonState& s, int d, const SearchPath& path) {
     cell_of[e] = c;
     singles |= static_cast<Word>(p.cell_size[c] == 1) << e;
   }
-  Word target = 0;
   const int tst = p.cell_start[t];
   const int tsz = p.cell_size[t];
+  if (tst < 1 || tsz < 1 || tst + tsz - 1 > p.element_count || p.element_count > kColumns)
+    return LevelInvariant(s, d, path);
+  Word target = 0;
   for (int i = tst; i < tst + tsz; ++i) target |= Word{1} << (p.elements[i] & 63);
   if (!in_range || x < 1 || x > kColumns || ((target >> x) & 1) == 0 ||
-      (base & ~singles) != 0 || (base & target) != 0 || tsz < 1)
+      (base & ~singles) != 0 || (base & target) != 0)
     return LevelInvariant(s, d, path);
   const Word* bits = s.incidence_bits;
   const int rc = r.cell_count;

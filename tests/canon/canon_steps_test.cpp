@@ -512,6 +512,7 @@ TEST(SearchSteps, NodeInvariantOutsideTheSearchIsLevelInvariant) {
       {"unit partitions", {{1, 2, 3, 4, 5, 6}}, {{1, 2, 3, 4, 5, 6, 7}}, 1, {2, 4}},
       {"path coordinate in a wide cell", {{1}, {2, 3}, {4, 5, 6}}, {{1, 2}, {3, 4, 5, 6, 7}}, 3, {1, 3, 4}},
       {"candidate among the path", {{1}, {2}, {3, 4, 5, 6}}, {{1, 2, 3, 4, 5, 6, 7}}, 3, {1, 2, 1}},
+      {"no target cell", {{1}, {2}, {3, 4, 5, 6}}, {{1, 2, 3, 4, 5, 6, 7}}, 0, {1, 2, 3}},
       {"candidate outside the target cell", {{1}, {2}, {3, 4}, {5, 6}}, {{6, 7}, {1, 2, 3, 4, 5}}, 4, {1, 2, 3}},
   };
   for (const Case& k : cases) {
