@@ -50,6 +50,10 @@ int IndividualizeFirst(CanonState& s, const ColumnPartition& source,
 void IndividualizeElement(CanonState& s, const ColumnPartition& source,
                           ColumnPartition& destination, int a);
 int LevelInvariant(CanonState& s, int d, const SearchPath& path);
+// LevelInvariant at a node of the search (the partitions of level d are a
+// refinement's, path[1..d-1] individualised, path[d] in the target cell
+// SelectTargetCell chose), computed from one row of every row cell.
+int NodeInvariant(CanonState& s, int d, const SearchPath& path);
 int NodeTest(CanonState& s, int k, const SearchPath& path);
 int RefinementTest(CanonState& s);
 void ResetBestFlags(CanonState& s);

@@ -142,14 +142,15 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
   // comparing with the first leaf repeats the comparison just made: the same
   // result and, for an equal matrix, the same leaf_map.  MergeOrbits has
   // then already closed the orbits under leaf_map, so calling it again
-  // changes nothing and returns 0.
-  const int r2 = (best_was_first && !became_best)
+  // would change nothing and return 0, so it is not called.
+  const bool same_comparison = best_was_first && !became_best;
+  const int r2 = same_comparison
                      ? r
                      : CompareLeafWithWords(s, rows, columns,
                                             s.first_leaf_words,
                                             s.first_leaf_columns);
   if (r2 == 0) {
-    if (MergeOrbits(s) == 1) {
+    if (!same_comparison && MergeOrbits(s) == 1) {
       StoreGenerator(s, generator_limit);
       s.orbit_length += 1;
     }
@@ -300,13 +301,17 @@ void Search(CanonState& s, int level_limit, int generator_limit,
       filter_generators[k] = 0;
     }
     // Next candidate at level k, in increasing coordinate order.
+    // The candidates form a set of coordinates 1..n (n < 64): the next one
+    // is the lowest bit of the candidates' mask above the current one.
     int next = 0;
     if (s.tried_count[k] < s.target_counts[k]) {
       const std::int32_t* list = s.target_lists[k];
       const int count = s.target_counts[k];
       const int current = path[k];
-      for (int i = 0; i < count; ++i)
-        if (list[i] > current && (next == 0 || list[i] < next)) next = list[i];
+      Word candidates = 0;
+      for (int i = 0; i < count; ++i) candidates |= Word{1} << list[i];
+      candidates &= ~((Word{2} << current) - 1);
+      if (candidates != 0) next = __builtin_ctzll(candidates);
       s.tried_count[k] += 1;
     }
     if (next == 0) {  // level exhausted

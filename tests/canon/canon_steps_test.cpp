@@ -431,6 +431,103 @@ TEST(SearchSteps, LevelInvariantEqualsTheSumOverIncidences) {
   }
 }
 
+// NodeInvariant reads one row of every row cell and relies on the
+// refinement's partitions being equitable; at every node of random paths
+// down to a leaf, for every candidate of the target cell, it must give
+// LevelInvariant's sum over all rows.  Structures with large groups (long
+// paths, large target cells), random self-dual codes' low-weight words
+// (many row cells of different sizes) and pairs inside blocks.
+TEST(SearchSteps, NodeInvariantEqualsLevelInvariantAtEveryNode) {
+  using testsupport::Code;
+  GeneratorState& s = State();
+  std::mt19937_64 rng(13);
+  struct Case {
+    std::string name;
+    int n;
+    std::vector<std::uint64_t> words;
+  };
+  std::vector<Case> cases;
+  const Code e8 = testsupport::ExtendedHamming8();
+  for (int copies = 1; copies <= 4; ++copies)
+    cases.push_back({"e8^" + std::to_string(copies), 8 * copies,
+                     testsupport::WordsUpTo(testsupport::Power(e8, copies), 4)});
+  for (const int k : {8, 12, 16, 20}) {
+    for (const int mixing : {0, 1, 3}) {
+      const Code c = testsupport::RandomSelfDual(k, rng, mixing);
+      cases.push_back({"random n=" + std::to_string(2 * k) + " mixing " + std::to_string(mixing),
+                       c.n, testsupport::WordsUpTo(c, testsupport::SpanningWeight(c))});
+    }
+  }
+  for (const int block : {2, 3, 5}) {
+    std::vector<std::uint64_t> words;
+    for (int first = 0; first < 42; first += block)
+      for (int a = first; a < first + block && a < 42; ++a)
+        for (int b = a + 1; b < first + block && b < 42; ++b)
+          words.push_back((std::uint64_t{1} << a) | (std::uint64_t{1} << b));
+    cases.push_back({"pairs in blocks of " + std::to_string(block), 42, words});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int rows = static_cast<int>(k.words.size());
+    LoadWords(s, k.n, k.words);
+    CanonState& c = s.canon;
+    LoadIncidenceBits(c, s.search.word_incidence);
+    for (int trial = 0; trial < 4; ++trial) {
+      InitUnitPartitions(ColumnLevel(c, 1), RowLevel(c, 1), rows, k.n);
+      Refine(c, 0, RowLevel(c, 1), ColumnLevel(c, 1));
+      SearchPath path = {};
+      for (int d = 1; d < kLevels - 1 && !IsDiscrete(ColumnLevel(c, d)); ++d) {
+        ListTargetCell(c, ColumnLevel(c, d), d);
+        path.depth = d;
+        for (int i = 0; i < c.target_counts[d]; ++i) {
+          path[d] = c.target_lists[d][i];
+          const int node = NodeInvariant(c, d, path);
+          ASSERT_EQ(node, LevelInvariant(c, d, path)) << "level " << d << " candidate " << path[d];
+        }
+        path[d] = c.target_lists[d][rng() % c.target_counts[d]];
+        IndividualizeElement(c, ColumnLevel(c, d), ColumnLevel(c, d + 1), path[d]);
+        CopyRowPartition(RowLevel(c, d), RowLevel(c, d + 1));
+        Refine(c, 1, RowLevel(c, d + 1), ColumnLevel(c, d + 1));
+      }
+    }
+  }
+}
+
+// Where a node is not of the search's form, NodeInvariant is LevelInvariant:
+// path coordinates in no singleton cell, a candidate outside the target
+// cell.
+TEST(SearchSteps, NodeInvariantOutsideTheSearchIsLevelInvariant) {
+  GeneratorState& s = State();
+  LoadWords(s, 6, Words({"110000", "011000", "001100", "000110", "000011", "111111", "101010"}));
+  CanonState& c = s.canon;
+  LoadIncidenceBits(c, s.search.word_incidence);
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> columns;
+    std::vector<std::vector<int>> rows;
+    int target;
+    std::vector<int> path;
+  };
+  const std::vector<Case> cases = {
+      {"unit partitions", {{1, 2, 3, 4, 5, 6}}, {{1, 2, 3, 4, 5, 6, 7}}, 1, {2, 4}},
+      {"path coordinate in a wide cell", {{1}, {2, 3}, {4, 5, 6}}, {{1, 2}, {3, 4, 5, 6, 7}}, 3, {1, 3, 4}},
+      {"candidate among the path", {{1}, {2}, {3, 4, 5, 6}}, {{1, 2, 3, 4, 5, 6, 7}}, 3, {1, 2, 1}},
+      {"no target cell", {{1}, {2}, {3, 4, 5, 6}}, {{1, 2, 3, 4, 5, 6, 7}}, 0, {1, 2, 3}},
+      {"candidate outside the target cell", {{1}, {2}, {3, 4}, {5, 6}}, {{6, 7}, {1, 2, 3, 4, 5}}, 4, {1, 2, 3}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int d = static_cast<int>(k.path.size());
+    SetCells(ColumnLevel(c, d), k.columns);
+    SetCells(RowLevel(c, d), k.rows);
+    ColumnLevel(c, d).target_cell = k.target;
+    SearchPath path = {};
+    for (int i = 1; i <= d; ++i) path[i] = k.path[i - 1];
+    path.depth = d;
+    EXPECT_EQ(NodeInvariant(c, d, path), LevelInvariant(c, d, path));
+  }
+}
+
 // A coordinate or a row in no cell is reported once per missing element
 // (the MPI texts go to the log).
 TEST(CellIndex, ReportsElementsOutsideEveryCell) {
