@@ -29,6 +29,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
 #include "run/console.h"
@@ -175,6 +179,28 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
     }
     return;
   }
+  const Word used = ((Word{1} << (n + 1)) - 1) & ~Word{1};
+  constexpr int kRowBytes = sizeof incidence.rows[0];
+#if defined(__SSE2__)
+  // Bit j of the mask is "row[j] == 1": a byte comparison with 1 over
+  // sixteen bytes at a time, whose sign bits movemask gathers.  A row has 44
+  // bytes: blocks at 0 and 16, and the last one at 28 (bytes 28..43; the
+  // bits 28..31 it repeats are equal).  Byte 0 and the bytes past n are
+  // masked off.
+  static_assert(kRowBytes == 44);
+  const __m128i one = _mm_set1_epi8(1);
+  for (int i = 1; i <= count; ++i) {
+    const std::uint8_t* row = incidence.rows[i];
+    const auto block = [&](int at) {
+      const __m128i x =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+      return static_cast<Word>(static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(x, one))))
+             << at;
+    };
+    s.incidence_bits[i] = (block(0) | block(16) | block(28)) & used;
+  }
+#else
   // Bit j of the mask is "row[j] == 1", formed eight bytes at a time: the
   // bytes equal to 1 become zero bytes of t, an exact zero-byte test marks
   // them with their high bit, and one multiplication gathers the eight marks
@@ -183,8 +209,6 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr std::uint64_t kGather = 0x0102040810204080ULL;
-  constexpr int kRowBytes = sizeof incidence.rows[0];
-  const Word used = ((Word{1} << (n + 1)) - 1) & ~Word{1};
   for (int i = 1; i <= count; ++i) {
     const std::uint8_t* row = incidence.rows[i];
     Word w = 0;
@@ -205,6 +229,7 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
     }
     s.incidence_bits[i] = w & used;
   }
+#endif
 }
 
 // ---------------------------------------------------------------------------
