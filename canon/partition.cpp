@@ -591,30 +591,6 @@ void RefineRowsByColumnCell(CanonState& s, RowPartition& r,
 
 namespace {
 
-// The column cells of two or more coordinates, the only ones a row cell can
-// split: their masks, the union of the masks and their total size.
-struct WideCells {
-  std::int32_t count;
-  Word mask[kColumns + 1];
-  Word all;
-  std::uint32_t size;
-};
-
-void FindWideCells(const ColumnPartition& p, const Word* mask, WideCells& w) {
-  const int cc = p.cell_count;
-  w.count = 0;
-  w.all = 0;
-  w.size = 0;
-  for (int c = 1; c <= cc; ++c) {
-    const int cm = p.cell_size[c];
-    if (cm < 2) continue;
-    w.mask[w.count] = mask[c];
-    ++w.count;
-    w.all |= mask[c];
-    w.size += static_cast<std::uint32_t>(cm);
-  }
-}
-
 // The number of rows of rows[0 .. m - 1] containing each column of columns,
 // by a vertical (bit-sliced) counter: plane b holds bit b of every column's
 // count, and adding a row ripples carries upwards.  No count exceeds m, so
@@ -668,258 +644,260 @@ inline int CountColumns(const Word* bits, const std::int32_t* rows, int m,
   return used;
 }
 
-// Most row cells split no column cell at all, so a first pass only decides
-// that, without writing anything: a column cell outside every row of the
-// row cell (outside the OR of their masks) or inside every row (inside the
-// AND) has one count throughout, and only for the others the column counts
-// are formed.  When nothing splits, the hash terms 5 * size * 1 of the cells
-// of two or more coordinates add up to 5 * (their total size); pending
-// collects the sums z * start of the column step (see ColumnStep).
-bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
-                          const WideCells& w, std::uint64_t& pending) {
-  const Word* bits = s.incidence_bits;
-  if (m == 1) {
-    const Word row = bits[r.elements[st]];
-    if ((row & w.all) != 0 && (~row & w.all) != 0) {
-      for (int k = 0; k < w.count; ++k) {
-        const Word cell = w.mask[k];
-        if ((cell & row) != 0 && (cell & ~row) != 0) return false;
-      }
-    }
-  } else {
-    const Word any = s.row_cell_or[st];
-    const Word all = s.row_cell_and[st];
-    const Word free = any & ~all & w.all;
-    // Columns in all have count m, columns outside any count 0 and the free
-    // ones a count in between: a cell stays whole if it lies in all, or
-    // outside any, or in free with equal counts.  With two rows every free
-    // column has count 1; otherwise the counts of the free cells are formed.
-    Word counted_cells[kColumns + 1];
-    int counted_count = 0;
-    Word counted = 0;
-    for (int k = 0; k < w.count; ++k) {
-      const Word cell = w.mask[k];
-      if ((cell & free) == 0) {
-        const Word full = cell & all;
-        if (full != 0 && full != cell) return false;
-        continue;
-      }
-      if ((cell & ~free) != 0) return false;
-      if (m == 2) continue;
-      counted_cells[counted_count++] = cell;
-      counted |= cell;
-    }
-    if (counted_count != 0) {
-      Word planes[kCountPlanes];
-      const int used = CountColumns(bits, r.elements + st, m, counted, planes);
-      for (int k = 0; k < counted_count; ++k) {
-        const Word cell = counted_cells[k];
-        for (int plane = 0; plane < used; ++plane) {
-          const Word bitsof = planes[plane] & cell;
-          if (bitsof != 0 && bitsof != cell) return false;
-        }
-      }
-    }
+// The column partition while a column step works on it, indexed by position
+// (a column partition has at most 43 elements, so a set of positions is one
+// word): bit x of starts is set when a cell starts at position x, and for
+// every cell of two or more coordinates (bit x of wide) mask[x] holds its
+// coordinates.  Only those cells can be split by a row cell; columns is the
+// union of their masks.  Splitting a cell sets the start bits of its new
+// pieces inside its old range and changes no other cell, so nothing is
+// copied or moved but the split cell's own elements, and the cell arrays of
+// the partition are rewritten once at the end of the step.
+struct ColumnWork {
+  Word starts;
+  Word wide;
+  Word columns;
+  int n;
+  Word mask[kColumns + 2];
+};
+
+void OpenColumns(const ColumnPartition& p, ColumnWork& w) {
+  const int cc = p.cell_count;
+  w.n = p.element_count;
+  w.starts = 0;
+  w.wide = 0;
+  w.columns = 0;
+  for (int c = 1; c <= cc; ++c) {
+    const int start = p.cell_start[c];
+    w.starts |= Word{1} << start;
+    if (p.cell_size[c] < 2) continue;
+    const Word mask = ColumnCellMask(p, c);
+    w.wide |= Word{1} << start;
+    w.mask[start] = mask;
+    w.columns |= mask;
   }
-  pending += w.size;
-  return true;
+}
+
+// The position after the cell starting at x (the next start, or n + 1).
+inline int CellEnd(const ColumnWork& w, int x) {
+  const Word later = (w.starts | (Word{1} << (w.n + 1))) & ~((Word{2} << x) - 1);
+  return __builtin_ctzll(later);
+}
+
+// Notes a new piece of z coordinates at position x of a split cell.
+inline void NotePiece(ColumnWork& w, int x, int z, Word piece) {
+  w.starts |= Word{1} << x;
+  if (z > 1) {
+    w.wide |= Word{1} << x;
+    w.mask[x] = piece;
+  } else {
+    w.columns &= ~piece;
+  }
+}
+
+// The cell at position x (cm coordinates, mask cell) split by the count of
+// every coordinate: bit b of a coordinate's count is its bit in planes[b].
+// Pieces in increasing order of count, elements of a piece in their old
+// order (the order of a stable counting sort); the hash terms z * (relative
+// start) are summed in pending.
+void SplitColumnCell(ColumnPartition& p, ColumnWork& w, int x, int cm,
+                     const Word* planes, int used, std::uint64_t& pending) {
+  std::int32_t* el = p.elements + x;
+  int counts[kColumns + 2];
+  for (int i = 0; i < cm; ++i) {
+    const int col = el[i];
+    int k = 0;
+    for (int plane = 0; plane < used; ++plane)
+      k |= static_cast<int>((planes[plane] >> col) & 1) << plane;
+    counts[col] = k;
+  }
+  // Stable insertion sort of at most 43 coordinates by count: the same
+  // order as a stable counting sort.
+  for (int i = 1; i < cm; ++i) {
+    const int e = el[i];
+    const int key = counts[e];
+    int k = i - 1;
+    while (k >= 0 && counts[el[k]] > key) {
+      el[k + 1] = el[k];
+      --k;
+    }
+    el[k + 1] = e;
+  }
+  w.wide &= ~(Word{1} << x);
+  int i = 0;
+  while (i < cm) {
+    int z = 1;
+    Word piece = Word{1} << el[i];
+    while (i + z < cm && counts[el[i + z]] == counts[el[i]]) {
+      piece |= Word{1} << el[i + z];
+      ++z;
+    }
+    pending += static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
+    NotePiece(w, x + i, z, piece);
+    i += z;
+  }
 }
 
 // Every column cell of at least two coordinates is split by the number of
 // words of the row cell (rows st .. st + m - 1 of r) that contain each
-// coordinate.  mask[c] is the coordinate mask of column cell c and is kept
-// up to date, and so is wide.  A column partition has at most 43 elements,
-// so its cell arrays are rebuilt in a small local copy.  The hash terms are
-// summed in pending (see ColumnStep).
+// coordinate.  A cell that does not split adds its one piece (size, 1) to
+// the hash; pending collects the sums z * start (see ColumnStep).
+//
+// Most cells do not split, and most of those are told without counting: a
+// cell inside every row of the row cell (inside the AND of their masks) or
+// outside every row (outside the OR) has one count throughout.  The counts
+// of the other cells are formed in one bit-sliced pass over the rows (see
+// CountColumns); with two rows they are known without it: 2 in the AND and
+// 1 in the rest of the OR.
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
-                      int st, int m, Word* mask, WideCells& wide,
-                      std::uint64_t& pending) {
-  const int cc = p.cell_count;
-  if (cc == p.element_count) return;
-  if (ColumnCellsStayWhole(s, r, st, m, wide, pending)) return;
+                      int st, int m, ColumnWork& w, std::uint64_t& pending) {
   const Word* bits = s.incidence_bits;
-  std::int32_t new_start[kColumns + 2];
-  std::int32_t new_size[kColumns + 2];
-  Word new_mask[kColumns + 2];
-  int new_cc = 0;
-  auto keep = [&](int c) {
-    ++new_cc;
-    new_start[new_cc] = p.cell_start[c];
-    new_size[new_cc] = p.cell_size[c];
-    new_mask[new_cc] = mask[c];
-  };
-
   if (m == 1) {
     // One row: the counts are 0 or 1, a cell splits into the coordinates
     // outside the row followed by those in it.
     const Word row = bits[r.elements[st]];
-    for (int c = 1; c <= cc; ++c) {
-      const int cm = p.cell_size[c];
-      if (cm < 2) {
-        keep(c);
-        continue;
-      }
-      const Word in = row & mask[c];
-      if (in == 0 || in == mask[c]) {
+    for (Word b = w.wide; b != 0; b &= b - 1) {
+      const int x = __builtin_ctzll(b);
+      const Word cell = w.mask[x];
+      const int cm = __builtin_popcountll(cell);
+      const Word in = row & cell;
+      if (in == 0 || in == cell) {
         pending += static_cast<std::uint64_t>(cm);
-        keep(c);
         continue;
       }
-      const int cst = p.cell_start[c];
       const int ones = __builtin_popcountll(in);
       const int zeros = cm - ones;
-      std::int32_t* el = p.elements + cst;
+      std::int32_t* el = p.elements + x;
       std::int32_t old[kColumns + 1];
-      std::memcpy(old, el, sizeof(int) * cm);
-      int a = 0, b = zeros;
+      for (int i = 0; i < cm; ++i) old[i] = el[i];
+      int a = 0, c = zeros;
       for (int i = 0; i < cm; ++i) {
         if ((row >> old[i]) & 1)
-          el[b++] = old[i];
+          el[c++] = old[i];
         else
           el[a++] = old[i];
       }
       pending += static_cast<std::uint64_t>(zeros) +
                  static_cast<std::uint64_t>(ones) * static_cast<std::uint64_t>(zeros + 1);
-      ++new_cc;
-      new_start[new_cc] = cst;
-      new_size[new_cc] = zeros;
-      new_mask[new_cc] = mask[c] & ~row;
-      ++new_cc;
-      new_start[new_cc] = cst + zeros;
-      new_size[new_cc] = ones;
-      new_mask[new_cc] = in;
+      w.wide &= ~(Word{1} << x);
+      NotePiece(w, x, zeros, cell & ~row);
+      NotePiece(w, x + zeros, ones, in);
     }
+    return;
+  }
+  const Word any = s.row_cell_or[st];
+  const Word all = s.row_cell_and[st];
+  Word candidates = 0;
+  Word counted = 0;
+  for (Word b = w.wide; b != 0; b &= b - 1) {
+    const int x = __builtin_ctzll(b);
+    const Word cell = w.mask[x];
+    if ((cell & ~all) == 0 || (cell & any) == 0) {
+      pending += static_cast<std::uint64_t>(__builtin_popcountll(cell));
+      continue;
+    }
+    candidates |= Word{1} << x;
+    counted |= cell;
+  }
+  if (candidates == 0) return;
+  Word planes[kCountPlanes];
+  int used;
+  if (m == 2) {
+    planes[0] = any & ~all;
+    planes[1] = all;
+    used = 2;
   } else {
-    // The column counts of the cells of two or more coordinates (see
-    // CountColumns).  A cell whose columns agree on every plane does not
-    // split; only the counts of the cells that do are read out.
-    Word planes[kCountPlanes];
-    const int used = CountColumns(bits, r.elements + st, m, wide.all, planes);
-    int counts[kColumns + 2];
-    for (int c = 1; c <= cc; ++c) {
-      const int cst = p.cell_start[c];
-      const int cm = p.cell_size[c];
-      if (cm < 2) {
-        keep(c);
-        continue;
-      }
-      const Word cell = mask[c];
-      bool uniform = true;
-      for (int plane = 0; plane < used && uniform; ++plane) {
-        const Word bitsof = planes[plane] & cell;
-        uniform = (bitsof == 0 || bitsof == cell);
-      }
-      if (uniform) {
-        pending += static_cast<std::uint64_t>(cm);
-        keep(c);
-        continue;
-      }
-      std::int32_t* el = p.elements + cst;
-      for (int i = 0; i < cm; ++i) {
-        const int col = el[i];
-        int x = 0;
-        for (int plane = 0; plane < used; ++plane)
-          x |= static_cast<int>((planes[plane] >> col) & 1) << plane;
-        counts[col] = x;
-      }
-      // Stable insertion sort of at most 43 coordinates by count: the same
-      // order as a stable counting sort.
-      for (int i = 1; i < cm; ++i) {
-        const int e = el[i];
-        const int key = counts[e];
-        int k = i - 1;
-        while (k >= 0 && counts[el[k]] > key) {
-          el[k + 1] = el[k];
-          --k;
-        }
-        el[k + 1] = e;
-      }
-      int i = 0;
-      while (i < cm) {
-        int z = 1;
-        Word piece = Word{1} << el[i];
-        while (i + z < cm && counts[el[i + z]] == counts[el[i]]) {
-          piece |= Word{1} << el[i + z];
-          ++z;
-        }
-        pending +=
-            static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
-        ++new_cc;
-        new_start[new_cc] = cst + i;
-        new_size[new_cc] = z;
-        new_mask[new_cc] = piece;
-        i += z;
-      }
+    used = CountColumns(bits, r.elements + st, m, counted, planes);
+  }
+  for (Word b = candidates; b != 0; b &= b - 1) {
+    const int x = __builtin_ctzll(b);
+    const Word cell = w.mask[x];
+    const int cm = __builtin_popcountll(cell);
+    bool uniform = true;
+    for (int plane = 0; plane < used && uniform; ++plane) {
+      const Word bitsof = planes[plane] & cell;
+      uniform = (bitsof == 0 || bitsof == cell);
     }
+    if (uniform) {
+      pending += static_cast<std::uint64_t>(cm);
+      continue;
+    }
+    SplitColumnCell(p, w, x, cm, planes, used, pending);
   }
-  if (new_cc != cc) {
-    std::memcpy(p.cell_start + 1, new_start + 1, sizeof(int) * new_cc);
-    std::memcpy(p.cell_size + 1, new_size + 1, sizeof(int) * new_cc);
-    std::memcpy(mask + 1, new_mask + 1, sizeof(Word) * new_cc);
-    p.cell_count = new_cc;
-  }
-  FindWideCells(p, mask, wide);
 }
 
-void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
-  const int cc = p.cell_count;
-  for (int c = 1; c <= cc; ++c) mask[c] = ColumnCellMask(p, c);
+// Writes the cells of the working form back to the partition's arrays.
+void CloseColumns(ColumnPartition& p, const ColumnWork& w) {
+  int c = 0;
+  for (Word b = w.starts; b != 0; b &= b - 1) {
+    const int x = __builtin_ctzll(b);
+    ++c;
+    p.cell_start[c] = x;
+    p.cell_size[c] = CellEnd(w, x) - x;
+  }
+  p.cell_count = c;
 }
 
 // The column step: every active row cell splits the column partition; the
 // new column cells except the largest piece of every old cell (the last of
-// equally large ones) become the splitters of the next row step.
-// active_row_cells holds start positions, their sizes are in
-// row_cell_length.
+// equally large ones) become the splitters of the next row step, in the
+// order of the cells.  active_row_cells holds start positions, their sizes
+// are in row_cell_length.
 // The column hash never wraps: every term 5 * z * start is at most
 // 5 * 43 * 43 < 2^31, so the steps (h + 5 * z * start) mod 33 of the whole
 // step are one step (h + 5 * sum of z * start) mod 33.
 void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   s.active_column_count = 0;
-  const int old_cc = p.cell_count;
-  std::int32_t old_start[kColumns + 2];
-  std::memcpy(old_start + 1, p.cell_start + 1, sizeof(int) * old_cc);
   const bool first = s.first_round;
-  Word mask[kColumns + 2];
-  ColumnCellMasks(p, mask);
-  WideCells wide;
-  FindWideCells(p, mask, wide);
+  ColumnWork w;
+  OpenColumns(p, w);
+  const Word old_starts = w.starts;
   std::uint64_t pending = 0;
   for (int a = 0; a < s.active_row_count; ++a) {
-    if (p.cell_count == p.element_count) break;  // discrete
+    if (w.wide == 0) break;  // discrete
     const int st = s.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide, pending);
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], w, pending);
   }
   s.refinement_hash =
       (s.refinement_hash + kColumnSplitFactor * pending) % kColumnSplitModulus;
-  const int new_cc = p.cell_count;
+  if (w.starts != old_starts) CloseColumns(p, w);
   if (first) {
     s.first_round = false;
-    for (int c = 1; c <= new_cc; ++c) s.active_column_cells[c - 1] = c;
-    s.active_column_count = new_cc;
+    const int cc = p.cell_count;
+    for (int c = 1; c <= cc; ++c) s.active_column_cells[c - 1] = c;
+    s.active_column_count = cc;
     return;
   }
-  if (new_cc == old_cc) return;
-  const std::int32_t* start = p.cell_start;
-  const std::int32_t* size = p.cell_size;
-  const int end_all = p.element_count + 1;
-  int nc = 1;
+  // The old cells that split are those holding a new start; the cell
+  // starting at position x is cell 1 + (the number of starts before x).
+  const Word end_bit = Word{1} << (w.n + 1);
+  Word fresh = w.starts & ~old_starts;
   int count = 0;
-  for (int j = 1; j <= old_cc; ++j) {
-    const int end = j < old_cc ? old_start[j + 1] : end_all;
-    const int first_piece = nc;
-    int largest = nc;
-    int largest_size = size[nc];
-    ++nc;
-    while (nc <= new_cc && start[nc] < end) {
-      if (size[nc] >= largest_size) {
-        largest = nc;
-        largest_size = size[nc];
+  while (fresh != 0) {
+    const int q = __builtin_ctzll(fresh);
+    const int from = 63 - __builtin_clzll(old_starts & ((Word{1} << q) - 1));
+    const int to =
+        __builtin_ctzll((old_starts | end_bit) & ~((Word{2} << q) - 1));
+    const Word range = ((Word{1} << to) - 1) & ~((Word{1} << from) - 1);
+    const Word pieces = w.starts & range;
+    fresh &= ~range;
+    int largest = from;
+    int largest_size = 0;
+    for (Word b = pieces; b != 0; b &= b - 1) {
+      const int x = __builtin_ctzll(b);
+      const Word next = (b & (b - 1)) | (Word{1} << to);
+      const int size = __builtin_ctzll(next) - x;
+      if (size >= largest_size) {
+        largest = x;
+        largest_size = size;
       }
-      ++nc;
     }
-    for (int u = first_piece; u < nc; ++u)
-      if (u != largest) s.active_column_cells[count++] = u;
+    int index = __builtin_popcountll(w.starts & ((Word{1} << from) - 1));
+    for (Word b = pieces; b != 0; b &= b - 1) {
+      const int x = __builtin_ctzll(b);
+      ++index;
+      if (x != largest) s.active_column_cells[count++] = index;
+    }
   }
   s.active_column_count = count;
 }
