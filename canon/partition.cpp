@@ -52,6 +52,9 @@ constexpr std::uint64_t kRowSplitModulus = 11;
 constexpr std::uint32_t kColumnSplitFactor = 5;
 constexpr std::uint64_t kColumnSplitModulus = 33;
 
+// rows_changed_from when no row cell has split.
+constexpr std::int32_t kNoRowsChanged = kRowCapacity + 1;
+
 // The row cells whose split hash terms 3 * z * start (z, start <= m) never
 // wrap in 32 bits.
 constexpr int kUnwrappedRows = 26000;
@@ -283,6 +286,7 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   const int cc = r.cell_count;
   s.row_cells_live = cc;
   s.rows_changed = false;
+  s.rows_changed_from = kNoRowsChanged;
   // The working form of this very partition (cell sizes, open cells, their
   // masks) is still in place when r is a copy of the last one closed.
   if (IsWorkingRows(s, r)) return;
@@ -320,14 +324,28 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   KeepWorkingRows(s, r);
 }
 
+// Rewrites the cell arrays of r from the working form.  Splits change
+// nothing before the first cell that split (rows_changed_from), and r's
+// arrays still hold the cells as they were when OpenRows took them, so only
+// the cells from that one on are rewritten, and copied to the working form's
+// note of r.
 void CloseRows(CanonState& s, RowPartition& r) {
   if (!s.rows_changed) return;
   const std::int32_t* len = s.row_cell_length;
   const Word* starts = s.row_cell_starts;
-  const int words = r.element_count / 64 + 1;
-  int c = 0;
-  for (int w = 0; w < words; ++w) {
-    for (Word b = starts[w]; b != 0; b &= b - 1) {
+  const int ec = r.element_count;
+  const int words = ec / 64 + 1;
+  int from = s.rows_changed_from;
+  if (from > ec) from = 1;  // nothing split: rewrite every cell
+  // The cells before position from keep their indices.
+  int c = static_cast<int>(
+      std::lower_bound(r.cell_start + 1, r.cell_start + 1 + r.cell_count, from) -
+      (r.cell_start + 1));
+  const int first = c + 1;
+  for (int w = from >> 6; w < words; ++w) {
+    Word b = starts[w];
+    if (w == (from >> 6)) b &= ~((Word{1} << (from & 63)) - 1);
+    for (; b != 0; b &= b - 1) {
       const int pos = 64 * w + __builtin_ctzll(b);
       ++c;
       r.cell_start[c] = pos;
@@ -336,7 +354,13 @@ void CloseRows(CanonState& s, RowPartition& r) {
   }
   r.cell_count = c;
   s.rows_changed = false;
-  KeepWorkingRows(s, r);
+  s.rows_changed_from = kNoRowsChanged;
+  std::memcpy(s.working_row_elements + from, r.elements + from,
+              sizeof(int) * (ec + 1 - from));
+  std::memcpy(s.working_row_starts + first, r.cell_start + first,
+              sizeof(int) * (c + 1 - first));
+  s.working_row_count = ec;
+  s.working_row_cells = c;
 }
 
 // The OR and the AND of the masks of rows from .. to - 1 of elements, stored
@@ -415,6 +439,9 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   int live = s.row_cells_live;
   Word differ = 0;
   int total = 0;
+  // The first cell this splitter splits (the cells are visited in order of
+  // position, so it is the lowest).
+  int first_split = kNoRowsChanged;
   for (int t = 0; t < count; ++t) {
     const int st = open[t];
     const int m = len[st];
@@ -439,6 +466,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       len[st + 1] = 1;
       MarkCellStart(s.row_cell_starts, st + 1);
       ++live;
+      if (first_split == kNoRowsChanged) first_split = st;
       s.rows_changed = true;
       continue;
     }
@@ -482,6 +510,7 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
         total += ones;
       }
       ++live;
+      if (first_split == kNoRowsChanged) first_split = st;
       s.rows_changed = true;
       continue;
     }
@@ -524,11 +553,13 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       differ |= s.row_cell_or[piece] ^ s.row_cell_and[piece];
       total += len[piece];
     }
+    if (first_split == kNoRowsChanged) first_split = st;
     s.rows_changed = true;
   }
   add_pending();
   s.refinement_hash = h;
   s.row_cells_live = live;
+  s.rows_changed_from = std::min(s.rows_changed_from, first_split);
   std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
   s.open_row_count = kept_count;
   s.open_rows_differ = differ;
