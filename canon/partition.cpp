@@ -709,12 +709,6 @@ void OpenColumns(const ColumnPartition& p, ColumnWork& w) {
   }
 }
 
-// The position after the cell starting at x (the next start, or n + 1).
-inline int CellEnd(const ColumnWork& w, int x) {
-  const Word later = (w.starts | (Word{1} << (w.n + 1))) & ~((Word{2} << x) - 1);
-  return __builtin_ctzll(later);
-}
-
 // Notes a new piece of z coordinates at position x of a split cell.
 inline void NotePiece(ColumnWork& w, int x, int z, Word piece) {
   w.starts |= Word{1} << x;
@@ -860,11 +854,13 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
 // Writes the cells of the working form back to the partition's arrays.
 void CloseColumns(ColumnPartition& p, const ColumnWork& w) {
   int c = 0;
-  for (Word b = w.starts; b != 0; b &= b - 1) {
+  const Word end = Word{1} << (w.n + 1);
+  for (Word b = w.starts; b != 0;) {
     const int x = __builtin_ctzll(b);
+    b &= b - 1;
     ++c;
     p.cell_start[c] = x;
-    p.cell_size[c] = CellEnd(w, x) - x;
+    p.cell_size[c] = __builtin_ctzll(b | end) - x;
   }
   p.cell_count = c;
 }
@@ -880,6 +876,7 @@ void CloseColumns(ColumnPartition& p, const ColumnWork& w) {
 void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   s.active_column_count = 0;
   const bool first = s.first_round;
+  if (p.cell_count == p.element_count && !first) return;  // discrete
   ColumnWork w;
   OpenColumns(p, w);
   const Word old_starts = w.starts;
