@@ -394,6 +394,12 @@ inline void NoteRowCell(CanonState& s, const std::int32_t* el, int from,
 // every cell agree is one such step.
 // When cmask is one coordinate the counts are 0 and 1: the split is a stable
 // two-way partition by one bit test.
+//
+// With kListSplitters, the pieces of every cell that splits except its
+// largest (the first of equally large ones) are appended, in order, to
+// active_row_cells: the splitters of the next column step when this is the
+// row step's only splitter.
+template <bool kListSplitters = false>
 void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const int count = s.open_row_count;
   if (count == 0) return;
@@ -462,6 +468,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
         el[st + 1] = e;
       }
       pending += 1 * 1 + 1 * 2;
+      if constexpr (kListSplitters)
+        s.active_row_cells[s.active_row_count++] = st + 1;
       len[st] = 1;
       len[st + 1] = 1;
       MarkCellStart(s.row_cell_starts, st + 1);
@@ -492,6 +500,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       add_piece(m, zeros, 1);
       add_piece(m, ones, zeros + 1);
       const int second = st + zeros;
+      if constexpr (kListSplitters)
+        s.active_row_cells[s.active_row_count++] = ones > zeros ? st : second;
       len[st] = zeros;
       len[second] = ones;
       MarkCellStart(s.row_cell_starts, second);
@@ -547,6 +557,13 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
+    if constexpr (kListSplitters) {
+      int largest = st;
+      for (int piece = st + len[st]; piece < st + m; piece += len[piece])
+        if (len[piece] > len[largest]) largest = piece;
+      for (int piece = st; piece < st + m; piece += len[piece])
+        if (piece != largest) s.active_row_cells[s.active_row_count++] = piece;
+    }
     for (int piece = st; piece < st + m; piece += len[piece]) {
       if (len[piece] < 2) continue;
       NoteRowCell(s, el, piece, piece + len[piece]);
@@ -571,6 +588,11 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
 void RowStep(CanonState& s, RowPartition& r, const ColumnPartition& p) {
   s.active_row_count = 0;
   const bool first = s.first_round;
+  if (!first && s.active_column_count == 1) {
+    // One splitter: its split lists the new splitters itself.
+    SplitRowCells<true>(s, r, ColumnCellMask(p, s.active_column_cells[0]));
+    return;
+  }
   const int old_live = s.row_cells_live;
   const int old_open = s.open_row_count;
   if (!first) {
