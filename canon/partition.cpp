@@ -717,16 +717,21 @@ struct ColumnWork {
 void OpenColumns(const ColumnPartition& p, ColumnWork& w) {
   const int cc = p.cell_count;
   w.n = p.element_count;
-  w.starts = 0;
-  w.wide = 0;
+  Word starts = 0;
+  for (int c = 1; c <= cc; ++c) starts |= Word{1} << p.cell_start[c];
+  w.starts = starts;
+  // A cell has two or more coordinates when the position after its start
+  // starts no cell and is not past the end.
+  const Word ends = (starts >> 1) | (Word{1} << w.n);
+  w.wide = starts & ~ends;
   w.columns = 0;
-  for (int c = 1; c <= cc; ++c) {
-    const int start = p.cell_start[c];
-    w.starts |= Word{1} << start;
-    if (p.cell_size[c] < 2) continue;
-    const Word mask = ColumnCellMask(p, c);
-    w.wide |= Word{1} << start;
-    w.mask[start] = mask;
+  const Word later = starts | (Word{2} << w.n);
+  for (Word b = w.wide; b != 0; b &= b - 1) {
+    const int x = __builtin_ctzll(b);
+    const int end = __builtin_ctzll(later & ~((Word{2} << x) - 1));
+    Word mask = 0;
+    for (int i = x; i < end; ++i) mask |= Word{1} << p.elements[i];
+    w.mask[x] = mask;
     w.columns |= mask;
   }
 }
@@ -874,10 +879,12 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
 }
 
 // Writes the cells of the working form back to the partition's arrays.
-void CloseColumns(ColumnPartition& p, const ColumnWork& w) {
-  int c = 0;
+// The cells before the first one that split (at from) keep their entries.
+void CloseColumns(ColumnPartition& p, const ColumnWork& w, int from) {
+  const Word before = (Word{1} << from) - 1;
+  int c = __builtin_popcountll(w.starts & before);
   const Word end = Word{1} << (w.n + 1);
-  for (Word b = w.starts; b != 0;) {
+  for (Word b = w.starts & ~before; b != 0;) {
     const int x = __builtin_ctzll(b);
     b &= b - 1;
     ++c;
@@ -910,7 +917,12 @@ void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   }
   s.refinement_hash =
       (s.refinement_hash + kColumnSplitFactor * pending) % kColumnSplitModulus;
-  if (w.starts != old_starts) CloseColumns(p, w);
+  if (w.starts != old_starts) {
+    // The old cell holding the lowest new start is the first that split.
+    const Word fresh = w.starts & ~old_starts;
+    const Word below = (Word{1} << __builtin_ctzll(fresh)) - 1;
+    CloseColumns(p, w, 63 - __builtin_clzll(old_starts & below));
+  }
   if (first) {
     s.first_round = false;
     const int cc = p.cell_count;
