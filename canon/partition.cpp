@@ -441,6 +441,10 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   };
   const bool one_coordinate = (cmask & (cmask - 1)) == 0;
   const int bit = __builtin_ctzll(cmask);
+  // The counts are 0 .. most; place[x] is the histogram of count x and then
+  // the next position of its piece.
+  const int most = __builtin_popcountll(cmask);
+  int place[65];
   int kept_count = 0;
   int live = s.row_cells_live;
   Word differ = 0;
@@ -524,25 +528,23 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       s.rows_changed = true;
       continue;
     }
-    int lo = 64, hi = -1;
+    // The counts and their histogram in one pass; the cell stays whole
+    // when the first row's count is everybody's.
+    for (int x = 0; x <= most; ++x) place[x] = 0;
     for (int i = 0; i < m; ++i) {
       const int x = __builtin_popcountll(bits[el[st + i]] & cmask);
       counts[i] = x;
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
+      ++place[x];
     }
-    if (lo == hi) {
+    if (place[counts[0]] == m) {
       pending += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
       differ |= cell_differ;
       total += m;
       continue;
     }
-    int place[65];
-    for (int x = lo; x <= hi; ++x) place[x] = 0;
-    for (int i = 0; i < m; ++i) ++place[counts[i]];
     int rel = 1;
-    for (int x = lo; x <= hi; ++x) {
+    for (int x = 0; x <= most; ++x) {
       const int z = place[x];
       if (z == 0) continue;
       add_piece(m, z, rel);
