@@ -16,14 +16,17 @@
 // in place, inside the element range they already occupy; while Refine runs,
 // the row partition is kept as cell sizes at their start positions with a
 // list of the cells that can still split, and its index arrays are rebuilt
-// once at the end.  Every open row cell carries the OR and the AND of its
-// rows' masks: rows that agree on a splitter's coordinates cannot be split
-// by it, and a row cell cannot split a column cell that lies inside its AND
-// or outside its OR, so most cells are passed over without reading their
-// rows.  Only the used part of a partition is ever copied.  The results,
-// including the element order inside every cell and every hash step, are
-// those of building each refined partition anew with a stable counting
-// sort, splitter after splitter.
+// once at the end, from the first cell that split.  A column step keeps the
+// column partition (at most 43 positions) as one word of cell starts with
+// the masks of its cells of two or more coordinates, so the cells that can
+// split are found by bit iteration.  Every open row cell carries the OR and
+// the AND of its rows' masks: rows that agree on a splitter's coordinates
+// cannot be split by it, and a row cell cannot split a column cell that lies
+// inside its AND or outside its OR, so most cells are passed over without
+// reading their rows.  Only the used part of a partition is ever copied.
+// The results, including the element order inside every cell and every hash
+// step, are those of building each refined partition anew with a stable
+// counting sort, splitter after splitter.
 #include <algorithm>
 #include <bit>
 #include <cstdio>
