@@ -758,41 +758,78 @@ inline void NotePiece(ColumnWork& w, int x, int z, Word piece) {
 // order (the order of a stable counting sort); the hash terms z * (relative
 // start) are summed in pending.
 void SplitColumnCell(ColumnPartition& p, ColumnWork& w, int x, int cm,
-                     const Word* planes, int used, std::uint64_t& pending) {
+                     Word cell, const Word* planes, int used,
+                     std::uint64_t& pending) {
   std::int32_t* el = p.elements + x;
-  int counts[kColumns + 2];
-  for (int i = 0; i < cm; ++i) {
-    const int col = el[i];
-    int k = 0;
-    for (int plane = 0; plane < used; ++plane)
-      k |= static_cast<int>((planes[plane] >> col) & 1) << plane;
-    counts[col] = k;
-  }
-  // Stable insertion sort of at most 43 coordinates by count: the same
-  // order as a stable counting sort.
-  for (int i = 1; i < cm; ++i) {
-    const int e = el[i];
-    const int key = counts[e];
-    int k = i - 1;
-    while (k >= 0 && counts[el[k]] > key) {
-      el[k + 1] = el[k];
-      --k;
-    }
-    el[k + 1] = e;
-  }
   w.wide &= ~(Word{1} << x);
+  // The first pieces are taken off directly: the columns of the smallest
+  // count among those left are found plane by plane from the top (those
+  // with a 0, if any), and their elements are taken in the cell's order.
+  // Few cells split into more than three pieces; the rest of those is
+  // sorted by count.
+  std::int32_t left[kColumns + 2];
+  std::int32_t out[kColumns + 2];
+  for (int k = 0; k < cm; ++k) left[k] = el[k];
+  int left_count = cm;
+  Word rest = cell;
   int i = 0;
-  while (i < cm) {
-    int z = 1;
-    Word piece = Word{1} << el[i];
-    while (i + z < cm && counts[el[i + z]] == counts[el[i]]) {
-      piece |= Word{1} << el[i + z];
-      ++z;
+  for (int round = 0; round < 3 && rest != 0; ++round) {
+    Word piece = rest;
+    for (int b = used - 1; b >= 0; --b) {
+      const Word zero = piece & ~planes[b];
+      if (zero != 0) piece = zero;
     }
+    int z = 0, kept = 0;
+    for (int k = 0; k < left_count; ++k) {
+      const int e = left[k];
+      const int in = static_cast<int>((piece >> e) & 1);
+      out[i + z] = e;
+      left[kept] = e;
+      z += in;
+      kept += 1 - in;
+    }
+    left_count = kept;
     pending += static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
     NotePiece(w, x + i, z, piece);
+    rest &= ~piece;
     i += z;
   }
+  if (rest != 0) {
+    int counts[kColumns + 2];
+    for (int k = 0; k < left_count; ++k) {
+      const int col = left[k];
+      int c = 0;
+      for (int plane = 0; plane < used; ++plane)
+        c |= static_cast<int>((planes[plane] >> col) & 1) << plane;
+      counts[col] = c;
+    }
+    // Stable insertion sort by count: the order of a stable counting sort.
+    for (int k = 1; k < left_count; ++k) {
+      const int e = left[k];
+      const int key = counts[e];
+      int u = k - 1;
+      while (u >= 0 && counts[left[u]] > key) {
+        left[u + 1] = left[u];
+        --u;
+      }
+      left[u + 1] = e;
+    }
+    int k = 0;
+    while (k < left_count) {
+      int z = 1;
+      Word piece = Word{1} << left[k];
+      while (k + z < left_count && counts[left[k + z]] == counts[left[k]]) {
+        piece |= Word{1} << left[k + z];
+        ++z;
+      }
+      for (int u = 0; u < z; ++u) out[i + u] = left[k + u];
+      pending += static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
+      NotePiece(w, x + i, z, piece);
+      i += z;
+      k += z;
+    }
+  }
+  for (int k = 0; k < cm; ++k) el[k] = out[k];
 }
 
 // Every column cell of at least two coordinates is split by the number of
@@ -879,7 +916,7 @@ void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
       pending += static_cast<std::uint64_t>(cm);
       continue;
     }
-    SplitColumnCell(p, w, x, cm, planes, used, pending);
+    SplitColumnCell(p, w, x, cm, cell, planes, used, pending);
   }
 }
 
