@@ -136,6 +136,11 @@ struct CanonState {
   std::int32_t working_row_starts[kRowCapacity];
   std::int32_t working_row_count;
   std::int32_t working_row_cells;
+  // ----- Incremental closing (canon/partition.cpp) -----
+  // The start position of the first row cell split since OpenRows (a
+  // position past every row when none has split): the cells before it are
+  // unchanged.
+  std::int32_t rows_changed_from;
 
   // ===== Search-tree steps and canonical search ===========================
   std::int32_t target_lists[kLevels][43];

@@ -16,18 +16,25 @@
 // in place, inside the element range they already occupy; while Refine runs,
 // the row partition is kept as cell sizes at their start positions with a
 // list of the cells that can still split, and its index arrays are rebuilt
-// once at the end.  Every open row cell carries the OR and the AND of its
-// rows' masks: rows that agree on a splitter's coordinates cannot be split
-// by it, and a row cell cannot split a column cell that lies inside its AND
-// or outside its OR, so most cells are passed over without reading their
-// rows.  Only the used part of a partition is ever copied.  The results,
-// including the element order inside every cell and every hash step, are
-// those of building each refined partition anew with a stable counting
-// sort, splitter after splitter.
+// once at the end, from the first cell that split.  A column step keeps the
+// column partition (at most 43 positions) as one word of cell starts with
+// the masks of its cells of two or more coordinates, so the cells that can
+// split are found by bit iteration.  Every open row cell carries the OR and
+// the AND of its rows' masks: rows that agree on a splitter's coordinates
+// cannot be split by it, and a row cell cannot split a column cell that lies
+// inside its AND or outside its OR, so most cells are passed over without
+// reading their rows.  Only the used part of a partition is ever copied.
+// The results, including the element order inside every cell and every hash
+// step, are those of building each refined partition anew with a stable
+// counting sort, splitter after splitter.
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
@@ -47,6 +54,9 @@ constexpr std::uint32_t kRowSplitFactor = 3;
 constexpr std::uint64_t kRowSplitModulus = 11;
 constexpr std::uint32_t kColumnSplitFactor = 5;
 constexpr std::uint64_t kColumnSplitModulus = 33;
+
+// rows_changed_from when no row cell has split.
+constexpr std::int32_t kNoRowsChanged = kRowCapacity + 1;
 
 // The row cells whose split hash terms 3 * z * start (z, start <= m) never
 // wrap in 32 bits.
@@ -175,6 +185,28 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
     }
     return;
   }
+  const Word used = ((Word{1} << (n + 1)) - 1) & ~Word{1};
+  constexpr int kRowBytes = sizeof incidence.rows[0];
+#if defined(__SSE2__)
+  // Bit j of the mask is "row[j] == 1": a byte comparison with 1 over
+  // sixteen bytes at a time, whose sign bits movemask gathers.  A row has 44
+  // bytes: blocks at 0 and 16, and the last one at 28 (bytes 28..43; the
+  // bits 28..31 it repeats are equal).  Byte 0 and the bytes past n are
+  // masked off.
+  static_assert(kRowBytes == 44);
+  const __m128i one = _mm_set1_epi8(1);
+  for (int i = 1; i <= count; ++i) {
+    const std::uint8_t* row = incidence.rows[i];
+    const auto block = [&](int at) {
+      const __m128i x =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+      return static_cast<Word>(static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(x, one))))
+             << at;
+    };
+    s.incidence_bits[i] = (block(0) | block(16) | block(28)) & used;
+  }
+#else
   // Bit j of the mask is "row[j] == 1", formed eight bytes at a time: the
   // bytes equal to 1 become zero bytes of t, an exact zero-byte test marks
   // them with their high bit, and one multiplication gathers the eight marks
@@ -183,8 +215,6 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr std::uint64_t kGather = 0x0102040810204080ULL;
-  constexpr int kRowBytes = sizeof incidence.rows[0];
-  const Word used = ((Word{1} << (n + 1)) - 1) & ~Word{1};
   for (int i = 1; i <= count; ++i) {
     const std::uint8_t* row = incidence.rows[i];
     Word w = 0;
@@ -205,6 +235,7 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
     }
     s.incidence_bits[i] = w & used;
   }
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -258,6 +289,7 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   const int cc = r.cell_count;
   s.row_cells_live = cc;
   s.rows_changed = false;
+  s.rows_changed_from = kNoRowsChanged;
   // The working form of this very partition (cell sizes, open cells, their
   // masks) is still in place when r is a copy of the last one closed.
   if (IsWorkingRows(s, r)) return;
@@ -295,14 +327,28 @@ void OpenRows(CanonState& s, const RowPartition& r) {
   KeepWorkingRows(s, r);
 }
 
+// Rewrites the cell arrays of r from the working form.  Splits change
+// nothing before the first cell that split (rows_changed_from), and r's
+// arrays still hold the cells as they were when OpenRows took them, so only
+// the cells from that one on are rewritten, and copied to the working form's
+// note of r.
 void CloseRows(CanonState& s, RowPartition& r) {
   if (!s.rows_changed) return;
   const std::int32_t* len = s.row_cell_length;
   const Word* starts = s.row_cell_starts;
-  const int words = r.element_count / 64 + 1;
-  int c = 0;
-  for (int w = 0; w < words; ++w) {
-    for (Word b = starts[w]; b != 0; b &= b - 1) {
+  const int ec = r.element_count;
+  const int words = ec / 64 + 1;
+  int from = s.rows_changed_from;
+  if (from > ec) from = 1;  // nothing split: rewrite every cell
+  // The cells before position from keep their indices.
+  int c = static_cast<int>(
+      std::lower_bound(r.cell_start + 1, r.cell_start + 1 + r.cell_count, from) -
+      (r.cell_start + 1));
+  const int first = c + 1;
+  for (int w = from >> 6; w < words; ++w) {
+    Word b = starts[w];
+    if (w == (from >> 6)) b &= ~((Word{1} << (from & 63)) - 1);
+    for (; b != 0; b &= b - 1) {
       const int pos = 64 * w + __builtin_ctzll(b);
       ++c;
       r.cell_start[c] = pos;
@@ -311,7 +357,13 @@ void CloseRows(CanonState& s, RowPartition& r) {
   }
   r.cell_count = c;
   s.rows_changed = false;
-  KeepWorkingRows(s, r);
+  s.rows_changed_from = kNoRowsChanged;
+  std::memcpy(s.working_row_elements + from, r.elements + from,
+              sizeof(int) * (ec + 1 - from));
+  std::memcpy(s.working_row_starts + first, r.cell_start + first,
+              sizeof(int) * (c + 1 - first));
+  s.working_row_count = ec;
+  s.working_row_cells = c;
 }
 
 // The OR and the AND of the masks of rows from .. to - 1 of elements, stored
@@ -345,6 +397,12 @@ inline void NoteRowCell(CanonState& s, const std::int32_t* el, int from,
 // every cell agree is one such step.
 // When cmask is one coordinate the counts are 0 and 1: the split is a stable
 // two-way partition by one bit test.
+//
+// With kListSplitters, the pieces of every cell that splits except its
+// largest (the first of equally large ones) are appended, in order, to
+// active_row_cells: the splitters of the next column step when this is the
+// row step's only splitter.
+template <bool kListSplitters = false>
 void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   const int count = s.open_row_count;
   if (count == 0) return;
@@ -386,10 +444,17 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
   };
   const bool one_coordinate = (cmask & (cmask - 1)) == 0;
   const int bit = __builtin_ctzll(cmask);
+  // The counts are 0 .. most; place[x] is the histogram of count x and then
+  // the next position of its piece.
+  const int most = __builtin_popcountll(cmask);
+  int place[65];
   int kept_count = 0;
   int live = s.row_cells_live;
   Word differ = 0;
   int total = 0;
+  // The first cell this splitter splits (the cells are visited in order of
+  // position, so it is the lowest).
+  int first_split = kNoRowsChanged;
   for (int t = 0; t < count; ++t) {
     const int st = open[t];
     const int m = len[st];
@@ -410,10 +475,13 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
         el[st + 1] = e;
       }
       pending += 1 * 1 + 1 * 2;
+      if constexpr (kListSplitters)
+        s.active_row_cells[s.active_row_count++] = st + 1;
       len[st] = 1;
       len[st + 1] = 1;
       MarkCellStart(s.row_cell_starts, st + 1);
       ++live;
+      if (first_split == kNoRowsChanged) first_split = st;
       s.rows_changed = true;
       continue;
     }
@@ -439,6 +507,8 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
       add_piece(m, zeros, 1);
       add_piece(m, ones, zeros + 1);
       const int second = st + zeros;
+      if constexpr (kListSplitters)
+        s.active_row_cells[s.active_row_count++] = ones > zeros ? st : second;
       len[st] = zeros;
       len[second] = ones;
       MarkCellStart(s.row_cell_starts, second);
@@ -457,28 +527,27 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
         total += ones;
       }
       ++live;
+      if (first_split == kNoRowsChanged) first_split = st;
       s.rows_changed = true;
       continue;
     }
-    int lo = 64, hi = -1;
+    // The counts and their histogram in one pass; the cell stays whole
+    // when the first row's count is everybody's.
+    for (int x = 0; x <= most; ++x) place[x] = 0;
     for (int i = 0; i < m; ++i) {
       const int x = __builtin_popcountll(bits[el[st + i]] & cmask);
       counts[i] = x;
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
+      ++place[x];
     }
-    if (lo == hi) {
+    if (place[counts[0]] == m) {
       pending += static_cast<std::uint64_t>(m);
       kept[kept_count++] = st;
       differ |= cell_differ;
       total += m;
       continue;
     }
-    int place[65];
-    for (int x = lo; x <= hi; ++x) place[x] = 0;
-    for (int i = 0; i < m; ++i) ++place[counts[i]];
     int rel = 1;
-    for (int x = lo; x <= hi; ++x) {
+    for (int x = 0; x <= most; ++x) {
       const int z = place[x];
       if (z == 0) continue;
       add_piece(m, z, rel);
@@ -493,17 +562,26 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
     --live;  // the old cell itself is one of the pieces counted
     std::memcpy(scratch, el + st, sizeof(int) * m);
     for (int i = 0; i < m; ++i) el[place[counts[i]]++] = scratch[i];
+    if constexpr (kListSplitters) {
+      int largest = st;
+      for (int piece = st + len[st]; piece < st + m; piece += len[piece])
+        if (len[piece] > len[largest]) largest = piece;
+      for (int piece = st; piece < st + m; piece += len[piece])
+        if (piece != largest) s.active_row_cells[s.active_row_count++] = piece;
+    }
     for (int piece = st; piece < st + m; piece += len[piece]) {
       if (len[piece] < 2) continue;
       NoteRowCell(s, el, piece, piece + len[piece]);
       differ |= s.row_cell_or[piece] ^ s.row_cell_and[piece];
       total += len[piece];
     }
+    if (first_split == kNoRowsChanged) first_split = st;
     s.rows_changed = true;
   }
   add_pending();
   s.refinement_hash = h;
   s.row_cells_live = live;
+  s.rows_changed_from = std::min(s.rows_changed_from, first_split);
   std::memcpy(s.open_row_cells, kept, sizeof(int) * kept_count);
   s.open_row_count = kept_count;
   s.open_rows_differ = differ;
@@ -515,6 +593,11 @@ void SplitRowCells(CanonState& s, RowPartition& r, Word cmask) {
 void RowStep(CanonState& s, RowPartition& r, const ColumnPartition& p) {
   s.active_row_count = 0;
   const bool first = s.first_round;
+  if (!first && s.active_column_count == 1) {
+    // One splitter: its split lists the new splitters itself.
+    SplitRowCells<true>(s, r, ColumnCellMask(p, s.active_column_cells[0]));
+    return;
+  }
   const int old_live = s.row_cells_live;
   const int old_open = s.open_row_count;
   if (!first) {
@@ -565,30 +648,6 @@ void RefineRowsByColumnCell(CanonState& s, RowPartition& r,
 }
 
 namespace {
-
-// The column cells of two or more coordinates, the only ones a row cell can
-// split: their masks, the union of the masks and their total size.
-struct WideCells {
-  std::int32_t count;
-  Word mask[kColumns + 1];
-  Word all;
-  std::uint32_t size;
-};
-
-void FindWideCells(const ColumnPartition& p, const Word* mask, WideCells& w) {
-  const int cc = p.cell_count;
-  w.count = 0;
-  w.all = 0;
-  w.size = 0;
-  for (int c = 1; c <= cc; ++c) {
-    const int cm = p.cell_size[c];
-    if (cm < 2) continue;
-    w.mask[w.count] = mask[c];
-    ++w.count;
-    w.all |= mask[c];
-    w.size += static_cast<std::uint32_t>(cm);
-  }
-}
 
 // The number of rows of rows[0 .. m - 1] containing each column of columns,
 // by a vertical (bit-sliced) counter: plane b holds bit b of every column's
@@ -643,258 +702,306 @@ inline int CountColumns(const Word* bits, const std::int32_t* rows, int m,
   return used;
 }
 
-// Most row cells split no column cell at all, so a first pass only decides
-// that, without writing anything: a column cell outside every row of the
-// row cell (outside the OR of their masks) or inside every row (inside the
-// AND) has one count throughout, and only for the others the column counts
-// are formed.  When nothing splits, the hash terms 5 * size * 1 of the cells
-// of two or more coordinates add up to 5 * (their total size); pending
-// collects the sums z * start of the column step (see ColumnStep).
-bool ColumnCellsStayWhole(CanonState& s, const RowPartition& r, int st, int m,
-                          const WideCells& w, std::uint64_t& pending) {
-  const Word* bits = s.incidence_bits;
-  if (m == 1) {
-    const Word row = bits[r.elements[st]];
-    if ((row & w.all) != 0 && (~row & w.all) != 0) {
-      for (int k = 0; k < w.count; ++k) {
-        const Word cell = w.mask[k];
-        if ((cell & row) != 0 && (cell & ~row) != 0) return false;
-      }
-    }
+// The column partition while a column step works on it, indexed by position
+// (a column partition has at most 43 elements, so a set of positions is one
+// word): bit x of starts is set when a cell starts at position x, and for
+// every cell of two or more coordinates (bit x of wide) mask[x] holds its
+// coordinates.  Only those cells can be split by a row cell; columns is the
+// union of their masks.  Splitting a cell sets the start bits of its new
+// pieces inside its old range and changes no other cell, so nothing is
+// copied or moved but the split cell's own elements, and the cell arrays of
+// the partition are rewritten once at the end of the step.
+struct ColumnWork {
+  Word starts;
+  Word wide;
+  Word columns;
+  int n;
+  Word mask[kColumns + 2];
+};
+
+void OpenColumns(const ColumnPartition& p, ColumnWork& w) {
+  const int cc = p.cell_count;
+  w.n = p.element_count;
+  Word starts = 0;
+  for (int c = 1; c <= cc; ++c) starts |= Word{1} << p.cell_start[c];
+  w.starts = starts;
+  // A cell has two or more coordinates when the position after its start
+  // starts no cell and is not past the end.
+  const Word ends = (starts >> 1) | (Word{1} << w.n);
+  w.wide = starts & ~ends;
+  w.columns = 0;
+  const Word later = starts | (Word{2} << w.n);
+  for (Word b = w.wide; b != 0; b &= b - 1) {
+    const int x = __builtin_ctzll(b);
+    const int end = __builtin_ctzll(later & ~((Word{2} << x) - 1));
+    Word mask = 0;
+    for (int i = x; i < end; ++i) mask |= Word{1} << p.elements[i];
+    w.mask[x] = mask;
+    w.columns |= mask;
+  }
+}
+
+// Notes a new piece of z coordinates at position x of a split cell.
+inline void NotePiece(ColumnWork& w, int x, int z, Word piece) {
+  w.starts |= Word{1} << x;
+  if (z > 1) {
+    w.wide |= Word{1} << x;
+    w.mask[x] = piece;
   } else {
-    const Word any = s.row_cell_or[st];
-    const Word all = s.row_cell_and[st];
-    const Word free = any & ~all & w.all;
-    // Columns in all have count m, columns outside any count 0 and the free
-    // ones a count in between: a cell stays whole if it lies in all, or
-    // outside any, or in free with equal counts.  With two rows every free
-    // column has count 1; otherwise the counts of the free cells are formed.
-    Word counted_cells[kColumns + 1];
-    int counted_count = 0;
-    Word counted = 0;
-    for (int k = 0; k < w.count; ++k) {
-      const Word cell = w.mask[k];
-      if ((cell & free) == 0) {
-        const Word full = cell & all;
-        if (full != 0 && full != cell) return false;
-        continue;
-      }
-      if ((cell & ~free) != 0) return false;
-      if (m == 2) continue;
-      counted_cells[counted_count++] = cell;
-      counted |= cell;
+    w.columns &= ~piece;
+  }
+}
+
+// The cell at position x (cm coordinates, mask cell) split by the count of
+// every coordinate: bit b of a coordinate's count is its bit in planes[b].
+// Pieces in increasing order of count, elements of a piece in their old
+// order (the order of a stable counting sort); the hash terms z * (relative
+// start) are summed in pending.
+void SplitColumnCell(ColumnPartition& p, ColumnWork& w, int x, int cm,
+                     Word cell, const Word* planes, int used,
+                     std::uint64_t& pending) {
+  std::int32_t* el = p.elements + x;
+  w.wide &= ~(Word{1} << x);
+  // The first pieces are taken off directly: the columns of the smallest
+  // count among those left are found plane by plane from the top (those
+  // with a 0, if any), and their elements are taken in the cell's order.
+  // Few cells split into more than three pieces; the rest of those is
+  // sorted by count.
+  std::int32_t left[kColumns + 2];
+  std::int32_t out[kColumns + 2];
+  for (int k = 0; k < cm; ++k) left[k] = el[k];
+  int left_count = cm;
+  Word rest = cell;
+  int i = 0;
+  for (int round = 0; round < 3 && rest != 0; ++round) {
+    Word piece = rest;
+    for (int b = used - 1; b >= 0; --b) {
+      const Word zero = piece & ~planes[b];
+      if (zero != 0) piece = zero;
     }
-    if (counted_count != 0) {
-      Word planes[kCountPlanes];
-      const int used = CountColumns(bits, r.elements + st, m, counted, planes);
-      for (int k = 0; k < counted_count; ++k) {
-        const Word cell = counted_cells[k];
-        for (int plane = 0; plane < used; ++plane) {
-          const Word bitsof = planes[plane] & cell;
-          if (bitsof != 0 && bitsof != cell) return false;
-        }
+    int z = 0, kept = 0;
+    for (int k = 0; k < left_count; ++k) {
+      const int e = left[k];
+      const int in = static_cast<int>((piece >> e) & 1);
+      out[i + z] = e;
+      left[kept] = e;
+      z += in;
+      kept += 1 - in;
+    }
+    left_count = kept;
+    pending += static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
+    NotePiece(w, x + i, z, piece);
+    rest &= ~piece;
+    i += z;
+  }
+  if (rest != 0) {
+    int counts[kColumns + 2];
+    for (int k = 0; k < left_count; ++k) {
+      const int col = left[k];
+      int c = 0;
+      for (int plane = 0; plane < used; ++plane)
+        c |= static_cast<int>((planes[plane] >> col) & 1) << plane;
+      counts[col] = c;
+    }
+    // Stable insertion sort by count: the order of a stable counting sort.
+    for (int k = 1; k < left_count; ++k) {
+      const int e = left[k];
+      const int key = counts[e];
+      int u = k - 1;
+      while (u >= 0 && counts[left[u]] > key) {
+        left[u + 1] = left[u];
+        --u;
       }
+      left[u + 1] = e;
+    }
+    int k = 0;
+    while (k < left_count) {
+      int z = 1;
+      Word piece = Word{1} << left[k];
+      while (k + z < left_count && counts[left[k + z]] == counts[left[k]]) {
+        piece |= Word{1} << left[k + z];
+        ++z;
+      }
+      for (int u = 0; u < z; ++u) out[i + u] = left[k + u];
+      pending += static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
+      NotePiece(w, x + i, z, piece);
+      i += z;
+      k += z;
     }
   }
-  pending += w.size;
-  return true;
+  for (int k = 0; k < cm; ++k) el[k] = out[k];
 }
 
 // Every column cell of at least two coordinates is split by the number of
 // words of the row cell (rows st .. st + m - 1 of r) that contain each
-// coordinate.  mask[c] is the coordinate mask of column cell c and is kept
-// up to date, and so is wide.  A column partition has at most 43 elements,
-// so its cell arrays are rebuilt in a small local copy.  The hash terms are
-// summed in pending (see ColumnStep).
+// coordinate.  A cell that does not split adds its one piece (size, 1) to
+// the hash; pending collects the sums z * start (see ColumnStep).
+//
+// Most cells do not split, and most of those are told without counting: a
+// cell inside every row of the row cell (inside the AND of their masks) or
+// outside every row (outside the OR) has one count throughout.  The counts
+// of the other cells are formed in one bit-sliced pass over the rows (see
+// CountColumns); with two rows they are known without it: 2 in the AND and
+// 1 in the rest of the OR.
 void SplitColumnCells(CanonState& s, ColumnPartition& p, const RowPartition& r,
-                      int st, int m, Word* mask, WideCells& wide,
-                      std::uint64_t& pending) {
-  const int cc = p.cell_count;
-  if (cc == p.element_count) return;
-  if (ColumnCellsStayWhole(s, r, st, m, wide, pending)) return;
+                      int st, int m, ColumnWork& w, std::uint64_t& pending) {
   const Word* bits = s.incidence_bits;
-  std::int32_t new_start[kColumns + 2];
-  std::int32_t new_size[kColumns + 2];
-  Word new_mask[kColumns + 2];
-  int new_cc = 0;
-  auto keep = [&](int c) {
-    ++new_cc;
-    new_start[new_cc] = p.cell_start[c];
-    new_size[new_cc] = p.cell_size[c];
-    new_mask[new_cc] = mask[c];
-  };
-
   if (m == 1) {
     // One row: the counts are 0 or 1, a cell splits into the coordinates
     // outside the row followed by those in it.
     const Word row = bits[r.elements[st]];
-    for (int c = 1; c <= cc; ++c) {
-      const int cm = p.cell_size[c];
-      if (cm < 2) {
-        keep(c);
-        continue;
-      }
-      const Word in = row & mask[c];
-      if (in == 0 || in == mask[c]) {
+    for (Word b = w.wide; b != 0; b &= b - 1) {
+      const int x = __builtin_ctzll(b);
+      const Word cell = w.mask[x];
+      const int cm = __builtin_popcountll(cell);
+      const Word in = row & cell;
+      if (in == 0 || in == cell) {
         pending += static_cast<std::uint64_t>(cm);
-        keep(c);
         continue;
       }
-      const int cst = p.cell_start[c];
       const int ones = __builtin_popcountll(in);
       const int zeros = cm - ones;
-      std::int32_t* el = p.elements + cst;
+      std::int32_t* el = p.elements + x;
       std::int32_t old[kColumns + 1];
-      std::memcpy(old, el, sizeof(int) * cm);
-      int a = 0, b = zeros;
+      for (int i = 0; i < cm; ++i) old[i] = el[i];
+      int a = 0, c = zeros;
       for (int i = 0; i < cm; ++i) {
         if ((row >> old[i]) & 1)
-          el[b++] = old[i];
+          el[c++] = old[i];
         else
           el[a++] = old[i];
       }
       pending += static_cast<std::uint64_t>(zeros) +
                  static_cast<std::uint64_t>(ones) * static_cast<std::uint64_t>(zeros + 1);
-      ++new_cc;
-      new_start[new_cc] = cst;
-      new_size[new_cc] = zeros;
-      new_mask[new_cc] = mask[c] & ~row;
-      ++new_cc;
-      new_start[new_cc] = cst + zeros;
-      new_size[new_cc] = ones;
-      new_mask[new_cc] = in;
+      w.wide &= ~(Word{1} << x);
+      NotePiece(w, x, zeros, cell & ~row);
+      NotePiece(w, x + zeros, ones, in);
     }
+    return;
+  }
+  const Word any = s.row_cell_or[st];
+  const Word all = s.row_cell_and[st];
+  Word candidates = 0;
+  Word counted = 0;
+  for (Word b = w.wide; b != 0; b &= b - 1) {
+    const int x = __builtin_ctzll(b);
+    const Word cell = w.mask[x];
+    if ((cell & ~all) == 0 || (cell & any) == 0) {
+      pending += static_cast<std::uint64_t>(__builtin_popcountll(cell));
+      continue;
+    }
+    candidates |= Word{1} << x;
+    counted |= cell;
+  }
+  if (candidates == 0) return;
+  Word planes[kCountPlanes];
+  int used;
+  if (m == 2) {
+    planes[0] = any & ~all;
+    planes[1] = all;
+    used = 2;
   } else {
-    // The column counts of the cells of two or more coordinates (see
-    // CountColumns).  A cell whose columns agree on every plane does not
-    // split; only the counts of the cells that do are read out.
-    Word planes[kCountPlanes];
-    const int used = CountColumns(bits, r.elements + st, m, wide.all, planes);
-    int counts[kColumns + 2];
-    for (int c = 1; c <= cc; ++c) {
-      const int cst = p.cell_start[c];
-      const int cm = p.cell_size[c];
-      if (cm < 2) {
-        keep(c);
-        continue;
-      }
-      const Word cell = mask[c];
-      bool uniform = true;
-      for (int plane = 0; plane < used && uniform; ++plane) {
-        const Word bitsof = planes[plane] & cell;
-        uniform = (bitsof == 0 || bitsof == cell);
-      }
-      if (uniform) {
-        pending += static_cast<std::uint64_t>(cm);
-        keep(c);
-        continue;
-      }
-      std::int32_t* el = p.elements + cst;
-      for (int i = 0; i < cm; ++i) {
-        const int col = el[i];
-        int x = 0;
-        for (int plane = 0; plane < used; ++plane)
-          x |= static_cast<int>((planes[plane] >> col) & 1) << plane;
-        counts[col] = x;
-      }
-      // Stable insertion sort of at most 43 coordinates by count: the same
-      // order as a stable counting sort.
-      for (int i = 1; i < cm; ++i) {
-        const int e = el[i];
-        const int key = counts[e];
-        int k = i - 1;
-        while (k >= 0 && counts[el[k]] > key) {
-          el[k + 1] = el[k];
-          --k;
-        }
-        el[k + 1] = e;
-      }
-      int i = 0;
-      while (i < cm) {
-        int z = 1;
-        Word piece = Word{1} << el[i];
-        while (i + z < cm && counts[el[i + z]] == counts[el[i]]) {
-          piece |= Word{1} << el[i + z];
-          ++z;
-        }
-        pending +=
-            static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(i + 1);
-        ++new_cc;
-        new_start[new_cc] = cst + i;
-        new_size[new_cc] = z;
-        new_mask[new_cc] = piece;
-        i += z;
-      }
+    used = CountColumns(bits, r.elements + st, m, counted, planes);
+  }
+  for (Word b = candidates; b != 0; b &= b - 1) {
+    const int x = __builtin_ctzll(b);
+    const Word cell = w.mask[x];
+    const int cm = __builtin_popcountll(cell);
+    bool uniform = true;
+    for (int plane = 0; plane < used && uniform; ++plane) {
+      const Word bitsof = planes[plane] & cell;
+      uniform = (bitsof == 0 || bitsof == cell);
     }
+    if (uniform) {
+      pending += static_cast<std::uint64_t>(cm);
+      continue;
+    }
+    SplitColumnCell(p, w, x, cm, cell, planes, used, pending);
   }
-  if (new_cc != cc) {
-    std::memcpy(p.cell_start + 1, new_start + 1, sizeof(int) * new_cc);
-    std::memcpy(p.cell_size + 1, new_size + 1, sizeof(int) * new_cc);
-    std::memcpy(mask + 1, new_mask + 1, sizeof(Word) * new_cc);
-    p.cell_count = new_cc;
-  }
-  FindWideCells(p, mask, wide);
 }
 
-void ColumnCellMasks(const ColumnPartition& p, Word* mask) {
-  const int cc = p.cell_count;
-  for (int c = 1; c <= cc; ++c) mask[c] = ColumnCellMask(p, c);
+// Writes the cells of the working form back to the partition's arrays.
+// The cells before the first one that split (at from) keep their entries.
+void CloseColumns(ColumnPartition& p, const ColumnWork& w, int from) {
+  const Word before = (Word{1} << from) - 1;
+  int c = __builtin_popcountll(w.starts & before);
+  const Word end = Word{1} << (w.n + 1);
+  for (Word b = w.starts & ~before; b != 0;) {
+    const int x = __builtin_ctzll(b);
+    b &= b - 1;
+    ++c;
+    p.cell_start[c] = x;
+    p.cell_size[c] = __builtin_ctzll(b | end) - x;
+  }
+  p.cell_count = c;
 }
 
 // The column step: every active row cell splits the column partition; the
 // new column cells except the largest piece of every old cell (the last of
-// equally large ones) become the splitters of the next row step.
-// active_row_cells holds start positions, their sizes are in
-// row_cell_length.
+// equally large ones) become the splitters of the next row step, in the
+// order of the cells.  active_row_cells holds start positions, their sizes
+// are in row_cell_length.
 // The column hash never wraps: every term 5 * z * start is at most
 // 5 * 43 * 43 < 2^31, so the steps (h + 5 * z * start) mod 33 of the whole
 // step are one step (h + 5 * sum of z * start) mod 33.
 void ColumnStep(CanonState& s, ColumnPartition& p, const RowPartition& r) {
   s.active_column_count = 0;
-  const int old_cc = p.cell_count;
-  std::int32_t old_start[kColumns + 2];
-  std::memcpy(old_start + 1, p.cell_start + 1, sizeof(int) * old_cc);
   const bool first = s.first_round;
-  Word mask[kColumns + 2];
-  ColumnCellMasks(p, mask);
-  WideCells wide;
-  FindWideCells(p, mask, wide);
+  if (p.cell_count == p.element_count && !first) return;  // discrete
+  ColumnWork w;
+  OpenColumns(p, w);
+  const Word old_starts = w.starts;
   std::uint64_t pending = 0;
   for (int a = 0; a < s.active_row_count; ++a) {
-    if (p.cell_count == p.element_count) break;  // discrete
+    if (w.wide == 0) break;  // discrete
     const int st = s.active_row_cells[a];
-    SplitColumnCells(s, p, r, st, s.row_cell_length[st], mask, wide, pending);
+    SplitColumnCells(s, p, r, st, s.row_cell_length[st], w, pending);
   }
   s.refinement_hash =
       (s.refinement_hash + kColumnSplitFactor * pending) % kColumnSplitModulus;
-  const int new_cc = p.cell_count;
+  if (w.starts != old_starts) {
+    // The old cell holding the lowest new start is the first that split.
+    const Word fresh = w.starts & ~old_starts;
+    const Word below = (Word{1} << __builtin_ctzll(fresh)) - 1;
+    CloseColumns(p, w, 63 - __builtin_clzll(old_starts & below));
+  }
   if (first) {
     s.first_round = false;
-    for (int c = 1; c <= new_cc; ++c) s.active_column_cells[c - 1] = c;
-    s.active_column_count = new_cc;
+    const int cc = p.cell_count;
+    for (int c = 1; c <= cc; ++c) s.active_column_cells[c - 1] = c;
+    s.active_column_count = cc;
     return;
   }
-  if (new_cc == old_cc) return;
-  const std::int32_t* start = p.cell_start;
-  const std::int32_t* size = p.cell_size;
-  const int end_all = p.element_count + 1;
-  int nc = 1;
+  // The old cells that split are those holding a new start; the cell
+  // starting at position x is cell 1 + (the number of starts before x).
+  const Word end_bit = Word{1} << (w.n + 1);
+  Word fresh = w.starts & ~old_starts;
   int count = 0;
-  for (int j = 1; j <= old_cc; ++j) {
-    const int end = j < old_cc ? old_start[j + 1] : end_all;
-    const int first_piece = nc;
-    int largest = nc;
-    int largest_size = size[nc];
-    ++nc;
-    while (nc <= new_cc && start[nc] < end) {
-      if (size[nc] >= largest_size) {
-        largest = nc;
-        largest_size = size[nc];
+  while (fresh != 0) {
+    const int q = __builtin_ctzll(fresh);
+    const int from = 63 - __builtin_clzll(old_starts & ((Word{1} << q) - 1));
+    const int to =
+        __builtin_ctzll((old_starts | end_bit) & ~((Word{2} << q) - 1));
+    const Word range = ((Word{1} << to) - 1) & ~((Word{1} << from) - 1);
+    const Word pieces = w.starts & range;
+    fresh &= ~range;
+    int largest = from;
+    int largest_size = 0;
+    for (Word b = pieces; b != 0; b &= b - 1) {
+      const int x = __builtin_ctzll(b);
+      const Word next = (b & (b - 1)) | (Word{1} << to);
+      const int size = __builtin_ctzll(next) - x;
+      if (size >= largest_size) {
+        largest = x;
+        largest_size = size;
       }
-      ++nc;
     }
-    for (int u = first_piece; u < nc; ++u)
-      if (u != largest) s.active_column_cells[count++] = u;
+    int index = __builtin_popcountll(w.starts & ((Word{1} << from) - 1));
+    for (Word b = pieces; b != 0; b &= b - 1) {
+      const int x = __builtin_ctzll(b);
+      ++index;
+      if (x != largest) s.active_column_cells[count++] = index;
+    }
   }
   s.active_column_count = count;
 }

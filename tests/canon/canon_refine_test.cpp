@@ -306,6 +306,46 @@ TEST(RefinementAgainstPlainSort, SingleStepsAndTheirSplitters) {
   }
 }
 
+// A row step with one splitter (the step after an individualisation) lists
+// the new splitters while it splits: for every column cell as the only
+// splitter, the cells, the hash and the splitter list are the plain ones
+// (the largest piece left out, the first of equally large ones).
+TEST(RefinementAgainstPlainSort, RowStepByOneColumnCell) {
+  GeneratorState& s = State();
+  std::mt19937_64 rng(13);
+  RowPartition& r = s.canon.row_partition_stack[1];
+  ColumnPartition& p = s.canon.column_partition_stack[1];
+  for (const Structure& st : Corpus()) {
+    const int rows = static_cast<int>(st.words.size());
+    SCOPED_TRACE("n " + std::to_string(st.n) + ", rows " + std::to_string(rows));
+    LoadWords(s, st.n, st.words);
+    LoadIncidenceBits(s.canon, s.search.word_incidence);
+    Plain plain = PlainOf(s);
+    for (int trial = 0; trial < 4; ++trial) {
+      const Cells start_rows = RandomCells(rows, 4, rng);
+      const Cells column_cells = RandomCells(st.n, 12, rng);
+      for (int c = 1; c <= static_cast<int>(column_cells.size()); ++c) {
+        Cells row_cells = start_rows;
+        SetCells(r, row_cells);
+        SetCells(p, column_cells);
+        s.canon.active_column_cells[0] = c;
+        s.canon.active_column_count = 1;
+        s.canon.first_round = false;
+        s.canon.refinement_hash = 0;
+        plain.hash = 0;
+        RefineRowsByColumns(s.canon, r, p);
+        const std::vector<int> plain_rows = plain.RowStep(row_cells, column_cells, {c}, false);
+        ASSERT_EQ(CellsOf(r), row_cells) << "trial " << trial << " cell " << c;
+        ASSERT_EQ(s.canon.refinement_hash, plain.hash) << "trial " << trial << " cell " << c;
+        ASSERT_EQ(std::vector<int>(s.canon.active_row_cells,
+                                   s.canon.active_row_cells + s.canon.active_row_count),
+                  plain_rows)
+            << "trial " << trial << " cell " << c;
+      }
+    }
+  }
+}
+
 // Refinements one after the other where the rows stay as they are, each
 // followed by one on the same cell starts: with other rows loaded, or with
 // the same rows grouped otherwise.  Nothing of the one before may be taken
