@@ -203,6 +203,14 @@ Plain PlainOf(const GeneratorState& s) {
   return plain;
 }
 
+// The structure loaded into s (its rows and their masks) and its plain
+// model.
+Plain LoadWithPlain(GeneratorState& s, const Structure& st) {
+  LoadWords(s, st.n, st.words);
+  LoadIncidenceBits(s.canon, s.search.word_incidence);
+  return PlainOf(s);
+}
+
 // Level 1 set to the given cells and refined from scratch (mode 0), and
 // the plain sort alike: the same cells and the same hash.
 void ExpectScratchRefinementLikePlain(GeneratorState& s, Plain& plain, Cells row_cells,
@@ -226,9 +234,7 @@ TEST(RefinementAgainstPlainSort, RefineFromScratchAndFromRandomPartitions) {
   for (const Structure& st : Corpus()) {
     const int rows = static_cast<int>(st.words.size());
     SCOPED_TRACE("n " + std::to_string(st.n) + ", rows " + std::to_string(rows));
-    LoadWords(s, st.n, st.words);
-    LoadIncidenceBits(s.canon, s.search.word_incidence);
-    Plain plain = PlainOf(s);
+    Plain plain = LoadWithPlain(s, st);
     for (int trial = 0; trial < 8; ++trial) {
       const bool from_scratch = trial == 0;
       Cells row_cells = from_scratch ? Cells{{}} : RandomCells(rows, 6, rng);
@@ -262,9 +268,7 @@ TEST(RefinementAgainstPlainSort, SingleStepsAndTheirSplitters) {
   for (const Structure& st : Corpus()) {
     const int rows = static_cast<int>(st.words.size());
     SCOPED_TRACE("n " + std::to_string(st.n) + ", rows " + std::to_string(rows));
-    LoadWords(s, st.n, st.words);
-    LoadIncidenceBits(s.canon, s.search.word_incidence);
-    Plain plain = PlainOf(s);
+    Plain plain = LoadWithPlain(s, st);
     for (int trial = 0; trial < 8; ++trial) {
       const bool first = trial % 4 == 0;
       Cells row_cells = RandomCells(rows, 8, rng);
@@ -318,9 +322,7 @@ TEST(RefinementAgainstPlainSort, RowStepByOneColumnCell) {
   for (const Structure& st : Corpus()) {
     const int rows = static_cast<int>(st.words.size());
     SCOPED_TRACE("n " + std::to_string(st.n) + ", rows " + std::to_string(rows));
-    LoadWords(s, st.n, st.words);
-    LoadIncidenceBits(s.canon, s.search.word_incidence);
-    Plain plain = PlainOf(s);
+    Plain plain = LoadWithPlain(s, st);
     for (int trial = 0; trial < 4; ++trial) {
       const Cells start_rows = RandomCells(rows, 4, rng);
       const Cells column_cells = RandomCells(st.n, 12, rng);
