@@ -2,15 +2,16 @@
 // of its three modes, called as a library: dense nauty, sparse nauty and
 // Traces, and of the engine (engine/..., as in canon_bench) beside them in
 // the same program, so that runs of all four can be interleaved (see
-// canon_vs_nauty.sh).  The graph is the coloured bipartite graph of coordinates and
-// words (an edge where a word has a 1), the two sides in separate cells, the
-// same input the engine canonises.  The graph is built once per structure;
-// only the canonisation (with its canonical graph) is inside the timed loop,
-// so the figures compare directly with canon_bench's.  For graphs of
-// hundreds of vertices the sparse modes are nauty's best; dense nauty is
-// timed too, since it wins on the smallest structures.
+// canon_vs_nauty.sh).  The graph is the coloured bipartite graph of
+// coordinates and words (an edge where a word has a 1), the two sides in
+// separate cells, the same input the engine canonises.  The graph is built
+// once per structure; only the canonisation (with its canonical graph) is
+// inside the timed loop, so the figures compare directly with the
+// engine's.  For graphs of hundreds of vertices the sparse modes are
+// nauty's best; dense nauty is timed too, since it wins on the smallest
+// structures.  --list adds the structures of the codes of an M file.
 //
-//   nauty_modes_bench [benchmark flags]
+//   nauty_modes_bench [--list M-FILE [--every K]] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -269,6 +270,10 @@ std::vector<BenchStructure> ListStructures(const std::string& path, int every) {
       st.words.push_back(word);
     }
     out.push_back(std::move(st));
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "nauty_modes_bench: no code of %s passes the analysis\n", path.c_str());
+    std::exit(2);
   }
   return out;
 }
