@@ -114,9 +114,17 @@ std::string OrderLabel(double group_size1, int group_size2) {
   return std::to_string(group_size1) + "e" + std::to_string(group_size2);
 }
 
-void Describe(benchmark::State& state, const std::vector<BenchStructure>& list,
-              std::size_t rows, const std::string& last_order) {
-  if (list.size() == 1) {
+// What one benchmark canonises per call: one structure, or the structures
+// of a list (timed as a whole, however many it holds).
+struct Workload {
+  std::vector<BenchStructure> structures;
+  bool is_list;
+};
+
+void Describe(benchmark::State& state, const Workload& work, std::size_t rows,
+              const std::string& last_order) {
+  const std::vector<BenchStructure>& list = work.structures;
+  if (!work.is_list) {
     state.SetLabel("rows=" + std::to_string(rows) + " |Aut|=" + last_order);
     return;
   }
@@ -210,33 +218,33 @@ struct TracesSolver {
 // Canonises one structure per call, or every structure of a list per call
 // (the time per structure is then the time / the list's size).
 template <class Solver>
-void BM_Mode(benchmark::State& state, std::vector<BenchStructure> list) {
+void BM_Mode(benchmark::State& state, Workload work) {
   std::vector<std::unique_ptr<Solver>> solvers;
   std::size_t rows = 0;
-  for (const BenchStructure& st : list) {
+  for (const BenchStructure& st : work.structures) {
     solvers.push_back(std::make_unique<Solver>(st));
     rows += st.words.size();
   }
   for (auto _ : state)
     for (auto& solver : solvers) solver->Run();
-  Describe(state, list, rows, solvers.back()->Order());
+  Describe(state, work, rows, solvers.back()->Order());
 }
 
 // The engine on the same list: the incidence of each structure is loaded
 // outside the timed part (nauty's graphs are built outside it too).
-void BM_EngineList(benchmark::State& state, std::vector<BenchStructure> list) {
+void BM_EngineList(benchmark::State& state, Workload work) {
   GeneratorState& s = benchsupport::EngineBenchState();
   std::size_t rows = 0;
-  for (const BenchStructure& st : list) rows += st.words.size();
+  for (const BenchStructure& st : work.structures) rows += st.words.size();
   for (auto _ : state) {
-    for (const BenchStructure& st : list) {
+    for (const BenchStructure& st : work.structures) {
       state.PauseTiming();
       benchsupport::LoadStructure(s, st);
       state.ResumeTiming();
       benchsupport::SearchOnce(s);
     }
   }
-  Describe(state, list, rows, benchsupport::OrderText(s.canon.aut_order));
+  Describe(state, work, rows, benchsupport::OrderText(s.canon.aut_order));
 }
 
 // Structures of a real list: the incidences the programs' canonical
@@ -279,19 +287,19 @@ std::vector<BenchStructure> ListStructures(const std::string& path, int every) {
 }
 
 // Registers the engine and nauty's modes on one structure or list.
-void RegisterAll(const std::string& name, const std::vector<BenchStructure>& list) {
+void RegisterAll(const std::string& name, const Workload& work) {
   std::size_t rows = 0;
-  for (const BenchStructure& st : list) rows = std::max(rows, st.words.size());
+  for (const BenchStructure& st : work.structures) rows = std::max(rows, st.words.size());
   const auto add = [&](const std::string& mode, auto function) {
-    benchmark::RegisterBenchmark((mode + "/" + name).c_str(), function, list)
+    benchmark::RegisterBenchmark((mode + "/" + name).c_str(), function, work)
         ->Unit(benchmark::kMicrosecond);
   };
-  if (list.size() == 1)
-    add("engine", [](benchmark::State& state, std::vector<BenchStructure> l) {
-      benchsupport::BM_CanonicalSearch(state, l[0]);
-    });
-  else
+  if (work.is_list)
     add("engine", BM_EngineList);
+  else
+    add("engine", [](benchmark::State& state, Workload w) {
+      benchsupport::BM_CanonicalSearch(state, w.structures[0]);
+    });
   // Dense nauty needs seconds to minutes on the structures of thousands of
   // words, where it is never the best mode.
   if (rows <= kDenseMaxRows) add("dense", BM_Mode<DenseSolver>);
@@ -318,8 +326,9 @@ int main(int argc, char** argv) {
     }
   }
   argc = kept;
-  for (const BenchStructure& st : benchsupport::Structures()) RegisterAll(st.name, {st});
-  if (!list_file.empty()) RegisterAll("list", ListStructures(list_file, every));
+  for (const BenchStructure& st : benchsupport::Structures())
+    RegisterAll(st.name, Workload{{st}, false});
+  if (!list_file.empty()) RegisterAll("list", Workload{ListStructures(list_file, every), true});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
