@@ -30,10 +30,13 @@ set --
 # The structures in the order of the program's list.
 "$build/bench/nauty_modes_bench" "$@" --benchmark_list_tests=true | grep '^engine/' |
   sed 's|^engine/||' > "$work/order.txt"
+# One repetition has no aggregates: its own rows are the figures.
+rows='_median"'
+[ "$reps" -gt 1 ] || rows='^"'
 taskset -c "$core" "$build/bench/nauty_modes_bench" "$@" --benchmark_min_time="$min_time" \
   --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-  grep '_median"' > "$work/medians.csv"
+  grep "$rows" > "$work/medians.csv"
 # csv: "mode/structure_median",iterations,real_time,cpu_time,time_unit,...
 awk -F, '
   # A list is timed as a whole; its label says "N structures, ...".
