@@ -13,19 +13,11 @@
 #include "bench/canon_structures.h"
 #include "canon/canon.h"
 #include "state/generator_state.h"
+#include "tests/support/partition_stacks.h"
 
 namespace sdcodes::benchsupport {
 
-inline GeneratorState& EngineBenchState() {
-  GeneratorState& s = GlobalState();
-  if (s.canon.column_partition_stack == nullptr)
-    s.canon.column_partition_stack =
-        static_cast<ColumnPartition*>(std::malloc(sizeof(ColumnPartition) * kLevels));
-  if (s.canon.row_partition_stack == nullptr)
-    s.canon.row_partition_stack =
-        static_cast<RowPartition*>(std::malloc(sizeof(RowPartition) * kLevels));
-  return s;
-}
+inline GeneratorState& EngineBenchState() { return testsupport::StateWithPartitionStacks(); }
 
 // The structure as the search's input: one byte per incidence.
 inline void LoadStructure(GeneratorState& s, const BenchStructure& st) {

@@ -18,23 +18,14 @@
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 #include "tests/support/nauty.h"
+#include "tests/support/partition_stacks.h"
 
 namespace sdcodes::canontest {
 
 using testsupport::Code;
 
-// The partition stacks normally come from the start-up of a run; the tests
-// allocate them once per process, the same 51 partitions.
-inline GeneratorState& State() {
-  GeneratorState& s = GlobalState();
-  if (s.canon.column_partition_stack == nullptr)
-    s.canon.column_partition_stack =
-        static_cast<ColumnPartition*>(std::malloc(sizeof(ColumnPartition) * kLevels));
-  if (s.canon.row_partition_stack == nullptr)
-    s.canon.row_partition_stack =
-        static_cast<RowPartition*>(std::malloc(sizeof(RowPartition) * kLevels));
-  return s;
-}
+// The global state with its partition stacks (see partition_stacks.h).
+inline GeneratorState& State() { return testsupport::StateWithPartitionStacks(); }
 
 // Sets an ordered partition (column or row) to the given cells, elements in
 // the order given.
