@@ -6,14 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "bench/canon_structures.h"
 #include "canon/canon.h"
 #include "state/generator_state.h"
-#include "tests/support/partition_stacks.h"
+#include "tests/support/search_input.h"
 
 namespace sdcodes::benchsupport {
 
@@ -21,13 +19,7 @@ inline GeneratorState& EngineBenchState() { return testsupport::StateWithPartiti
 
 // The structure as the search's input: one byte per incidence.
 inline void LoadStructure(GeneratorState& s, const BenchStructure& st) {
-  s.search.word_incidence.count = static_cast<int>(st.words.size());
-  s.search.word_incidence.length = st.n;
-  for (std::size_t i = 0; i < st.words.size(); ++i) {
-    std::uint8_t* row = s.search.word_incidence.rows[i + 1];
-    std::memset(row, 0, 44);
-    for (int c = 1; c <= st.n; ++c) row[c] = (st.words[i] >> (st.n - c)) & 1;
-  }
+  testsupport::LoadWords(s, st.n, st.words);
 }
 
 inline std::string OrderText(const Large& a) {

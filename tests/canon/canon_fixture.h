@@ -18,13 +18,14 @@
 #include "state/generator_state.h"
 #include "tests/support/codes.h"
 #include "tests/support/nauty.h"
-#include "tests/support/partition_stacks.h"
+#include "tests/support/search_input.h"
 
 namespace sdcodes::canontest {
 
 using testsupport::Code;
 
-// The global state with its partition stacks (see partition_stacks.h).
+// The global state with its partition stacks (see
+// tests/support/search_input.h).
 inline GeneratorState& State() { return testsupport::StateWithPartitionStacks(); }
 
 // Sets an ordered partition (column or row) to the given cells, elements in
@@ -42,16 +43,8 @@ void SetCells(Partition& p, const std::vector<std::vector<int>>& cells) {
   p.cell_count = c;
 }
 
-// Words as Words over n coordinates (coordinate c = bit n - c).
-inline void LoadWords(GeneratorState& s, int n, const std::vector<std::uint64_t>& words) {
-  s.search.word_incidence.count = static_cast<int>(words.size());
-  s.search.word_incidence.length = n;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    std::uint8_t* row = s.search.word_incidence.rows[i + 1];
-    for (int j = 0; j < 44; ++j) row[j] = 0;
-    for (int c = 1; c <= n; ++c) row[c] = (words[i] >> (n - c)) & 1;
-  }
-}
+// The words as the search's incidence (see tests/support/search_input.h).
+using testsupport::LoadWords;
 
 // Words given as 0/1 text, e.g. "1100".
 inline std::vector<std::uint64_t> Words(const std::vector<std::string>& texts) {
