@@ -8,7 +8,7 @@
 
 #include "analysis/steps.h"
 #include "canon/popcount.h"
-#include "run/console.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 
@@ -122,7 +122,7 @@ Word SearchVectorCandidate(AnalysisState& s) {
     w = Weight(v);
     if (w == 0 || w == n) {
       char text[32];
-      std::snprintf(text, sizeof text, kDistance6 ? "O%d " : "%d ", s.stored_count);
+      std::snprintf(text, sizeof text, ForDistance4(s) ? "%d " : "O%d ", s.stored_count);
       ReportDiagnostic(s.settings.log_file, nullptr, 0, text);
     }
   }
@@ -339,7 +339,7 @@ AnalysisResult AnalyseCode(AnalysisState& s, const AnalysisSettings& settings,
   s.distance8_levels = 0;
   std::int32_t count = 0;
   bool ok;
-  if constexpr (kDistance4)
+  if (ForDistance4(s))
     ok = AnalyseDistance4(s, k, n, count, from_matrix);
   else
     ok = AnalyseDistance6(s, k, n, count, from_matrix);

@@ -12,13 +12,17 @@ namespace sdcodes {
 
 // What the analysis of a code is told besides the code: the run's target
 // and penultimate dimensions, the class of the candidate that made the code
-// (read by the distance-6 analysis only: 2, 4, 6 or 8), and where
-// diagnostics go (the MPI process log; null: the console).
+// (read by the distance-6 analysis only: 2, 4, 6 or 8), where diagnostics
+// go (the sink: the MPI process log; null: the console), and the search it
+// serves.  The distance-4 search needs the weight-4 words and their
+// invariant vector, the distance-6 search the special vector of its
+// canonical pair; some log texts differ between the two programs too.
 struct AnalysisSettings {
   std::int32_t target_dimension;
   std::int32_t penultimate_dimension;
   std::int32_t current_class;
   std::FILE* log_file;
+  SearchVariant variant;
 };
 
 // What AnalyseCode hands back; the tables behind it stay in the
@@ -112,5 +116,10 @@ struct AnalysisState {
   std::int64_t column_score[43];
   std::uint8_t column_done[43];
 };
+
+// The analysis serves the distance-4 search (the settings' variant).
+inline bool ForDistance4(const AnalysisState& s) {
+  return s.settings.variant == SearchVariant::kDistance4;
+}
 
 }  // namespace sdcodes

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "analysis/steps.h"
-#include "run/console.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 

@@ -16,7 +16,7 @@
 #include "analysis/steps.h"
 #include "analysis/taken_entries.h"
 #include "canon/popcount.h"
-#include "run/console.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 
@@ -26,7 +26,7 @@ namespace {
 // diagnostic is kept), but it has room for far more.
 void ReportMinWeightList(AnalysisState& s, int weight, bool from_dual) {
   const char* log_text = "Wrong";
-  if constexpr (kDistance6) {
+  if (!ForDistance4(s)) {
     if (!from_dual)
       log_text = "Wrong \n";
     else
@@ -59,11 +59,10 @@ inline void Record(AnalysisState& s, Word word, int weight, bool from_dual) {
     }
   }
 
-  if constexpr (kDistance4) {
-    s.weight_xor[weight] ^= word;
-  }
+  const bool distance4 = ForDistance4(s);
+  if (distance4) s.weight_xor[weight] ^= word;
   s.weight_counts[weight] += 1;
-  if constexpr (kDistance4) {
+  if (distance4) {
     if (s.analysis_level == 1 && weight == 4) {
       if (s.weight4_count < kWeight4Capacity) {
         s.weight4_count += 1;

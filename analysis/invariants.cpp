@@ -42,7 +42,7 @@ Word SmallestClassVector(AnalysisState& s, const std::int32_t* values, int lo,
   for (int v = lo; v <= hi; ++v) {
     const int c = s.class_histogram[v];
     const bool big_enough =
-        kDistance4 ? (c > 3) : (c >= 2 * s.min_vector_weight);
+        ForDistance4(s) ? (c > 3) : (c >= 2 * s.min_vector_weight);
     if (big_enough && c < min) {
       best = v;
       min = c;

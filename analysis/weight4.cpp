@@ -7,7 +7,7 @@
 // weight-4 words inside it are the only ones the canonical choice may pick.
 #include "analysis/steps.h"
 #include "canon/popcount.h"
-#include "run/console.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 

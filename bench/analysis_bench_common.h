@@ -12,8 +12,8 @@
 
 #include "analysis/analyse.h"
 #include "analysis/steps.h"
+#include "run/generator_state.h"
 #include "search/search.h"
-#include "state/generator_state.h"
 #include "tests/support/codes.h"
 
 namespace sdcodes::analysisbench {

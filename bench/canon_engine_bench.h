@@ -10,7 +10,7 @@
 
 #include "bench/canon_structures.h"
 #include "canon/canon.h"
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 #include "tests/support/search_input.h"
 
 namespace sdcodes::benchsupport {

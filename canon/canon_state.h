@@ -64,11 +64,24 @@ struct OrderProduct {
   std::int32_t length;
 };
 
+// The texts the search writes into an MPI process log where the programs of
+// the two variants differ (their console texts are the same).  The variant
+// layer hands its table in (run/generator_state.cpp); without one the log
+// gets the console texts.
+struct CanonLogTexts {
+  const char* generator_table_full;  // "ERROR AUT"
+  const char* leaf_depth_differs;    // "ERROR Faund"
+  const char* no_target_cell;        // "ERROR1"
+  const char* paths_agree_format;    // "ERROT GCD", one %d: the level
+};
+
 struct CanonState {
   // Where the diagnostics of the search go: the process log of an MPI
-  // program, null on the console (see run/console.h).  Set by
+  // program, null on the console (see state/diagnostics.h).  Set by
   // CanonicalSearch.
   std::FILE* log_file;
+  // The variant's log texts (null: the console texts).
+  const CanonLogTexts* log_texts;
   // The structure being searched (set by LoadIncidenceBits).
   const WordIncidence* incidence;
   // The structure whose root partition level 1 holds, set by

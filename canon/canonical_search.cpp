@@ -25,8 +25,7 @@
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
 #include "large/large.h"
-#include "run/console.h"
-#include "state/config.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 
@@ -87,7 +86,8 @@ void StoreGenerator(CanonState& s, int generator_limit) {
     s.search_ok = 0;
     s.search_failure = 1;
     ReportDiagnostic(s.log_file, "ERROR AUT\n", 0,
-                     kDistance4 ? "ERROR AUT \n" : "ERROR AUT \n\n");
+                     s.log_texts != nullptr ? s.log_texts->generator_table_full
+                                            : "ERROR AUT\n");
     return;
   }
   const int n = s.incidence->length;
@@ -133,7 +133,8 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
       became_best = true;
     } else {
       ReportDiagnostic(s.log_file, "ERROR Faund", 0,
-                       kDistance4 ? "ERROR Faund \n" : "ERROR Faund");
+                       s.log_texts != nullptr ? s.log_texts->leaf_depth_differs
+                                              : "ERROR Faund");
     }
   }
   if (!became_best && s.compare_best_now == 1) became_best = true;

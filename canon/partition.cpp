@@ -38,8 +38,7 @@
 
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
-#include "run/console.h"
-#include "state/config.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 

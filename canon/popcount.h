@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "state/generator_state.h"
+#include "state/types.h"
 
 namespace sdcodes {
 

@@ -6,8 +6,7 @@
 
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
-#include "run/console.h"
-#include "state/config.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 
@@ -176,7 +175,8 @@ void SelectTargetCell(CanonState& s, ColumnPartition& p) {
   }
   p.target_cell = target;
   if (target == 0)
-    ReportDiagnostic(s.log_file, "ERROR1\n", 1, kDistance4 ? "ERROR1 \n" : "ERROR1");
+    ReportDiagnostic(s.log_file, "ERROR1\n", 1,
+                     s.log_texts != nullptr ? s.log_texts->no_target_cell : "ERROR1\n");
 }
 
 void ListTargetCell(CanonState& s, ColumnPartition& p, int d) {
@@ -755,7 +755,10 @@ int FirstDifference(CanonState& s, const SearchPath& a, int m,
   char console[64];
   char log[64];
   std::snprintf(console, sizeof console, "ERROT GCD%d\n", m);
-  std::snprintf(log, sizeof log, kDistance4 ? "ERROT GCD %d \n" : "ERROT GCD %d", m);
+  if (s.log_texts != nullptr)
+    std::snprintf(log, sizeof log, s.log_texts->paths_agree_format, m);
+  else
+    std::snprintf(log, sizeof log, "%s", console);
   ReportDiagnostic(s.log_file, console, 1, log);
   return m;
 }

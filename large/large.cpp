@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "run/console.h"
+#include "state/diagnostics.h"
 
 namespace sdcodes {
 

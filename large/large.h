@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "state/generator_state.h"
+#include "state/types.h"
 
 namespace sdcodes {
 

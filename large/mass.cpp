@@ -33,16 +33,16 @@ void ProductOfPowersPlusOne(Large& result, int rounds) {
 
 }  // namespace
 
-void FactorialLarge(GeneratorState& s, std::uint32_t n) {
-  FreeLarge(s.mass.n_factorial);
-  s.mass.n_factorial.initialized = 1;
-  s.mass.n_factorial.negative = 0;
-  StrToNum(s.mass.n_factorial, "1");
+void FactorialLarge(MassState& mass, std::uint32_t n) {
+  FreeLarge(mass.n_factorial);
+  mass.n_factorial.initialized = 1;
+  mass.n_factorial.negative = 0;
+  StrToNum(mass.n_factorial, "1");
   if (n == 0) return;
   Large factor{};
   for (std::uint32_t i = 1; i <= n; ++i) {
     Convert_Int32_To_Large(i, factor);
-    MultiplyLarge(s.mass.n_factorial, factor);
+    MultiplyLarge(mass.n_factorial, factor);
   }
 }
 
@@ -65,13 +65,13 @@ void MassWithoutBinomial(std::uint32_t n, Large& result) {
   ProductOfPowersPlusOne(result, static_cast<int>(n / 2) - 1);
 }
 
-void AccumulateMass(GeneratorState& s, const Large& n_factorial,
+void AccumulateMass(MassState& mass, const Large& n_factorial,
                     const Large& group_order, const std::int32_t* counts) {
   if (group_order.digits != nullptr && group_order.length == 1 &&
       group_order.digits[0] == 0) {
     return;
   }
-  Large& codes_in_class = s.mass.class_size;  // the size of the equivalence class
+  Large& codes_in_class = mass.class_size;  // the size of the equivalence class
   // LargeDivide leaves its results alone when it refuses an operand (one
   // without value); the working numbers must then be empty, as fresh ones
   // would be, or the class size of an earlier code would be added again.
@@ -80,18 +80,18 @@ void AccumulateMass(GeneratorState& s, const Large& n_factorial,
   };
   if (!has_value(n_factorial) || !has_value(group_order)) {
     FreeLarge(codes_in_class);
-    FreeLarge(s.mass.term);
+    FreeLarge(mass.term);
   }
-  LargeDivide(n_factorial, group_order, codes_in_class, s.mass.remainder);
-  AddLarge(s.mass.lnumall, codes_in_class);
-  Large* const sums[4] = {&s.mass.lnum2, &s.mass.lnum4, &s.mass.lnum6, &s.mass.lnum8};
+  LargeDivide(n_factorial, group_order, codes_in_class, mass.remainder);
+  AddLarge(mass.lnumall, codes_in_class);
+  Large* const sums[4] = {&mass.lnum2, &mass.lnum4, &mass.lnum6, &mass.lnum8};
   for (int i = 0; i < 4; ++i) {
     const std::int32_t a_w = counts[2 * (i + 1)];
     if (a_w == 0) continue;
-    Convert_Int32_To_Large(a_w, s.mass.weight_count);
-    SetLarge(s.mass.term, codes_in_class);
-    MultiplyLarge(s.mass.term, s.mass.weight_count);
-    AddLarge(*sums[i], s.mass.term);
+    Convert_Int32_To_Large(a_w, mass.weight_count);
+    SetLarge(mass.term, codes_in_class);
+    MultiplyLarge(mass.term, mass.weight_count);
+    AddLarge(*sums[i], mass.term);
   }
 }
 

@@ -16,11 +16,12 @@
 
 #include <cstdint>
 
-#include "state/generator_state.h"
+#include "large/mass_state.h"
+#include "state/types.h"
 
 namespace sdcodes {
 
-void FactorialLarge(GeneratorState& s, std::uint32_t n);  // s.mass.n_factorial = n!
+void FactorialLarge(MassState& mass, std::uint32_t n);  // mass.n_factorial = n!
 void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w);
 void MassWithoutBinomial(std::uint32_t n, Large& result);
 // result = N>=4(n) = sum_j (-1)^j m(n, j) N(n - 2j), N(0) = 1.
@@ -31,7 +32,7 @@ void MassWeight4Pairs(std::uint32_t n, Large& result);
 // to choose j disjoint pairs among count coordinates (0 when 2j > count).
 void DisjointPairChoices(std::uint32_t count, std::uint32_t j, Large& result);
 // Adds n!/|Aut| to lnumall and A_w n!/|Aut| to lnum2/4/6/8.
-void AccumulateMass(GeneratorState& s, const Large& n_factorial,
+void AccumulateMass(MassState& mass, const Large& n_factorial,
                     const Large& group_order, const std::int32_t* counts);
 
 }  // namespace sdcodes

@@ -23,14 +23,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup.h"
 #include "menu/menu.h"
 #include "run/exit_status.h"
+#include "run/generator_state.h"
 #include "run/input_file.h"
 #include "run/input_open.h"
-#include "run/startup.h"
 #include "run/numbers.h"
 #include "state/config.h"
-#include "state/generator_state.h"
 
 namespace sdcodes {
 

@@ -1,8 +1,8 @@
 // Entry point of sdcodes-interactive-d4 / sdcodes-interactive-d6: the menu,
 // or one interval as the command-line flags say.
+#include "app/startup.h"
 #include "menu/flags.h"
 #include "menu/menu.h"
-#include "run/startup.h"
 
 using namespace sdcodes;
 

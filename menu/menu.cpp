@@ -16,13 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/run_loop.h"
+#include "app/startup.h"
 #include "run/console.h"
 #include "run/exit_status.h"
 #include "run/input_file.h"
 #include "run/input_open.h"
 #include "run/numbers.h"
 #include "run/output_files.h"
-#include "run/startup.h"
 #include "run/summary.h"
 
 namespace sdcodes {

@@ -14,15 +14,15 @@
 
 #include <cinttypes>
 
+#include "app/startup.h"
 #include "mpi/counts.h"
 #include "mpi/flags.h"
 #include "mpi/mpi_process.h"
 #include "mpi/run_control.h"
 #include "run/exit_status.h"
+#include "run/generator_state.h"
 #include "run/output_files.h"
-#include "run/startup.h"
 #include "state/config.h"
-#include "state/generator_state.h"
 
 using namespace sdcodes;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

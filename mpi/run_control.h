@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "mpi/mpi_process.h"
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 
@@ -100,11 +100,5 @@ void ReportRecordsOf(GeneratorState& s, std::FILE* in, RecordRules rules);
 bool InInterval(long long m, long long size, long long number);
 // c / s rounded up.
 int IntervalCount(int count, int size);
-
-// The console run loop: reads every record of the file, hands each usable
-// record of interval s.run.interval_number to ProcessInputCode.  expected_k > 0
-// (the dimension the menu checked) refuses records of another dimension.
-// Returns false (after a message) when the file cannot be opened.
-bool RunInputLoop(GeneratorState& s, const char* file_name, int expected_k = 0);
 
 }  // namespace sdcodes

@@ -15,7 +15,7 @@
 #include <csignal>
 #include <cstdint>
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

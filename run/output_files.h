@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "run/exit_status.h"
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "run/generator_state.h"
 #include "run/interrupt.h"
-#include "state/generator_state.h"
 
 namespace sdcodes {
 

@@ -8,7 +8,7 @@
 // run, one such record would spoil every later classification.
 #pragma once
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

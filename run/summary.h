@@ -13,8 +13,8 @@
 
 #include <cstdio>
 
+#include "run/generator_state.h"
 #include "run/progress.h"
-#include "state/generator_state.h"
 
 namespace sdcodes {
 

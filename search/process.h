@@ -1,7 +1,7 @@
 // Per-input-code processing: analyse, canonise and extend one input code.
 #pragma once
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

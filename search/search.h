@@ -71,7 +71,7 @@
 
 #include "analysis/analysis_state.h"
 #include "canon/canon.h"
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

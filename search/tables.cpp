@@ -23,7 +23,7 @@ AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
                               WordIncidence& incidence, int k, int n,
                               bool from_matrix) {
   const AnalysisSettings settings{run.target_dimension, run.penultimate_dimension,
-                                  current_class, run.log_file};
+                                  current_class, run.log_file, kSearchVariant};
   const AnalysisResult r = AnalyseCode(analysis, settings, k, n, from_matrix);
   run.distance8_levels += r.distance8_levels;
   incidence.count = r.selected_count;

@@ -1,10 +1,16 @@
 // Build-time choice of the search variant.
 //
-// The core is compiled twice: once with SDCODES_DISTANCE=4 (every input code
-// [n,k] is extended once to [n+4,k+2] by a weight-4 word on four new
-// coordinates) and once with SDCODES_DISTANCE=6 (codes grow by [n+2,k+1]
-// steps up to a chosen target dimension).
+// The search and the layers above it are compiled twice: once with
+// SDCODES_DISTANCE=4 (every input code [n,k] is extended once to [n+4,k+2]
+// by a weight-4 word on four new coordinates) and once with
+// SDCODES_DISTANCE=6 (codes grow by [n+2,k+1] steps up to a chosen target
+// dimension).  The layers below the search (state/, large/, canon/,
+// analysis/) are compiled once, without SDCODES_DISTANCE: this header
+// cannot be included there, and what differs by distance is handed to them
+// (the analysis' SearchVariant, canon's log texts).
 #pragma once
+
+#include "state/types.h"
 
 namespace sdcodes {
 
@@ -19,6 +25,8 @@ namespace sdcodes {
 inline constexpr int kDistance = SDCODES_DISTANCE;
 inline constexpr bool kDistance4 = (SDCODES_DISTANCE == 4);
 inline constexpr bool kDistance6 = (SDCODES_DISTANCE == 6);
+inline constexpr SearchVariant kSearchVariant =
+    kDistance4 ? SearchVariant::kDistance4 : SearchVariant::kDistance6;
 
 // The largest dimension a run reaches (length 42), the dimension one step
 // adds, and so the largest dimension of an input code that a step still

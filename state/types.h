@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-#include "state/config.h"
-
 namespace sdcodes {
+
+// The two searches of the system: distance 4 extends every input code
+// [n,k] once to [n+4,k+2], distance 6 grows codes by [n+2,k+1] steps.  The
+// layers below the search are compiled once for both and are told the
+// variant where their work or their log texts differ.
+enum class SearchVariant : std::int32_t { kDistance4 = 4, kDistance6 = 6 };
 
 // One binary vector of length at most 42.  Column j (0-based) of a vector of
 // length n is bit n-1-j; coordinate c (1-based) is bit n-c.

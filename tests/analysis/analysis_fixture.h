@@ -14,10 +14,10 @@
 
 #include "analysis/analyse.h"
 #include "analysis/steps.h"
+#include "run/generator_state.h"
 #include "search/search.h"
-#include "state/generator_state.h"
-#include "tests/support/codes.h"
 #include "tests/analysis/code_builders.h"
+#include "tests/support/codes.h"
 
 namespace sdcodes::analysistest {
 
@@ -166,7 +166,7 @@ inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
   SetTargetDimension(s, target);
   s.search.current_class = current_class;
   s.analysis.settings =
-      AnalysisSettings{target, target - 1, current_class, s.run.log_file};
+      AnalysisSettings{target, target - 1, current_class, s.run.log_file, kSearchVariant};
 }
 
 inline bool ClassTablesClear(const GeneratorState& s) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/steps.h"
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 #include "tests/support/codes.h"
 
 namespace sdcodes::analysistest {

@@ -15,7 +15,7 @@
 
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 #include "tests/support/codes.h"
 #include "tests/support/nauty.h"
 #include "tests/support/search_input.h"

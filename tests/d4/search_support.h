@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "analysis/analyse.h"
+#include "app/startup.h"
 #include "canon/canon.h"
 #include "canon/root_cells.h"
-#include "run/startup.h"
+#include "run/generator_state.h"
 #include "search/search.h"
-#include "state/generator_state.h"
 #include "tests/support/codes.h"
 #include "tests/support/nauty.h"
 

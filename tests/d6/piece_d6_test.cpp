@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "large/large.h"
-#include "run/startup.h"
+#include "run/generator_state.h"
 #include "search/process.h"
-#include "state/generator_state.h"
 
 using namespace sdcodes;
 

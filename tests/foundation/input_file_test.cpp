@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_loop.h"
 #include "run/input_file.h"
 #include "run/input_open.h"
 #include "run/numbers.h"

@@ -9,10 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/run_loop.h"
+#include "app/startup.h"
 #include "large/large.h"
 #include "run/input_file.h"
 #include "run/output_files.h"
-#include "run/startup.h"
 #include "tests/foundation/util.h"
 
 using namespace sdcodes;

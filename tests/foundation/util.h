@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes::foundation {
 

@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run_loop.h"
+#include "app/startup.h"
+#include "run/generator_state.h"
 #include "run/input_file.h"
 #include "run/output_files.h"
-#include "run/startup.h"
-#include "state/generator_state.h"
 
 namespace sdcodes::mpitest {
 

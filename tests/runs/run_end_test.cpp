@@ -17,8 +17,8 @@
 
 #include "large/large.h"
 #include "large/mass.h"
+#include "run/generator_state.h"
 #include "run/input_file.h"
-#include "state/generator_state.h"
 
 using namespace sdcodes;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes::testsupport {
 

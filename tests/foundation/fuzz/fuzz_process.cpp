@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/startup.h"
 #include "run/exit_status.h"
 #include "run/input_file.h"
 #include "run/output_files.h"
-#include "run/startup.h"
 #include "search/process.h"
 #include "tests/support/bad_inputs.h"
 

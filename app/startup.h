@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "state/generator_state.h"
+#include "run/generator_state.h"
 
 namespace sdcodes {
 

@@ -1,6 +1,6 @@
 // Start-up of a program and of a run: settings, bit tables, cleared tables,
 // the two partition stacks of the canonical search and the reset sums.
-#include "run/startup.h"
+#include "app/startup.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,17 @@
-// The one context of a run.
+// The one context of a run: the records of every layer, side by side.
+//
+// The search and the drivers of a run (search/, run/: one layer, compiled
+// per distance) work on the whole of it; the layers below see only their
+// own record (canon/ a CanonState, analysis/ an AnalysisState, large/ a
+// MassState) and never this header.  The process's instance is made and
+// wired by the composition root (app/).
 //
 // Every table, counter and exact number of the generator lives in one
 // GeneratorState, sized once for the largest codes the system handles:
 // length 42 (43 columns with an unused index 0), dimension 21 (23 rows),
 // 330000 recorded codewords per enumeration level.  Nothing is resized or
 // allocated per code; the only heap blocks are the two partition stacks of
-// the canonical search (allocated by PrepareRun) and the digit arrays of the
+// the canonical search (allocated by PrepareRun, app/startup.h) and the digit arrays of the
 // Large numbers.
 //
 // The object is zero-initialised static storage (see GlobalState()), so every
@@ -21,6 +27,7 @@
 
 #include "analysis/analysis_state.h"
 #include "canon/canon_state.h"
+#include "large/mass.h"
 #include "large/mass_state.h"
 #include "run/run_state.h"
 #include "search/search_state.h"
@@ -47,7 +54,23 @@ inline void SetTargetDimension(GeneratorState& s, int target) {
   s.run.penultimate_dimension = target - 1;
 }
 
-// The process's one GeneratorState (zero-initialised static storage).
+// The variant's log texts of the canonical search (the layers below the
+// search are compiled once for both variants and are handed these).
+extern const CanonLogTexts kCanonLogTexts;
+
+// Tells the records of the layers below the search which search they serve
+// (the analysis' variant, canon's log texts).  GlobalState does it once.
+void WireVariant(GeneratorState& s);
+
+// The process's one GeneratorState (zero-initialised static storage, wired
+// to the variant).
 GeneratorState& GlobalState();
+
+// The mass functions of large/ on the mass record of s.
+inline void FactorialLarge(GeneratorState& s, std::uint32_t n) { FactorialLarge(s.mass, n); }
+inline void AccumulateMass(GeneratorState& s, const Large& n_factorial,
+                           const Large& group_order, const std::int32_t* counts) {
+  AccumulateMass(s.mass, n_factorial, group_order, counts);
+}
 
 }  // namespace sdcodes
