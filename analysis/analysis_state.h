@@ -117,6 +117,13 @@ struct AnalysisState {
   std::uint8_t column_done[43];
 };
 
+// Program start: the settings of the analysis that a program keeps from run
+// to run (minimum weight of the special vector 2, empty minimum-weight
+// list).
+void InitAnalysis(AnalysisState& s);
+// Start of a run: the variant it serves and cleared class tables.
+void PrepareAnalysis(AnalysisState& s, SearchVariant variant);
+
 // The analysis serves the distance-4 search (the settings' variant).
 inline bool ForDistance4(const AnalysisState& s) {
   return s.settings.variant == SearchVariant::kDistance4;

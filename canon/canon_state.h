@@ -2,9 +2,11 @@
 // search, and the working state it writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "state/diagnostics.h"
 #include "state/types.h"
 
 namespace sdcodes {
@@ -193,6 +195,20 @@ struct CanonState {
   // rows of a leaf (see search_steps.cpp).
   Word relabel_table[6][256];
 };
+
+// Start of a run: canon's record gets the variant's log texts (null: the
+// console texts), its group order is emptied, and the two partition stacks
+// are allocated (kept across the runs of one process).  False after
+// "ERROR MEM1" / "ERROR MEM3" into sink when a stack cannot be allocated;
+// the program must then end.
+bool PrepareCanon(CanonState& s, const CanonLogTexts* log_texts, DiagnosticSink sink);
+// Releases the partition stacks and the group order's digits.
+void ReleaseCanon(CanonState& s);
+
+// The allocator of the two partition stacks (std::malloc).  Tests replace it
+// to exercise the allocation-failure path; the blocks are released with
+// std::free, so a replacement must return malloc-compatible memory or null.
+extern void* (*g_partition_stack_allocator)(std::size_t);
 
 // The partitions of search level d (1..50) in the two heap stacks.
 inline ColumnPartition& ColumnLevel(CanonState& s, int d) {

@@ -10,6 +10,8 @@
 //   sum_C n!/|Aut C| = N(n)   and   sum_C A_w(C) n!/|Aut C| = M(n, w).
 #include "large/mass.h"
 
+#include <initializer_list>
+
 #include "large/large.h"
 
 namespace sdcodes {
@@ -32,6 +34,21 @@ void ProductOfPowersPlusOne(Large& result, int rounds) {
 }
 
 }  // namespace
+
+void PrepareMass(MassState& mass, std::uint32_t length) {
+  // At the first run of a program every number is still empty; a later run
+  // in the same process (the tests) releases what the previous run left.
+  ReleaseMass(mass);
+  for (Large* sum : {&mass.lnum2, &mass.lnum4, &mass.lnum6, &mass.lnum8, &mass.lnumall})
+    StrToNum(*sum, "0");
+  FactorialLarge(mass, length);
+}
+
+void ReleaseMass(MassState& mass) {
+  for (Large* a : {&mass.lnum2, &mass.lnum4, &mass.lnum6, &mass.lnum8, &mass.lnumall,
+                   &mass.n_factorial})
+    *a = Large{};
+}
 
 void FactorialLarge(MassState& mass, std::uint32_t n) {
   FreeLarge(mass.n_factorial);

@@ -21,6 +21,12 @@
 
 namespace sdcodes {
 
+// Start of a run that writes codes of the given length: the sums 0 (their
+// digits of an earlier run released), n_factorial = length!.
+void PrepareMass(MassState& mass, std::uint32_t length);
+// Releases the digits of every number of mass.
+void ReleaseMass(MassState& mass);
+
 void FactorialLarge(MassState& mass, std::uint32_t n);  // mass.n_factorial = n!
 void MassProductRight(Large& result, std::uint32_t n, std::uint32_t w);
 void MassWithoutBinomial(std::uint32_t n, Large& result);

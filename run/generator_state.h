@@ -50,8 +50,7 @@ struct GeneratorState {
 // the last step's parents (where the distance-6 candidate classes and the
 // minimum-weight list are kept).
 inline void SetTargetDimension(GeneratorState& s, int target) {
-  s.run.target_dimension = target;
-  s.run.penultimate_dimension = target - 1;
+  SetTargetDimension(s.run, target);
 }
 
 // The variant's log texts of the canonical search (the layers below the

@@ -50,10 +50,22 @@ struct RunState {
   std::FILE* log_file;
   bool mpi_program;  // true in the MPI programs (progress lines are off)
   RunFileState run_files;
-
-  // ===== Start-up tables (run/startup) ======================================
-  Word bit_of[64];
-  Word index_bit[43];
 };
+
+// Program start: target dimension 21, interval 1 of size 1000, matrices
+// printed.
+void InitRunSettings(RunState& run);
+// The dimension of the codes a run constructs, and with it the dimension of
+// the last step's parents (where the distance-6 candidate classes and the
+// minimum-weight list are kept).
+inline void SetTargetDimension(RunState& run, int target) {
+  run.target_dimension = target;
+  run.penultimate_dimension = target - 1;
+}
+// Start of a run: the code number 0 (its digits of an earlier run
+// released), no record read, every counter 0.
+void PrepareRunState(RunState& run);
+// Releases the code number's digits.
+void ReleaseRunState(RunState& run);
 
 }  // namespace sdcodes

@@ -134,4 +134,8 @@ struct SearchState {
   SearchWalk walk;
 };
 
+// Start of a run: the quadruple marks cleared (distance 4; the orbit walks
+// leave them clear) and the class of the first candidate code.
+void PrepareSearch(SearchState& s);
+
 }  // namespace sdcodes

@@ -39,11 +39,6 @@ TEST_F(RunFixture, PrepareRunBuildsTheTables) {
   s.analysis.class_count_table[43][129] = 5;
   s.analysis.class_index_table[0][0] = 5;
   ASSERT_TRUE(PrepareRun(s));
-  EXPECT_EQ(s.run.index_bit[0], Word{0});
-  EXPECT_EQ(s.run.index_bit[1], Word{1});
-  EXPECT_EQ(s.run.index_bit[42], Word{1} << 41);
-  EXPECT_EQ(s.run.bit_of[0], Word{1});
-  EXPECT_EQ(s.run.bit_of[63], Word{1} << 63);
   EXPECT_EQ(s.analysis.class_count_table[43][129], 0);
   EXPECT_EQ(s.analysis.class_index_table[0][0], 0);
   EXPECT_EQ(s.run.matrix_number, 0);
