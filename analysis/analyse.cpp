@@ -47,7 +47,7 @@ Word OrientVector(const AnalysisState& s, Word v, int top_gap, int floor) {
 // piece (or as a loop) became a string instruction whose start-up cost was a
 // noticeable part of a short analysis.
 inline void ClearWeightCounts(AnalysisState& s) {
-  static_assert(sizeof s.weight_counts == 43 * sizeof(std::int32_t));
+  static_assert(sizeof s.weight_counts == kColumns * sizeof(std::int32_t));
   std::int32_t* c = s.weight_counts;
   std::memset(c, 0, 16 * sizeof(std::int32_t));
   std::memset(c + 16, 0, 16 * sizeof(std::int32_t));
@@ -161,7 +161,7 @@ bool AnalyseDistance4(AnalysisState& s, int k, int n, std::int32_t& count,
     ++iteration;
     ++l;
     ClearWeightCounts(s);
-    for (int w = 0; w < 43; ++w) s.weight_xor[w] = 0;
+    for (int w = 0; w < kColumns; ++w) s.weight_xor[w] = 0;
     if (l == 1) {
       s.weight4_count = 0;
       s.weight4_overflow = false;
@@ -260,7 +260,7 @@ bool AnalyseDistance6(AnalysisState& s, int k, int n, std::int32_t& count,
       start = 1;
     }
   } else {
-    start = (k >= 21) ? 3 : 2;
+    start = (k >= kMaxTargetDimension) ? 3 : 2;
   }
   int first_level = start;
 

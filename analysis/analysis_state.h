@@ -48,11 +48,11 @@ struct AnalysisState {
   // ===== Codeword enumeration (analysis/) ==================================
   std::int32_t code_dimension;
   std::int32_t code_length;
-  Word coordinate_bit[43];
-  std::int32_t code_matrix[22][43];
-  std::int32_t dual_matrix[22][43];
-  Word standard_rows[22];
-  Word dual_rows[22];
+  Word coordinate_bit[kColumns];
+  std::int32_t code_matrix[kCodeRows][kColumns];
+  std::int32_t dual_matrix[kCodeRows][kColumns];
+  Word standard_rows[kCodeRows];
+  Word dual_rows[kCodeRows];
   std::int32_t rows_limit_standard;  // L1
   std::int32_t rows_limit_dual;      // L2
   std::int32_t max_weight;           // W = L1 + L2 + 1
@@ -63,8 +63,8 @@ struct AnalysisState {
   std::int32_t stored_count;
   Word stored_xor;
   Word top_weight_xor;
-  std::int32_t weight_counts[43];
-  Word weight_xor[43];
+  std::int32_t weight_counts[kColumns];
+  Word weight_xor[kColumns];
   std::int32_t min_weight;
   Word min_weight_words[kMinWeightCapacity];
   std::int32_t min_weight_last;
@@ -74,9 +74,9 @@ struct AnalysisState {
   std::uint8_t weight4_marks[kWeight4Capacity + 1];  // 1-based
 
   // ===== Word and column invariants ========================================
-  std::int32_t column_invariants[43];
-  Word column_xor[43];
-  std::int32_t column_weights[43];
+  std::int32_t column_invariants[kColumns];
+  Word column_xor[kColumns];
+  std::int32_t column_weights[kColumns];
   std::int32_t word_invariants[kMaxStoredWords];
   std::int32_t class_histogram[50];
   Word column_class_vector;
@@ -85,7 +85,7 @@ struct AnalysisState {
   Word top_weight_reference;
   Word first_refinement;
   Word second_refinement;
-  Word distance_group_xor[43];
+  Word distance_group_xor[kColumns];
 
   // ===== Code analysis driver ==============================================
   Word special_vector;
@@ -94,8 +94,8 @@ struct AnalysisState {
   bool large_selection;
 
   // ===== Word classes, canonical basis, selected words =====================
-  std::int32_t class_count_table[44][130];
-  std::int32_t class_index_table[44][130];
+  std::int32_t class_count_table[kCoordinateSlots][130];
+  std::int32_t class_index_table[kCoordinateSlots][130];
   std::int32_t class_halfweight[kClassCapacity];
   std::int32_t class_invariant[kClassCapacity];
   std::int32_t class_size[kClassCapacity];
@@ -105,7 +105,7 @@ struct AnalysisState {
   Word sorted_words[kMaxStoredWords];
   std::int32_t sorted_halfweights[kMaxStoredWords];
   std::int32_t sorted_invariants[kMaxStoredWords];
-  Word basis_rows[22];
+  Word basis_rows[kCodeRows];
   std::int32_t basis_rank;
   Word selected_words[kMaxStoredWords];
   std::int32_t selected_word_classes[kMaxStoredWords];
@@ -113,8 +113,8 @@ struct AnalysisState {
   // ===== Weight-4 word test (distance 4) ===================================
   Word weight4_vector;
   std::int64_t weight4_best_count;
-  std::int64_t column_score[43];
-  std::uint8_t column_done[43];
+  std::int64_t column_score[kColumns];
+  std::uint8_t column_done[kColumns];
 };
 
 // Program start: the settings of the analysis that a program keeps from run

@@ -330,7 +330,7 @@ void RunWalk(AnalysisState& s, const Word* gen, int limit, Word prefix, int r0,
 
 }  // namespace
 
-void RowsToWords(AnalysisState& s, const std::int32_t (&matrix)[22][43],
+void RowsToWords(AnalysisState& s, const std::int32_t (&matrix)[kCodeRows][kColumns],
                  Word* out) {
   const int n = s.code_length;
   for (int i = 0; i < s.code_dimension; ++i) {
@@ -377,7 +377,7 @@ void WeightDistribution(AnalysisState& s, std::int32_t k, std::int32_t n) {
   s.code_dimension = k;
   s.code_length = n;
   s.min_weight_last = -1;
-  for (int w = 0; w < 43; ++w) s.weight_counts[w] = 0;
+  for (int w = 0; w < kColumns; ++w) s.weight_counts[w] = 0;
   s.enumeration_ok = true;
   SetLevelLimits(s, 3);  // L1 = 3, L2 = 4, W = 8
   // The words are appended after those of the preceding analysis.

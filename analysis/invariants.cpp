@@ -38,7 +38,7 @@ static_assert(kInvariantModulus <=
 Word SmallestClassVector(AnalysisState& s, const std::int32_t* values, int lo,
                          int hi) {
   int best = -1;
-  int min = 44;
+  int min = kCoordinateSlots;  // more than any class has
   for (int v = lo; v <= hi; ++v) {
     const int c = s.class_histogram[v];
     const bool big_enough =
@@ -134,7 +134,7 @@ void PairDistanceClassVector(AnalysisState& s) {
     }
   for (int j = 0; j < n; ++j)
     s.column_invariants[j] = s.column_invariants[j] % kColumnSumModulus % n;
-  for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
+  for (int v = 0; v < kCoordinateSlots; ++v) s.class_histogram[v] = 0;
   for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
 }
@@ -145,7 +145,7 @@ void PairIntersectionClassVector(AnalysisState& s) {
   const Word* w = s.stored_words;
   // Reduced once at the end, as in PairDistanceClassVector (64-bit sums:
   // the number of pairs grows with the square of the words).
-  std::int64_t sums[43] = {};
+  std::int64_t sums[kColumns] = {};
   for (int i = 0; i + 1 < m; ++i)
     for (int j = i + 1; j < m; ++j) {
       const int d = Weight(w[i] ^ w[j]);
@@ -155,7 +155,7 @@ void PairIntersectionClassVector(AnalysisState& s) {
   for (int j = 0; j < n; ++j)
     s.column_invariants[j] =
         static_cast<std::int32_t>(sums[j] % kColumnSumModulus) % (n - 3);
-  for (int v = 0; v < 44; ++v) s.class_histogram[v] = 0;
+  for (int v = 0; v < kCoordinateSlots; ++v) s.class_histogram[v] = 0;
   for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
 }
@@ -173,16 +173,16 @@ void WordInvariants(AnalysisState& s, Word second_vector) {
 }
 
 void RefineVector(AnalysisState& s, Word v, Word& destination) {
-  for (int d = 0; d < 43; ++d) s.distance_group_xor[d] = 0;
+  for (int d = 0; d < kColumns; ++d) s.distance_group_xor[d] = 0;
   const int m = s.stored_count;
   for (int i = 0; i < m; ++i) {
     const Word w = s.stored_words[i];
     const int d = Weight(w ^ v);
     if (d >= 1) s.distance_group_xor[d] ^= w;
   }
-  int best = 43;
+  int best = kColumns;  // more than any weight
   Word candidate = 0;
-  for (int d = 1; d <= 42; ++d) {
+  for (int d = 1; d <= kMaxCodeLength; ++d) {
     if (s.distance_group_xor[d] == 0) continue;
     const Word r = s.distance_group_xor[d] & v;
     const int wr = Weight(r);

@@ -12,7 +12,7 @@ namespace sdcodes {
 // ----- Bit-vector codes and codeword enumeration (enumerate.cpp) -----------
 
 // out[i] = the Word of row i of matrix (columns j < code_length), i < k.
-void RowsToWords(AnalysisState& s, const std::int32_t (&matrix)[22][43],
+void RowsToWords(AnalysisState& s, const std::int32_t (&matrix)[kCodeRows][kColumns],
                  Word* out);
 // dual_matrix = [B^T | I_k] for code_matrix = [I_k | B].
 void BuildDualForm(AnalysisState& s);

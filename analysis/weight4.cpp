@@ -105,7 +105,7 @@ void FindWeight4Vector(AnalysisState& s) {
 
   // Column scores from the distances of every word to those vectors; a word
   // adds its score to the columns it contains and 11 to the others.
-  for (int j = 0; j < 43; ++j) {
+  for (int j = 0; j < kColumns; ++j) {
     s.column_score[j] = 0;
     s.column_done[j] = 0;
   }

@@ -9,6 +9,10 @@
 
 namespace sdcodes {
 
+// How two incidence matrices in canonical (leaf) order compare, row by row
+// with 1 above 0: the same, the first greater, or smaller.
+enum class LeafOrder : std::int32_t { kSame = 0, kGreater = 1, kSmaller = 2 };
+
 // What a canonical search produces.  The arrays live in the CanonState the
 // search ran in and stay valid until its next search.
 struct CanonResult {
@@ -17,14 +21,14 @@ struct CanonResult {
   const std::int32_t* canonical_labelling;
   // Generators 1..aut_generator_count of the automorphism group, each a map
   // of the coordinates 1..n.
-  const std::int32_t (*aut_generators)[44];
+  const std::int32_t (*aut_generators)[kCoordinateSlots];
   std::int32_t aut_generator_count;
   // The exact group order (unchanged when the search failed).
   const Large* aut_order;
-  // search_ok 0: the search stopped early (search_failure 0 or 3: level
-  // limit, 1: generator table full); the labelling is still a permutation.
+  // search_ok 0: the search stopped early (search_failure says why); the
+  // labelling is still a permutation.
   std::uint8_t search_ok;
-  std::int32_t search_failure;
+  SearchFailure search_failure;
 };
 
 // The result of the last search run in s.

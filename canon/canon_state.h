@@ -46,7 +46,7 @@ struct SearchPath {
 struct WordIncidence {
   std::int32_t count;
   std::int32_t length;
-  std::uint8_t rows[kMaxStoredWords + 1][44];
+  std::uint8_t rows[kMaxStoredWords + 1][kCoordinateSlots];
 };
 
 // Node values of one search path: level invariants and refinement hashes of
@@ -77,6 +77,15 @@ struct CanonLogTexts {
   const char* paths_agree_format;    // "ERROT GCD", one %d: the level
 };
 
+// Why a search stopped early: its first path reached the level limit, the
+// generator table was full, or a later path reached the level limit.  The
+// values are those of the "ERRORNUM" diagnostic.
+enum class SearchFailure : std::int32_t {
+  kFirstPathTooDeep = 0,
+  kGeneratorTableFull = 1,
+  kPathTooDeep = 3,
+};
+
 struct CanonState {
   // Where the diagnostics of the search go: the process log of an MPI
   // program, null on the console (see state/diagnostics.h).  Set by
@@ -96,12 +105,12 @@ struct CanonState {
   ColumnPartition* column_partition_stack;  // 51 partitions, heap
   RowPartition* row_partition_stack;        // 51 partitions, heap
   std::uint64_t refinement_hash;
-  std::int32_t active_column_cells[44];
+  std::int32_t active_column_cells[kCoordinateSlots];
   std::int32_t active_column_count;
   std::int32_t active_row_cells[kRowCapacity + 1];
   std::int32_t active_row_count;
   bool first_round;
-  std::int32_t column_cell[44];
+  std::int32_t column_cell[kCoordinateSlots];
   std::int32_t row_cell[kRowCapacity + 1];
   // Scratch of one refinement step (cells are split in place);
   // split_histogram also holds LevelInvariant's prefix sums of row sums.
@@ -158,22 +167,27 @@ struct CanonState {
   std::int32_t rows_changed_from;
 
   // ===== Search-tree steps and canonical search ===========================
-  std::int32_t target_lists[kLevels][43];
+  std::int32_t target_lists[kLevels][kColumns];
   std::int32_t target_counts[kLevels];
   SearchPath search_path;
   PathRecord current_record, first_record, best_record;
-  std::int32_t equal_first[kLevels], equal_best[kLevels], compare_best[kLevels];
-  std::int32_t equal_first_now, equal_best_now, compare_best_now;
+  // By level of the current path: whether it still agrees with the first
+  // and with the best path, and how it compares with the best (-1 smaller,
+  // 0 equal so far, 1 greater); *_now at the current level.
+  bool equal_first[kLevels], equal_best[kLevels];
+  std::int32_t compare_best[kLevels];
+  bool equal_first_now, equal_best_now;
+  std::int32_t compare_best_now;
   ColumnPartition orbit_partition;
-  std::int32_t orbit_of[44];
-  std::int32_t orbit_rep[44];
-  std::int32_t leaf_map[44];
-  std::int32_t aut_generators[kMaxGenerators + 1][44];  // 1-based
+  std::int32_t orbit_of[kCoordinateSlots];
+  std::int32_t orbit_rep[kCoordinateSlots];
+  std::int32_t leaf_map[kCoordinateSlots];
+  std::int32_t aut_generators[kMaxGenerators + 1][kCoordinateSlots];  // 1-based
   std::int32_t aut_generator_count;
-  std::int32_t stabilizer_rep[44];
-  std::int32_t canonical_labelling[44];  // = elements of best_leaf_columns
+  std::int32_t stabilizer_rep[kCoordinateSlots];
+  std::int32_t canonical_labelling[kCoordinateSlots];  // = elements of best_leaf_columns
   std::uint8_t search_ok;
-  std::int32_t search_failure;
+  SearchFailure search_failure;
   Large aut_order;
   SearchPath first_path, best_path;
   RowPartition first_leaf_rows, best_leaf_rows;

@@ -34,9 +34,11 @@ void RefineRowsByColumns(CanonState& s, RowPartition& r,
                          const ColumnPartition& p);
 void RefineColumnsByRows(CanonState& s, ColumnPartition& p,
                          const RowPartition& r);
-// mode 0: from scratch (every column cell a splitter); mode 1: after an
-// individualisation, with s.active_column_cells holding the new singleton.
-void Refine(CanonState& s, int mode, RowPartition& r, ColumnPartition& p);
+// How a refinement starts: from scratch (every column cell a splitter), or
+// after an individualisation, with s.active_column_cells holding the new
+// singleton.
+enum class RefineMode { kFromScratch, kAfterIndividualisation };
+void Refine(CanonState& s, RefineMode mode, RowPartition& r, ColumnPartition& p);
 
 // ---------------------------------------------------------------------------
 // Search-tree steps.
@@ -54,8 +56,11 @@ int LevelInvariant(CanonState& s, int d, const SearchPath& path);
 // refinement's, path[1..d-1] individualised, path[d] in the target cell
 // SelectTargetCell chose), computed from one row of every row cell.
 int NodeInvariant(CanonState& s, int d, const SearchPath& path);
-int NodeTest(CanonState& s, int k, const SearchPath& path);
-int RefinementTest(CanonState& s);
+// Whether the node at level k of path can still lead to a leaf equal to the
+// first or the best one, or to a better one (from its level invariant; the
+// refinement hash after the refinement).
+bool NodeTest(CanonState& s, int k, const SearchPath& path);
+bool RefinementTest(CanonState& s);
 void ResetBestFlags(CanonState& s);
 
 // Relabelled rows of a leaf: word i has the bit 63 - j set when the row at
@@ -63,19 +68,21 @@ void ResetBestFlags(CanonState& s);
 // leaf matrices (1 above 0) is then the numeric comparison of these words.
 void LeafWords(CanonState& s, const RowPartition& rows,
                const ColumnPartition& columns, std::uint64_t* words);
-// 0 = same matrix (leaf_map filled), 1 = current greater, 2 = smaller.
-int CompareLeaves(CanonState& s, const RowPartition& current_rows,
+// How the current leaf compares with the reference (LeafOrder, canon.h);
+// kSame: leaf_map then maps the current leaf onto the reference.
+LeafOrder CompareLeaves(CanonState& s, const RowPartition& current_rows,
                   const ColumnPartition& current_columns,
                   const RowPartition& reference_rows,
                   const ColumnPartition& reference_columns);
 // The same against a reference leaf whose words LeafWords has computed.
-int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
+LeafOrder CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& current_columns,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns);
 
 void OrbitCellIndex(CanonState& s);
-int MergeOrbits(CanonState& s);
+// True when leaf_map joined orbits.
+bool MergeOrbits(CanonState& s);
 // The coordinates 1..n a generator (a permutation of 1..n) moves, as a mask
 // (bit x for coordinate x), and these masks for generators
 // 1..aut_generator_count.  The search keeps them in s.generator_support as it

@@ -84,7 +84,7 @@ void UpdateLabelling(CanonState& s) {
 void StoreGenerator(CanonState& s, int generator_limit) {
   if (s.aut_generator_count >= generator_limit) {
     s.search_ok = 0;
-    s.search_failure = 1;
+    s.search_failure = SearchFailure::kGeneratorTableFull;
     ReportDiagnostic(s.log_file, "ERROR AUT\n", 0,
                      s.log_texts != nullptr ? s.log_texts->generator_table_full
                                             : "ERROR AUT\n");
@@ -118,17 +118,17 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
   RowPartition& rows = RowLevel(s, leaf);
   bool became_best = false;
   const bool best_was_first = s.best_is_first;
-  const int r = CompareLeafWithWords(s, rows, columns, s.best_leaf_words,
-                                     s.best_leaf_columns);
-  if (r == 0) {
-    if (MergeOrbits(s) == 1) {
+  const LeafOrder r = CompareLeafWithWords(s, rows, columns, s.best_leaf_words,
+                                           s.best_leaf_columns);
+  if (r == LeafOrder::kSame) {
+    if (MergeOrbits(s)) {
       StoreGenerator(s, generator_limit);
       if (s.orbit_rep[path[g]] == 0) k = g;
       if (s.orbit_of[s.first_path[g]] == s.orbit_of[path[g]])
         s.orbit_length += 1;
     }
     if (k != g) k = FirstDifference(s, path, leaf - 1, s.best_path);
-  } else if (r == 1 && s.equal_best_now == 1) {
+  } else if (r == LeafOrder::kGreater && s.equal_best_now) {
     if (s.best_record.depth == s.current_record.depth) {
       became_best = true;
     } else {
@@ -145,13 +145,13 @@ int ProcessLeaf(CanonState& s, int k, int g, int generator_limit) {
   // then already closed the orbits under leaf_map, so calling it again
   // would change nothing and return 0, so it is not called.
   const bool same_comparison = best_was_first && !became_best;
-  const int r2 = same_comparison
+  const LeafOrder r2 = same_comparison
                      ? r
                      : CompareLeafWithWords(s, rows, columns,
                                             s.first_leaf_words,
                                             s.first_leaf_columns);
-  if (r2 == 0) {
-    if (!same_comparison && MergeOrbits(s) == 1) {
+  if (r2 == LeafOrder::kSame) {
+    if (!same_comparison && MergeOrbits(s)) {
       StoreGenerator(s, generator_limit);
       s.orbit_length += 1;
     }
@@ -259,8 +259,8 @@ void Search(CanonState& s, int level_limit, int generator_limit,
   CopyRecord(s.current_record, s.first_record);
   CopyRecord(s.current_record, s.best_record);
   for (int i = 1; i <= depth; ++i) {
-    s.equal_best[i] = 1;
-    s.equal_first[i] = 1;
+    s.equal_best[i] = true;
+    s.equal_first[i] = true;
     s.compare_best[i] = 0;
   }
   s.first_path = path;
@@ -330,12 +330,12 @@ void Search(CanonState& s, int level_limit, int generator_limit,
         s.orbit_length += 1;
       if (s.orbit_rep[path[g]] == 0) continue;
     }
-    if (NodeTest(s, k, path) == 0) continue;
+    if (!NodeTest(s, k, path)) continue;
 
     k = k + 1;
     if (k >= level_limit) {
       s.search_ok = 0;
-      s.search_failure = 3;
+      s.search_failure = SearchFailure::kPathTooDeep;
         return;
     }
     s.target_counts[k] = 0;
@@ -344,10 +344,10 @@ void Search(CanonState& s, int level_limit, int generator_limit,
     s.tried_count[k] = 0;
     CopyRowPartition(RowLevel(s, k - 1), RowLevel(s, k));
     IndividualizeElement(s, ColumnLevel(s, k - 1), ColumnLevel(s, k), path[k - 1]);
-    Refine(s, 1, RowLevel(s, k), ColumnLevel(s, k));
+    Refine(s, RefineMode::kAfterIndividualisation, RowLevel(s, k), ColumnLevel(s, k));
     s.current_record.hash[k - 1] = s.refinement_hash;
 
-    if (RefinementTest(s) == 0) {
+    if (!RefinementTest(s)) {
       k = k - 1;
       continue;
     }

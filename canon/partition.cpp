@@ -192,7 +192,7 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
   // bytes: blocks at 0 and 16, and the last one at 28 (bytes 28..43; the
   // bits 28..31 it repeats are equal).  Byte 0 and the bytes past n are
   // masked off.
-  static_assert(kRowBytes == 44);
+  static_assert(kRowBytes == kCoordinateSlots);
   const __m128i one = _mm_set1_epi8(1);
   for (int i = 1; i <= count; ++i) {
     const std::uint8_t* row = incidence.rows[i];
@@ -1032,17 +1032,18 @@ void RefineColumnsByRows(CanonState& s, ColumnPartition& p,
   ColumnStep(s, p, r);
 }
 
-void Refine(CanonState& s, int mode, RowPartition& r, ColumnPartition& p) {
+void Refine(CanonState& s, RefineMode mode, RowPartition& r, ColumnPartition& p) {
   OpenRows(s, r);
   s.refinement_hash = 0;
-  if (mode == 0) {
+  const bool from_scratch = mode == RefineMode::kFromScratch;
+  if (from_scratch) {
     const int cc = p.cell_count;
     for (int c = 1; c <= cc; ++c) s.active_column_cells[c - 1] = c;
     s.active_column_count = cc;
   }
-  s.first_round = (mode == 0);
+  s.first_round = from_scratch;
   RowStep(s, r, p);
-  s.first_round = (mode == 0);
+  s.first_round = from_scratch;
   ColumnStep(s, p, r);
   while (s.active_column_count > 0) {
     const int row_cells = s.row_cells_live;

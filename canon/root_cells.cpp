@@ -14,7 +14,7 @@ int RootColumnCells(const WordIncidence& incidence, CanonState& s,
   ColumnPartition& p = ColumnLevel(s, 1);
   RowPartition& r = RowLevel(s, 1);
   InitUnitPartitions(p, r, incidence.count, incidence.length);
-  Refine(s, 0, r, p);
+  Refine(s, RefineMode::kFromScratch, r, p);
   s.root_refined = &incidence;
   for (int c = 1; c <= p.cell_count; ++c) {
     const int start = p.cell_start[c];

@@ -84,10 +84,10 @@ inline Word RelabelByTables(Word w, const Word (*table)[256]) {
 }
 
 // Rows first..count of a leaf in leaf order, compared with reference (or,
-// with reference null, written to words): 0 = all equal, 1 = the leaf's
-// first differing row is greater, 2 = smaller.
+// with reference null, written to words): the order of the first differing
+// row (kSame: all equal).
 template <int kUsed>
-int RelabelRowsByTables(const CanonState& s, const RowPartition& rows,
+LeafOrder RelabelRowsByTables(const CanonState& s, const RowPartition& rows,
                         int first, const Word* reference, Word* words) {
   const Word(*table)[256] = s.relabel_table;
   const Word* bits = s.incidence_bits;
@@ -96,16 +96,16 @@ int RelabelRowsByTables(const CanonState& s, const RowPartition& rows,
   if (reference == nullptr) {
     for (int i = first; i <= count; ++i)
       words[i] = RelabelByTables<kUsed>(bits[el[i]], table);
-    return 0;
+    return LeafOrder::kSame;
   }
   for (int i = first; i <= count; ++i) {
     const Word w = RelabelByTables<kUsed>(bits[el[i]], table);
-    if (w != reference[i]) return w > reference[i] ? 1 : 2;
+    if (w != reference[i]) return w > reference[i] ? LeafOrder::kGreater : LeafOrder::kSmaller;
   }
-  return 0;
+  return LeafOrder::kSame;
 }
 
-inline int RelabelRows(CanonState& s, const RowPartition& rows,
+inline LeafOrder RelabelRows(CanonState& s, const RowPartition& rows,
                        const ColumnPartition& columns, int first,
                        const Word* reference, Word* words) {
   switch (FillRelabelTables(columns, s.relabel_table)) {
@@ -389,7 +389,7 @@ int NodeInvariant(CanonState& s, int d, const SearchPath& path) {
   return static_cast<int>(total % kLevelInvariantModulus);
 }
 
-int NodeTest(CanonState& s, int k, const SearchPath& path) {
+bool NodeTest(CanonState& s, int k, const SearchPath& path) {
   PathRecord& cur = s.current_record;
   const PathRecord& best = s.best_record;
   const PathRecord& first = s.first_record;
@@ -401,9 +401,9 @@ int NodeTest(CanonState& s, int k, const SearchPath& path) {
     s.compare_best[1] = inv > best.invariant[1] ? 1 : (inv < best.invariant[1] ? -1 : 0);
     s.equal_first[1] = (inv == first.invariant[1]);
   } else {
-    s.equal_best[k] = (s.equal_best[k - 1] == 1 && k <= best.depth &&
+    s.equal_best[k] = (s.equal_best[k - 1] && k <= best.depth &&
                        inv == best.invariant[k]);
-    s.equal_first[k] = (s.equal_first[k - 1] == 1 && k <= first.depth &&
+    s.equal_first[k] = (s.equal_first[k - 1] && k <= first.depth &&
                         inv == first.invariant[k]);
     if (s.compare_best[k - 1] != 0) {
       s.compare_best[k] = s.compare_best[k - 1];
@@ -416,20 +416,19 @@ int NodeTest(CanonState& s, int k, const SearchPath& path) {
   s.equal_best_now = s.equal_best[k];
   s.equal_first_now = s.equal_first[k];
   s.compare_best_now = s.compare_best[k];
-  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
-          s.equal_best_now == 1) ? 1 : 0;
+  return s.compare_best_now == 1 || s.equal_first_now || s.equal_best_now;
 }
 
-int RefinementTest(CanonState& s) {
+bool RefinementTest(CanonState& s) {
   const PathRecord& cur = s.current_record;
   const PathRecord& best = s.best_record;
   const PathRecord& first = s.first_record;
   const int k = cur.depth;
-  if (s.equal_best[k] == 1) {
+  if (s.equal_best[k]) {
     s.equal_best[k] = (k <= best.depth && cur.hash[k] == best.hash[k]);
     s.equal_best_now = s.equal_best[k];
   }
-  if (s.equal_first[k] == 1) {
+  if (s.equal_first[k]) {
     s.equal_first[k] = (k <= first.depth && cur.hash[k] == first.hash[k]);
     s.equal_first_now = s.equal_first[k];
   }
@@ -437,13 +436,12 @@ int RefinementTest(CanonState& s) {
     if (k > best.depth) {
       s.compare_best[k] = 1;
       s.compare_best_now = 1;
-      return 1;
+      return true;
     }
     s.compare_best[k] = cur.hash[k] > best.hash[k] ? 1 : (cur.hash[k] < best.hash[k] ? -1 : 0);
     s.compare_best_now = s.compare_best[k];
   }
-  return (s.compare_best_now == 1 || s.equal_first_now == 1 ||
-          s.equal_best_now == 1) ? 1 : 0;
+  return s.compare_best_now == 1 || s.equal_first_now || s.equal_best_now;
 }
 
 void ResetBestFlags(CanonState& s) {
@@ -451,18 +449,18 @@ void ResetBestFlags(CanonState& s) {
   const PathRecord& first = s.first_record;
   const int d = cur.depth;
   for (int i = 1; i <= d; ++i) {
-    s.equal_best[i] = 1;
+    s.equal_best[i] = true;
     s.compare_best[i] = 0;
   }
   const int lo = d < first.depth ? d : first.depth;
   const int hi = d < first.depth ? first.depth : d;
-  int same = 1;
+  bool same = true;
   for (int i = 1; i <= lo; ++i) {
     if (same && (cur.invariant[i] != first.invariant[i] || cur.hash[i] != first.hash[i]))
-      same = 0;
+      same = false;
     s.equal_first[i] = same;
   }
-  for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.equal_first[i] = 0;
+  for (int i = lo + 1; i <= hi && i < kLevels; ++i) s.equal_first[i] = false;
 }
 
 void LeafWords(CanonState& s, const RowPartition& rows,
@@ -479,7 +477,7 @@ void LeafWords(CanonState& s, const RowPartition& rows,
     words[i] = Relabel(bits[rows.elements[i]], position_bit);
 }
 
-int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
+LeafOrder CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
                          const ColumnPartition& current_columns,
                          const std::uint64_t* reference_words,
                          const ColumnPartition& reference_columns) {
@@ -490,21 +488,22 @@ int CompareLeafWithWords(CanonState& s, const RowPartition& current_rows,
   const Word* bits = s.incidence_bits;
   for (int i = 1; i <= head; ++i) {
     const Word w = Relabel(bits[current_rows.elements[i]], position_bit);
-    if (w != reference_words[i]) return w > reference_words[i] ? 1 : 2;
+    if (w != reference_words[i])
+      return w > reference_words[i] ? LeafOrder::kGreater : LeafOrder::kSmaller;
   }
   if (head < count) {
-    const int r = RelabelRows(s, current_rows, current_columns, head + 1,
-                              reference_words, nullptr);
-    if (r != 0) return r;
+    const LeafOrder r = RelabelRows(s, current_rows, current_columns, head + 1,
+                                    reference_words, nullptr);
+    if (r != LeafOrder::kSame) return r;
   }
   const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
     s.leaf_map[current_columns.elements[j]] =
         reference_columns.elements[j];
-  return 0;
+  return LeafOrder::kSame;
 }
 
-int CompareLeaves(CanonState& s, const RowPartition& current_rows,
+LeafOrder CompareLeaves(CanonState& s, const RowPartition& current_rows,
                   const ColumnPartition& current_columns,
                   const RowPartition& reference_rows,
                   const ColumnPartition& reference_columns) {
@@ -517,13 +516,13 @@ int CompareLeaves(CanonState& s, const RowPartition& current_rows,
   for (int i = 1; i <= count; ++i) {
     const Word a = Relabel(bits[current_rows.elements[i]], cur_bit);
     const Word b = Relabel(bits[reference_rows.elements[i]], ref_bit);
-    if (a != b) return a > b ? 1 : 2;
+    if (a != b) return a > b ? LeafOrder::kGreater : LeafOrder::kSmaller;
   }
   const int n = current_columns.element_count;
   for (int j = 1; j <= n; ++j)
     s.leaf_map[current_columns.elements[j]] =
         reference_columns.elements[j];
-  return 0;
+  return LeafOrder::kSame;
 }
 
 void OrbitCellIndex(CanonState& s) {
@@ -562,7 +561,7 @@ inline void JoinOrbits(std::int32_t* label, Word* orbit, int x, int y) {
 // orbits relabels the smaller).  When orbits were joined, the new cells are
 // the orbits in the order of their smallest elements, each in increasing
 // order.  The smallest element of every orbit is marked in orbit_rep.
-int MergeOrbits(CanonState& s) {
+bool MergeOrbits(CanonState& s) {
   OrbitCellIndex(s);
   ColumnPartition& ov = s.orbit_partition;
   const int n = ov.element_count;
@@ -585,7 +584,7 @@ int MergeOrbits(CanonState& s) {
   if (!joined) {
     for (int x = 1; x <= n; ++x)
       s.orbit_rep[x] = __builtin_ctzll(orbit[label[x]]) == x ? 1 : 0;
-    return 0;
+    return false;
   }
   int cells = 0;
   int free_pos = 1;
@@ -606,7 +605,7 @@ int MergeOrbits(CanonState& s) {
     }
   }
   ov.cell_count = cells;
-  return 1;
+  return true;
 }
 
 Word GeneratorSupport(const std::int32_t* generator, int n) {
@@ -766,7 +765,7 @@ int FirstDifference(CanonState& s, const SearchPath& a, int m,
 bool FirstPath(CanonState& s, SearchPath& path, int& level, int level_limit,
                bool root_refined) {
   level = 1;
-  if (!root_refined) Refine(s, 0, RowLevel(s, 1), ColumnLevel(s, 1));
+  if (!root_refined) Refine(s, RefineMode::kFromScratch, RowLevel(s, 1), ColumnLevel(s, 1));
   if (IsDiscrete(ColumnLevel(s, 1))) {
     path.depth = 0;
     s.current_record.depth = 0;
@@ -781,13 +780,13 @@ bool FirstPath(CanonState& s, SearchPath& path, int& level, int level_limit,
     path.depth = d;
     s.current_record.invariant[d] = NodeInvariant(s, d, path);
     CopyRowPartition(RowLevel(s, d), RowLevel(s, d + 1));
-    Refine(s, 1, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
+    Refine(s, RefineMode::kAfterIndividualisation, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
     s.current_record.hash[d] = s.refinement_hash;
     d = d + 1;
     level = d;
     if (d >= level_limit) {
       s.search_ok = 0;
-      s.search_failure = 0;
+      s.search_failure = SearchFailure::kFirstPathTooDeep;
       return false;
     }
     if (IsDiscrete(ColumnLevel(s, d))) {

@@ -33,9 +33,9 @@ void CountAndReportProgress(RunState& run, std::uint64_t interval) {
 void ReportSearchFailure(const CanonResult& canon, std::FILE* log_file) {
   if (canon.search_ok != 0) return;
   char console[48], log[48];
-  std::snprintf(console, sizeof console, "ERRORNUM%d\n", canon.search_failure);
-  std::snprintf(log, sizeof log, kDistance4 ? "ERRORNUM %d \n" : "ERRORNUM %d \n\n",
-                canon.search_failure);
+  const int failure = static_cast<int>(canon.search_failure);
+  std::snprintf(console, sizeof console, "ERRORNUM%d\n", failure);
+  std::snprintf(log, sizeof log, kDistance4 ? "ERRORNUM %d \n" : "ERRORNUM %d \n\n", failure);
   ReportDiagnostic(log_file, console, 1, log);
 }
 

@@ -231,7 +231,7 @@ bool CanonicalPairReachable(const SearchState& search, const std::int32_t* root_
   return (a == first && b == second) || (a == second && b == first);
 }
 
-int CompareCanonicalIncidence(const SearchState& search, const CanonState& canon) {
+LeafOrder CompareCanonicalIncidence(const SearchState& search, const CanonState& canon) {
   const int rows = search.reference_rows.element_count;
   const int columns = search.reference_columns.element_count;
   for (int i = 1; i <= rows; ++i) {
@@ -240,10 +240,10 @@ int CompareCanonicalIncidence(const SearchState& search, const CanonState& canon
     for (int c = 1; c <= columns; ++c) {
       const std::uint8_t ref = search.reference_incidence.rows[ref_row][search.reference_columns.elements[c]];
       const std::uint8_t cur = search.word_incidence.rows[cur_row][canon.canonical_labelling[c]];
-      if (ref != cur) return ref > cur ? 1 : 2;
+      if (ref != cur) return ref > cur ? LeafOrder::kGreater : LeafOrder::kSmaller;
     }
   }
-  return 0;
+  return LeafOrder::kSame;
 }
 
 namespace {
@@ -296,8 +296,9 @@ void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
       CopyColumnPartition(canon.best_leaf_columns, search.reference_columns);
       CopyRowPartition(canon.best_leaf_rows, search.reference_rows);
     } else {
-      const int r = CompareCanonicalIncidence(search, canon);
-      if (r != 0) {
+      const LeafOrder order = CompareCanonicalIncidence(search, canon);
+      if (order != LeafOrder::kSame) {
+        const int r = static_cast<int>(order);
         char console[32], log[32];
         std::snprintf(console, sizeof console, "ERROCOMP%d\n", r);
         std::snprintf(log, sizeof log, "ERROCOMP %d \n", r);

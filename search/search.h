@@ -234,9 +234,10 @@ bool ChooseCanonicalPair(const CanonResult& canon, SearchState& search, int n,
 // (the sorted cells, values and incidence are those the test has built).
 bool CanonicalPairReachable(const SearchState& search,
                             const std::int32_t* root_cell, int n);
-// The canonical incidence of the last search (canon) against the stored
-// reference code's: 0 equal, 1 the reference reads greater, 2 smaller.
-int CompareCanonicalIncidence(const SearchState& search,
+// The canonical incidence of the stored reference code against that of the
+// last search (canon): kSame, or kGreater when the reference reads greater
+// (the values are those of the "ERROCOMP" diagnostic).
+LeafOrder CompareCanonicalIncidence(const SearchState& search,
                               const CanonState& canon);
 
 // ----- Per-code processing -----------------------------------------------------

@@ -28,10 +28,9 @@ inline constexpr bool kDistance6 = (SDCODES_DISTANCE == 6);
 inline constexpr SearchVariant kSearchVariant =
     kDistance4 ? SearchVariant::kDistance4 : SearchVariant::kDistance6;
 
-// The largest dimension a run reaches (length 42), the dimension one step
-// adds, and so the largest dimension of an input code that a step still
-// extends within it.
-inline constexpr int kMaxTargetDimension = 21;
+// The dimension one step adds, and so the largest dimension of an input
+// code that a step still extends within the largest target dimension
+// (state/types.h).
 inline constexpr int kStepDimension = kDistance4 ? 2 : 1;
 inline constexpr int kMaxInputDimension = kMaxTargetDimension - kStepDimension;
 

@@ -16,9 +16,19 @@ enum class SearchVariant : std::int32_t { kDistance4 = 4, kDistance6 = 6 };
 using Word = std::uint64_t;
 
 // ---------------------------------------------------------------------------
-// Fixed sizes.
-inline constexpr int kColumns = 43;          // lengths up to 42, index 0 unused
-inline constexpr int kRows = 23;             // dimension up to 21 plus slack
+// Fixed sizes, all derived from the largest codes of a run: dimension 21,
+// length 42.
+inline constexpr int kMaxTargetDimension = 21;
+inline constexpr int kMaxCodeLength = 2 * kMaxTargetDimension;
+// Columns 0..41 of a 0-based row, or coordinates 1..42 with index 0 unused.
+inline constexpr int kColumns = kMaxCodeLength + 1;
+// Coordinates 1..42 with index 0 unused and one slot past the last: the
+// 1-based tables of the canonical search and the automorphism generators.
+inline constexpr int kCoordinateSlots = kMaxCodeLength + 2;
+// Rows 0..20 of a generator table (a code of dimension up to 21) and one
+// more.
+inline constexpr int kCodeRows = kMaxTargetDimension + 1;
+inline constexpr int kRows = kMaxTargetDimension + 2;  // dimension up to 21 plus slack
 inline constexpr int kMaxStoredWords = 330000;
 inline constexpr int kRowCapacity = 330003;  // rows of a RowPartition
 inline constexpr int kLevels = 51;           // search levels 1..50

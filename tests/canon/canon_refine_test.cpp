@@ -219,7 +219,7 @@ void ExpectScratchRefinementLikePlain(GeneratorState& s, Plain& plain, Cells row
   ColumnPartition& p = s.canon.column_partition_stack[1];
   SetCells(r, row_cells);
   SetCells(p, column_cells);
-  Refine(s.canon, 0, r, p);
+  Refine(s.canon, RefineMode::kFromScratch, r, p);
   plain.Refine(true, row_cells, column_cells, {});
   EXPECT_EQ(CellsOf(r), row_cells);
   EXPECT_EQ(CellsOf(p), column_cells);
@@ -248,7 +248,7 @@ TEST(RefinementAgainstPlainSort, RefineFromScratchAndFromRandomPartitions) {
       SetCells(p, column_cells);
       for (std::size_t a = 0; a < active.size(); ++a) s.canon.active_column_cells[a] = active[a];
       s.canon.active_column_count = static_cast<int>(active.size());
-      Refine(s.canon, from_scratch ? 0 : 1, r, p);
+      Refine(s.canon, from_scratch ? RefineMode::kFromScratch : RefineMode::kAfterIndividualisation, r, p);
       plain.Refine(from_scratch, row_cells, column_cells, active);
       ASSERT_EQ(CellsOf(r), row_cells) << "trial " << trial;
       ASSERT_EQ(CellsOf(p), column_cells) << "trial " << trial;

@@ -219,7 +219,7 @@ TEST(CanonicalSearchFailure, FirstPathAtLevelLimit) {
   Poison(beyond);
   CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
-  EXPECT_EQ(s.canon.search_failure, 0);
+  EXPECT_EQ(s.canon.search_failure, SearchFailure::kFirstPathTooDeep);
   EXPECT_EQ(LargeText(s.canon.aut_order), "8");
   ASSERT_TRUE(Poisoned(beyond));
   for (int p = 1; p <= 8; ++p)
@@ -249,7 +249,7 @@ TEST(CanonicalSearchFailure, DescentToLevelLimit) {
   for (int i = 0; i < 64; ++i) beyond_rows.elements[i] = -7;
   CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, limit, kGeneratorLimit);
   EXPECT_EQ(s.canon.search_ok, 0);
-  EXPECT_EQ(s.canon.search_failure, 3);
+  EXPECT_EQ(s.canon.search_failure, SearchFailure::kPathTooDeep);
   EXPECT_EQ(LargeText(s.canon.aut_order), "192");  // the previous search's order
   ASSERT_TRUE(Poisoned(beyond));
   for (int i = 0; i < 64; ++i) ASSERT_EQ(beyond_rows.elements[i], -7);
@@ -270,7 +270,7 @@ TEST(CanonicalSearchFailure, FullGeneratorTable) {
   CanonicalSearchWithLimits(s.search.word_incidence, s.canon, s.run.canonical_forms, s.run.log_file, kSearchLevelLimit, 1);
   s.run.log_file = nullptr;
   EXPECT_EQ(s.canon.search_ok, 0);
-  EXPECT_EQ(s.canon.search_failure, 1);
+  EXPECT_EQ(s.canon.search_failure, SearchFailure::kGeneratorTableFull);
   EXPECT_EQ(s.canon.aut_generator_count, 1);
   EXPECT_EQ(s.canon.aut_generators[2][1], saved);
   std::rewind(log);

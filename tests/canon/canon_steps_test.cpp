@@ -67,7 +67,7 @@ TEST(Refinement, FourWordSquareHashesEveryStep) {
   EXPECT_EQ(s.canon.active_row_count, 0);
 
   InitUnitPartitions(p, r, 4, 4);
-  Refine(s.canon, 0, r, p);
+  Refine(s.canon, RefineMode::kFromScratch, r, p);
   EXPECT_EQ(s.canon.refinement_hash, 0u);
   EXPECT_EQ(RowCells(r), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
   EXPECT_EQ(ColumnCells(p), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
@@ -157,10 +157,10 @@ TEST(SearchSteps, MergeOrbitsJoinsOnceAndMarksSmallest) {
   SetCells(o, {{1}, {2}, {3}, {4}});
   const int map[5] = {0, 2, 1, 4, 3};
   for (int c = 1; c <= 4; ++c) s.canon.leaf_map[c] = map[c];
-  EXPECT_EQ(MergeOrbits(s.canon), 1);
+  EXPECT_TRUE(MergeOrbits(s.canon));
   EXPECT_EQ(ColumnCells(o), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
   EXPECT_EQ(std::vector<int>(s.canon.orbit_rep + 1, s.canon.orbit_rep + 5), (std::vector<int>{1, 0, 1, 0}));
-  EXPECT_EQ(MergeOrbits(s.canon), 0);
+  EXPECT_FALSE(MergeOrbits(s.canon));
 
   // Stabiliser representatives: only generators fixing the prefix count.
   s.canon.aut_generator_count = 2;
@@ -239,8 +239,8 @@ TEST(SearchSteps, MergeOrbitsFollowsTheOrbitsOfTheMapsMet) {
           joined = true;
         }
       }
-      const int result = MergeOrbits(c);
-      EXPECT_EQ(result, orbit != before ? 1 : 0) << "step " << step;
+      const bool result = MergeOrbits(c);
+      EXPECT_EQ(result, orbit != before) << "step " << step;
       std::vector<std::vector<int>> expected;
       std::vector<int> rep(n + 1, 0);
       for (int x = 1; x <= n; ++x) {
@@ -337,14 +337,14 @@ TEST(SearchSteps, CompareLeavesOrderAndMap) {
   // rows (1, 2) against rows (2, 1) with reversed columns: the same matrix.
   r2.elements[1] = 2;
   r2.elements[2] = 1;
-  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 0);
+  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), LeafOrder::kSame);
   EXPECT_EQ(std::vector<int>(s.canon.leaf_map + 1, s.canon.leaf_map + 4), (std::vector<int>{3, 2, 1}));
   // Columns (2, 1, 3): first row reads 110 against 110, second 101 vs 011.
   SetCells(p2, {{2}, {1}, {3}});
   r2.elements[1] = 1;
   r2.elements[2] = 2;
-  EXPECT_EQ(CompareLeaves(s.canon, r2, p2, r1, p1), 1);
-  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), 2);
+  EXPECT_EQ(CompareLeaves(s.canon, r2, p2, r1, p1), LeafOrder::kGreater);
+  EXPECT_EQ(CompareLeaves(s.canon, r1, p1, r2, p2), LeafOrder::kSmaller);
 }
 
 TEST(SearchSteps, LevelInvariantStaysBelowModulus) {
@@ -404,7 +404,7 @@ TEST(SearchSteps, LevelInvariantEqualsTheSumOverIncidences) {
       CanonState& c = s.canon;
       LoadIncidenceBits(c, s.search.word_incidence);
       InitUnitPartitions(ColumnLevel(c, 1), RowLevel(c, 1), rows, n);
-      Refine(c, 0, RowLevel(c, 1), ColumnLevel(c, 1));
+      Refine(c, RefineMode::kFromScratch, RowLevel(c, 1), ColumnLevel(c, 1));
       SearchPath path = {};
       for (int d = 1; d < kLevels - 1 && !IsDiscrete(ColumnLevel(c, d)); ++d) {
         ListTargetCell(c, ColumnLevel(c, d), d);
@@ -425,7 +425,7 @@ TEST(SearchSteps, LevelInvariantEqualsTheSumOverIncidences) {
         ASSERT_EQ(LevelInvariant(c, d, path), sum % 11111) << "level " << d;
         IndividualizeElement(c, ColumnLevel(c, d), ColumnLevel(c, d + 1), path[d]);
         CopyRowPartition(RowLevel(c, d), RowLevel(c, d + 1));
-        Refine(c, 1, RowLevel(c, d + 1), ColumnLevel(c, d + 1));
+        Refine(c, RefineMode::kAfterIndividualisation, RowLevel(c, d + 1), ColumnLevel(c, d + 1));
       }
     }
   }
@@ -474,7 +474,7 @@ TEST(SearchSteps, NodeInvariantEqualsLevelInvariantAtEveryNode) {
     LoadIncidenceBits(c, s.search.word_incidence);
     for (int trial = 0; trial < 4; ++trial) {
       InitUnitPartitions(ColumnLevel(c, 1), RowLevel(c, 1), rows, k.n);
-      Refine(c, 0, RowLevel(c, 1), ColumnLevel(c, 1));
+      Refine(c, RefineMode::kFromScratch, RowLevel(c, 1), ColumnLevel(c, 1));
       SearchPath path = {};
       for (int d = 1; d < kLevels - 1 && !IsDiscrete(ColumnLevel(c, d)); ++d) {
         ListTargetCell(c, ColumnLevel(c, d), d);
@@ -487,7 +487,7 @@ TEST(SearchSteps, NodeInvariantEqualsLevelInvariantAtEveryNode) {
         path[d] = c.target_lists[d][rng() % c.target_counts[d]];
         IndividualizeElement(c, ColumnLevel(c, d), ColumnLevel(c, d + 1), path[d]);
         CopyRowPartition(RowLevel(c, d), RowLevel(c, d + 1));
-        Refine(c, 1, RowLevel(c, d + 1), ColumnLevel(c, d + 1));
+        Refine(c, RefineMode::kAfterIndividualisation, RowLevel(c, d + 1), ColumnLevel(c, d + 1));
       }
     }
   }
