@@ -5,10 +5,11 @@
 
 namespace sdcodes {
 
-NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value) {
+NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value, int* line_feeds) {
   int c;
   do {
     c = std::getc(in);
+    if (c == '\n' && line_feeds != nullptr) ++*line_feeds;
   } while (c != EOF && std::isspace(c));
   if (c == EOF) return NumberStatus::kEnd;
   bool negative = false;
