@@ -38,5 +38,10 @@ NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value, int* line_feeds 
 // A whole text that is one number of int range by the same rule (a
 // command-line value): nothing may follow the number, not even white space.
 bool ParseWholeNumber(const std::string& text, int& value);
+// The same with a range, telling a number out of [low, high] (kOutOfRange:
+// "4294967304" is a number, only too large) from text that is none
+// (kNotANumber); [low, high] lies within the range of int.
+NumberStatus ParseWholeNumber(const std::string& text, std::int64_t low, std::int64_t high,
+                              int& value);
 
 }  // namespace sdcodes
