@@ -56,11 +56,15 @@ bool TakeHeaderRest(RecordScan& scan) {
 RecordStatus ReadRow(RecordScan& scan, int index, int n, Word& row) {
   row = 0;
   for (int j = 0; j < n; ++j) {
-    const int c = ScanGet(scan);
-    if (c == '0' || c == '1') {
-      if (c == '1') row |= Word{1} << (n - 1 - j);
+    // The hot loop of every reader: one test per entry; the first entry
+    // ends as bit n-1.  A line feed here is a fault, counted below.
+    const int c = getc_unlocked(scan.in);
+    const unsigned bit = static_cast<unsigned>(c - '0');
+    if (bit <= 1) {
+      row = (row << 1) | bit;
       continue;
     }
+    if (c == '\n') ++scan.line;
     if (c == EOF) return RecordStatus::kTruncated;
     if (c == '?') ScanUnget(scan, c);
     scan.bad_row = index + 1;
@@ -109,15 +113,6 @@ void DescribeByte(int c, char* text, int size) {
 }
 
 }  // namespace
-
-int ScanGet(RecordScan& scan) {
-  // A scan is the stream's only reader: no locking per character.
-  const int c = getc_unlocked(scan.in);
-  if (c == '\n') ++scan.line;
-  return c;
-}
-
-void ScanUnget(RecordScan& scan, int c) { std::ungetc(c, scan.in); }
 
 RecordStatus ReadRecordText(RecordScan& scan, Word* rows) {
   scan.k = scan.n = -1;

@@ -104,9 +104,14 @@ void ReportRecord(GeneratorState& s, RecordScan& scan, RecordStatus status);
 RecordStatus ReadRecordText(RecordScan& scan, Word* rows);
 
 // One character through the scan (it counts the lines), and its return
-// (only a character other than a line feed).
-int ScanGet(RecordScan& scan);
-void ScanUnget(RecordScan& scan, int c);
+// (only a character other than a line feed).  A scan is its stream's only
+// reader: no locking per character.
+inline int ScanGet(RecordScan& scan) {
+  const int c = getc_unlocked(scan.in);
+  if (c == '\n') ++scan.line;
+  return c;
+}
+inline void ScanUnget(RecordScan& scan, int c) { std::ungetc(c, scan.in); }
 
 // Why the last record was refused, without the record's number and
 // without a final full stop ("row 2 ends after 3 of its 4 entries"); a

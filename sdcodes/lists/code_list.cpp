@@ -161,7 +161,10 @@ struct Reader {
     r.file = file;
     r.line = scan.line;
     const int header_line = r.line;
-    const std::string of = " of the record of line " + std::to_string(header_line);
+    // Built only for a message: most records have none.
+    const auto of = [header_line] {
+      return " of the record of line " + std::to_string(header_line);
+    };
     const RecordStatus status = ReadRecordText(scan, r.rows.data());
     if (status == RecordStatus::kTruncated) {
       Problem(LastLine(true), "the file ends inside the record of line " +
@@ -197,10 +200,10 @@ struct Reader {
     r.k = static_cast<int>(scan.k);
     r.n = static_cast<int>(scan.n);
     const std::vector<std::string_view> f = Fields(scan.header_rest);
-    const std::string header = "? " + std::to_string(r.k) + " " + std::to_string(r.n) +
-                               std::string(scan.header_rest);
     if (scan.header_line_feeds > 0 || scan.header_rest_cut || f.size() != 3 || f[0] != "2" ||
         !AllDigits(f[1]) || !AllDigits(f[2])) {
+      const std::string header = "? " + std::to_string(r.k) + " " + std::to_string(r.n) +
+                                 std::string(scan.header_rest);
       Problem(header_line, "header is not \"? k n 2 <serial> <|Aut|>\": \"" +
                                Escaped(Trim(header).substr(0, 80)) + "\"");
       SkipToNextRecord(true);
@@ -217,7 +220,7 @@ struct Reader {
     const int line = scan.line;
     switch (ReadLine(counts_text)) {
       case LineRead::kEnd:
-        Problem(LastLine(true), "the file ends before the weight counts" + of);
+        Problem(LastLine(true), "the file ends before the weight counts" + of());
         return;
       case LineRead::kTooLong:
         TooLong(line);
@@ -229,7 +232,7 @@ struct Reader {
     bool ok = counts.size() == 4;
     for (std::size_t w = 0; ok && w < 4; ++w) ok = SmallNumber(counts[w], r.weights[w]);
     if (!ok) {
-      Problem(line, "the weight counts" + of + " are not four numbers");
+      Problem(line, "the weight counts" + of() + " are not four numbers");
       SkipToNextRecord(true);
       return;
     }
