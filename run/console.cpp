@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "run/progress.h"
+
 namespace sdcodes {
 
 bool WaitKey() {
@@ -61,6 +63,7 @@ void ReportDiagnostic(std::FILE* log_file, const char* console_text,
 
 void ReportNote(GeneratorState& s, const char* text) {
   std::fflush(stdout);
+  EndProgressLine();  // a note must not continue the progress line
   std::fputs(text, stderr);
   if (s.run.log_file != nullptr) std::fputs(text, s.run.log_file);
 }

@@ -153,6 +153,26 @@ TEST(Terminal, TheProgressLineFitsTheWidthAndEndsBeforeOtherOutput) {
   std::filesystem::remove_all(dir);
 }
 
+// A note of the run on standard error (a record refused after the first
+// code, whose run showed the line) does not continue the line either.
+TEST(Terminal, ANoteDuringTheRunEndsTheProgressLineFirst) {
+  const std::string dir = NewDir();
+  WriteText(dir + "/in", "? 2 4\n1010\n0101\n? 2 4\n1010\n1010\n");
+  OnTerminal t = Start({kD6, "--input", "in", "--target", "15"}, dir, 100);
+  ASSERT_GT(t.pid, 0);
+  EXPECT_EQ(t.Wait(), 0) << t.seen;
+  const std::size_t note = t.seen.find("Record 2 is refused");
+  ASSERT_NE(note, std::string::npos) << t.seen;
+  const std::vector<ShownLine> lines = ProgressLines(t.seen);
+  // A machine fast enough to finish the first code within the first half
+  // second shows no line: nothing to check then.
+  if (lines.empty()) GTEST_SKIP() << "the first code ran too briefly for a progress line";
+  for (const ShownLine& l : lines) {
+    EXPECT_TRUE(l.after.empty() || l.after[0] == '\r') << "glued: " << l.text << l.after;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The wait for two key presses after the run is announced on standard
 // error when a person can answer it (a terminal); see also the tests with
 // a pipe, where it is absent.
