@@ -1,7 +1,7 @@
 # Installation and the Debian package.
 #
 #   cmake --install build --prefix P    programs in P/bin, man pages in
-#                                       P/share/man/man1, README and examples
+#                                       P/share/man/man1, README, docs and examples
 #                                       in P/share/doc/sdcodes, example
 #                                       configuration files and the sample
 #                                       input in P/share/sdcodes
@@ -60,6 +60,7 @@ add_custom_target(sdcodes-man-pages ALL DEPENDS ${SDCODES_MAN_PAGES})
 install(FILES ${SDCODES_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         USE_SOURCE_PERMISSIONS)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/menuMPI4 ${CMAKE_SOURCE_DIR}/examples/menuMPI6

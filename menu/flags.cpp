@@ -121,6 +121,10 @@ int RunFromFlags(int argc, char** argv) {
     return Refuse(kExitBadInput, "", "the input file " + input + " has no usable first record");
   }
   std::fclose(in);
+  if (survey.first_dimension == 0) {
+    return Refuse(kExitBadInput, "",
+                  "the input file " + input + " holds no usable record (no '?' begins one)");
+  }
   const int count = survey.records;
   const int file_dimension = survey.first_dimension;
   if constexpr (kDistance4) {
@@ -130,22 +134,24 @@ int RunFromFlags(int argc, char** argv) {
   int value = 0;
   if (target != nullptr && target->count() > 0) {
     const int lowest = file_dimension + 1;
-    if (!ParseWholeNumber(target_text, value)) {
+    const NumberStatus got = ParseWholeNumber(target_text, lowest, 21, value);
+    if (got == NumberStatus::kNotANumber) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--target " + target_text + " is not a number");
     }
-    if (value < lowest || value > 21) {
+    if (got != NumberStatus::kRead) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--target must be between " + std::to_string(lowest) + " and 21");
     }
     SetTargetDimension(s, value);
   }
   if (size->count() > 0) {
-    if (!ParseWholeNumber(size_text, value)) {
+    const NumberStatus got = ParseWholeNumber(size_text, 1, count, value);
+    if (got == NumberStatus::kNotANumber) {
       return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                     "--interval-size " + size_text + " is not a number");
     }
-    if (value < 1 || value > count) {
+    if (got != NumberStatus::kRead) {
       std::fputs("\nERROR: ENTER CORRECT VALUE!", stdout);
       std::printf("\nThe size must be between 1 and %d\n", count);
       return Refuse(kExitUsage, "",

@@ -34,6 +34,10 @@ constexpr int kNameLimit = 30;
 
 struct MenuState {
   char file_name[kNameLimit + 1];
+  // The last file refused by the count: its name is cleared from file_name
+  // (the menu then says FILE NOT FOUND), so the note below can say that it
+  // exists and why it is not used.
+  char refused_name[kNameLimit + 1];
   bool valid;
   int count;
   int file_dimension;
@@ -70,6 +74,34 @@ void Pause() {
 
 void Separator() {
   std::fputs("\n==================================================================", stdout);
+}
+
+#ifndef SDCODES_VERSION
+#define SDCODES_VERSION "unknown"
+#endif
+
+// The About screen: what the program does and where to read more.  On
+// standard error: the menu's own transcript stays as it always was.
+void About() {
+  std::fflush(stdout);
+  if constexpr (kDistance4) {
+    std::fputs("sdcodes-interactive-d4 " SDCODES_VERSION "\n"
+               "Classifies binary self-dual codes by canonical augmentation: every\n"
+               "code [2k, k] of the input file is extended once, to [2k+4, k+2], by a\n"
+               "word of weight 4 on four new coordinates, and one code of every\n"
+               "equivalence class of minimum distance 4 is written.  The mass check at\n"
+               "the end compares the sum of A4 n!/|Aut C| with M4(n).\n", stderr);
+  } else {
+    std::fputs("sdcodes-interactive-d6 " SDCODES_VERSION "\n"
+               "Classifies binary self-dual codes by canonical augmentation: every\n"
+               "code [2k, k] of the input file is extended step by step, [n, k] to\n"
+               "[n+2, k+1], up to the dimension of item 3, and one code of every\n"
+               "equivalence class is written.  The mass check at the end compares the\n"
+               "sum of n!/|Aut C| with N(n).\n", stderr);
+  }
+  std::fputs("Files: M (codes), S (one line per code), R (counters), Mas (mass sums).\n"
+             "Without arguments this menu; --help lists the flags that replace it.\n"
+             "More: the manual page, the README and docs/ of the sources.\n", stderr);
 }
 
 // Shows the menu; false when the pass ended after the counting of a file
@@ -126,6 +158,7 @@ bool Display(GeneratorState& s, MenuState& m) {
         ReportRecordsOf(s, in, kProgramRecordRules);
         m.valid = false;
         m.count = 0;
+        std::memcpy(m.refused_name, m.file_name, sizeof m.file_name);
         m.file_name[0] = '\0';
       }
       std::fclose(in);
@@ -133,6 +166,13 @@ bool Display(GeneratorState& s, MenuState& m) {
     }
     if (opened == InputOpen::kNotFound) {
       std::fputs("\t   ERROR: FILE NOT FOUND\n\n", stdout);
+      if (m.file_name[0] == '\0' && m.refused_name[0] != '\0') {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "Note: the file \"%s\" exists, but none of its records can be used "
+                     "(the messages above say why); item 2 names another file.\n",
+                     m.refused_name);
+      }
     } else {
       char text[160];
       DescribeInputOpen(opened, error, m.file_name, text, sizeof text);
@@ -228,6 +268,7 @@ void ChangeFile(GeneratorState& s, MenuState& m) {
   s.run.interval_number = 1;
   s.run.interval_size = 1000;
   std::memcpy(m.file_name, word, sizeof word);
+  m.refused_name[0] = '\0';
   Separator();
 }
 
@@ -335,6 +376,7 @@ void RunMenu() {
       Separator();
     } else if (choice == 6 + shift) {
       std::fputs("\n\n=====About======\n\n", stdout);
+      About();
       Pause();
       Separator();
     } else if (choice == 7 + shift) {
@@ -366,10 +408,22 @@ void RunGeneration(const char* file_name, int file_dimension) {
   std::fputs("it=find(6)\n", stdout);
   const int status = FinishConsoleRun(s);
   if (status != 0) std::exit(status);  // interrupted: nobody waits for keys
+  if (file_dimension == 0) {
+    // A file without a usable record (empty, or NUL bytes only): the run
+    // read nothing, which a script must not take for a finished run.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the input file %s holds no usable record; nothing was "
+                         "classified.\n",
+                 kDistance4 ? "sdcodes-interactive-d4" : "sdcodes-interactive-d6", file_name);
+  }
+  if (isatty(STDIN_FILENO)) {
+    std::fflush(stdout);
+    std::fputs("Press two keys to end the program.\n", stderr);
+  }
   WaitKey();
   WaitKey();
   std::fflush(stdout);
-  std::exit(kExitSuccess);
+  std::exit(file_dimension == 0 ? kExitBadInput : kExitSuccess);
 }
 
 }  // namespace sdcodes

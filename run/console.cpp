@@ -1,6 +1,7 @@
 #include "run/console.h"
 
 #include "run/generator_state.h"
+#include "run/progress.h"
 
 namespace sdcodes {
 
@@ -10,6 +11,8 @@ void ReportDiagnostic(const GeneratorState& s, const char* console_text,
 }
 
 void ReportNote(const GeneratorState& s, const char* text) {
+  std::fflush(stdout);
+  EndProgressLine();  // a note must not continue the progress line
   ReportNote(s.run.log_file, text);
 }
 

@@ -5,10 +5,11 @@
 
 namespace sdcodes {
 
-NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value) {
+NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value, int* line_feeds) {
   int c;
   do {
     c = std::getc(in);
+    if (c == '\n' && line_feeds != nullptr) ++*line_feeds;
   } while (c != EOF && std::isspace(c));
   if (c == EOF) return NumberStatus::kEnd;
   bool negative = false;
@@ -43,16 +44,24 @@ NumberStatus ReadNumber(std::FILE* in, std::int64_t low, std::int64_t high,
   return NumberStatus::kRead;
 }
 
-bool ParseWholeNumber(const std::string& text, int& value) {
-  if (text.empty()) return false;
+NumberStatus ParseWholeNumber(const std::string& text, std::int64_t low, std::int64_t high,
+                              int& value) {
+  if (text.empty()) return NumberStatus::kNotANumber;
   std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (in == nullptr) return false;
+  if (in == nullptr) return NumberStatus::kNotANumber;
   int number = 0;
-  const bool whole = ReadNumber(in, INT_MIN, INT_MAX, number) == NumberStatus::kRead &&
-                     std::getc(in) == EOF;
+  NumberStatus status = ReadNumber(in, low, high, number);
+  if (status == NumberStatus::kEnd) status = NumberStatus::kNotANumber;  // blanks only
+  if (status != NumberStatus::kNotANumber && std::getc(in) != EOF) {
+    status = NumberStatus::kNotANumber;  // text after the number
+  }
   std::fclose(in);
-  if (whole) value = number;
-  return whole;
+  if (status == NumberStatus::kRead) value = number;
+  return status;
+}
+
+bool ParseWholeNumber(const std::string& text, int& value) {
+  return ParseWholeNumber(text, INT_MIN, INT_MAX, value) == NumberStatus::kRead;
 }
 
 }  // namespace sdcodes

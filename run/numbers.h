@@ -30,11 +30,18 @@ NumberStatus ReadNumber(std::FILE* in, std::int64_t low, std::int64_t high,
                         int& value);
 
 // The same rule without a range: value is the number as written, its
-// magnitude saturated at 2^62 (kRead, kNotANumber or kEnd).
-NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value);
+// magnitude saturated at 2^62 (kRead, kNotANumber or kEnd).  With
+// line_feeds, the line feeds of the white space before the number are
+// added to it (a reader that names lines keeps its count right).
+NumberStatus ReadWideNumber(std::FILE* in, std::int64_t& value, int* line_feeds = nullptr);
 
 // A whole text that is one number of int range by the same rule (a
 // command-line value): nothing may follow the number, not even white space.
 bool ParseWholeNumber(const std::string& text, int& value);
+// The same with a range, telling a number out of [low, high] (kOutOfRange:
+// "4294967304" is a number, only too large) from text that is none
+// (kNotANumber); [low, high] lies within the range of int.
+NumberStatus ParseWholeNumber(const std::string& text, std::int64_t low, std::int64_t high,
+                              int& value);
 
 }  // namespace sdcodes

@@ -1,8 +1,10 @@
 // The tally of a run and its progress line.
 #include "run/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +15,7 @@
 
 namespace sdcodes {
 
-int g_progress_countdown = 0;
+RunProgress g_run_progress;
 
 namespace {
 
@@ -23,20 +25,42 @@ constexpr int kPollsPerClockRead = 64;
 constexpr double kTerminalPeriod = 0.5;
 constexpr double kLinePeriod = 30.0;
 
-RunTally g_tally;
-InputCheckpoint g_checkpoint;
+// The width of the terminal of standard error; 0 when it is not known.
+int TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
-struct ProgressState {
-  bool enabled;       // a line goes to standard error
-  bool terminal;      // standard error is a terminal: rewrite in place
-  bool line_shown;    // a terminal line is on the screen
-  double period;
-  double last_line;
-  double last_log;
-  const GeneratorState* state;  // console programs: live counters
-  std::FILE* log;               // MPI master: its log
-};
-ProgressState g_progress;
+// The write function of the guarded standard output: the progress line
+// goes first, then the bytes go on to the program's own stream.
+ssize_t GuardedWrite(void* cookie, const char* data, std::size_t size) {
+  EndProgressLine();
+  std::FILE* out = static_cast<std::FILE*>(cookie);
+  const std::size_t written = std::fwrite(data, 1, size, out);
+  std::fflush(out);
+  return written == 0 && size > 0 ? -1 : static_cast<ssize_t>(written);
+}
+
+void GuardStandardOutput(ProgressLine& p) {
+  std::fflush(stdout);
+  cookie_io_functions_t functions{};
+  functions.write = GuardedWrite;
+  std::FILE* guarded = fopencookie(stdout, "w", functions);
+  if (guarded == nullptr) return;  // then output may follow the line; harmless
+  setvbuf(guarded, nullptr, _IOLBF, BUFSIZ);
+  p.program_stdout = stdout;
+  p.guarded_stdout = guarded;
+  stdout = guarded;
+}
+
+void ReleaseStandardOutput(ProgressLine& p) {
+  if (p.guarded_stdout == nullptr) return;
+  std::fflush(p.guarded_stdout);
+  stdout = p.program_stdout;
+  std::fclose(p.guarded_stdout);
+  p.guarded_stdout = nullptr;
+}
 
 bool ProgressWanted() {
   const char* v = std::getenv("SDCODES_PROGRESS");
@@ -50,8 +74,11 @@ void FormatDuration(double seconds, char* out, std::size_t size) {
   std::snprintf(out, size, "%ld:%02ld:%02ld", total / 3600, (total / 60) % 60, total % 60);
 }
 
-void ComposeLine(char* line, std::size_t size, double now) {
-  const RunTally& t = g_tally;
+// The line as its parts (see FitProgressLine) with the order in which
+// they are left out on a narrow terminal: the rate first, the time left
+// last.
+void ComposeLine(char* line, std::size_t size, double now, int columns) {
+  const RunTally& t = g_run_progress.tally;
   const double elapsed = now - t.start_seconds;
   const std::int64_t total = IntervalRecords(t);
   char spent[32];
@@ -65,40 +92,56 @@ void ComposeLine(char* line, std::size_t size, double now) {
   } else {
     std::snprintf(left, sizeof left, "time left not known yet");
   }
-  if (g_progress.state == nullptr) {
+  char part[6][96];
+  if (g_run_progress.line.state == nullptr) {
     // The MPI master: what it handed out and what came back.
-    std::snprintf(line, size,
-                  "progress: %" PRId64 " input codes handed out, %" PRId64 " of %" PRId64
-                  " finished, %s elapsed, %s",
-                  t.handed_out, t.done, total, spent, left);
+    std::snprintf(part[0], sizeof part[0], "progress: %" PRId64 " input codes handed out",
+                  t.handed_out);
+    std::snprintf(part[1], sizeof part[1], "%" PRId64 " of %" PRId64 " finished", t.done, total);
+    std::snprintf(part[2], sizeof part[2], "%s elapsed", spent);
+    std::snprintf(part[3], sizeof part[3], "%s", left);
+    const char* const parts[] = {part[0], part[1], part[2], part[3]};
+    const int drop[] = {2, 3, 1};
+    FitProgressLine(parts, 4, drop, columns, line, size);
     return;
   }
-  const GeneratorState& s = *g_progress.state;
+  const GeneratorState& s = *g_run_progress.line.state;
   const double rate = elapsed > 0 ? static_cast<double>(s.run.generated_codes) / elapsed : 0.0;
-  std::snprintf(line, size,
-                "progress: input codes %" PRId64 " of %" PRId64 " done, %" PRIu64
-                " codes found, %" PRIu64 " extensions tested, %s elapsed, %.0f extensions/s, %s",
-                t.done, total, s.run.inequivalent_codes, s.run.generated_codes, spent, rate, left);
+  std::snprintf(part[0], sizeof part[0], "progress: input codes %" PRId64 " of %" PRId64 " done",
+                t.done, total);
+  std::snprintf(part[1], sizeof part[1], "%" PRIu64 " codes found", s.run.inequivalent_codes);
+  std::snprintf(part[2], sizeof part[2], "%" PRIu64 " extensions tested",
+                s.run.generated_codes);
+  std::snprintf(part[3], sizeof part[3], "%s elapsed", spent);
+  std::snprintf(part[4], sizeof part[4], "%.0f extensions/s", rate);
+  std::snprintf(part[5], sizeof part[5], "%s", left);
+  const char* const parts[] = {part[0], part[1], part[2], part[3], part[4], part[5]};
+  const int drop[] = {4, 3, 2, 1, 5};
+  FitProgressLine(parts, 6, drop, columns, line, size);
 }
 
 void WriteLine(double now, bool force) {
-  ProgressState& p = g_progress;
+  ProgressLine& p = g_run_progress.line;
   const bool screen_due = p.enabled && (force || now - p.last_line >= p.period);
   const bool log_due = p.log != nullptr && (force || now - p.last_log >= kLinePeriod);
   if (!screen_due && !log_due) return;
   char line[320];
-  ComposeLine(line, sizeof line, now);
   if (screen_due) {
+    // Standard output first, so that none of it can follow the line.
+    std::fflush(stdout);
     if (p.terminal) {
+      ComposeLine(line, sizeof line, now, TerminalColumns());
       std::fprintf(stderr, "\r%s\033[K", line);
       p.line_shown = true;
     } else {
+      ComposeLine(line, sizeof line, now, 0);
       std::fprintf(stderr, "%s\n", line);
     }
     std::fflush(stderr);
     p.last_line = now;
   }
   if (log_due) {
+    ComposeLine(line, sizeof line, now, 0);
     std::fprintf(p.log, "\n%s\n", line);
     std::fflush(p.log);
     p.last_log = now;
@@ -107,7 +150,40 @@ void WriteLine(double now, bool force) {
 
 }  // namespace
 
-RunTally& CurrentTally() { return g_tally; }
+RunTally& CurrentTally() { return g_run_progress.tally; }
+
+void FitProgressLine(const char* const* parts, int part_count, const int* drop_order,
+                     int columns, char* out, std::size_t size) {
+  constexpr int kMaxParts = 8;
+  bool kept[kMaxParts];
+  for (int i = 0; i < kMaxParts; ++i) kept[i] = i < part_count;
+  // A line of exactly the terminal's width leaves the cursor in the last
+  // column, where some terminals wrap: one column stays free.
+  const std::size_t room = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
+  for (int dropped = 0;; ++dropped) {
+    std::size_t length = 0;
+    out[0] = '\0';
+    for (int i = 0; i < part_count && i < kMaxParts; ++i) {
+      if (!kept[i]) continue;
+      const int wrote = std::snprintf(out + length, size - length, "%s%s",
+                                      length > 0 ? ", " : "", parts[i]);
+      if (wrote < 0) break;
+      length = std::min(size - 1, length + static_cast<std::size_t>(wrote));
+    }
+    if (columns <= 0 || length <= room) return;
+    if (dropped == part_count - 1) break;
+    kept[drop_order[dropped]] = false;
+  }
+  if (room < size) out[room] = '\0';
+}
+
+void EndProgressLine() {
+  ProgressLine& p = g_run_progress.line;
+  if (!p.line_shown) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  p.line_shown = false;
+}
 
 double MonotonicSeconds() {
   timespec t{};
@@ -133,7 +209,7 @@ std::int64_t CountRecords(const char* path) {
 }
 
 void BeginRun(GeneratorState& s, const char* input_path, bool show_progress) {
-  RunTally& t = g_tally;
+  RunTally& t = g_run_progress.tally;
   t = RunTally{};
   t.file_records = CountRecords(input_path);
   const std::int64_t size = s.run.interval_size;
@@ -142,53 +218,52 @@ void BeginRun(GeneratorState& s, const char* input_path, bool show_progress) {
   if (t.interval_last > t.file_records) t.interval_last = t.file_records;
   t.start_seconds = MonotonicSeconds();
 
-  ProgressState& p = g_progress;
-  p = ProgressState{};
+  ProgressLine& p = g_run_progress.line;
+  ReleaseStandardOutput(p);
+  p = ProgressLine{};
   p.enabled = show_progress && ProgressWanted();
   p.terminal = isatty(STDERR_FILENO) != 0;
   p.period = p.terminal ? kTerminalPeriod : kLinePeriod;
   p.last_line = t.start_seconds;
   p.last_log = t.start_seconds;
   p.state = s.run.mpi_program ? nullptr : &s;
-  g_progress_countdown = kPollsPerClockRead;
+  if (p.enabled && p.terminal) GuardStandardOutput(p);
+  g_run_progress.countdown = kPollsPerClockRead;
   InstallInterruptHandlers();
 }
 
 void EndRun(const GeneratorState& s) {
-  ProgressState& p = g_progress;
-  if (p.line_shown) {
-    // Clear the line: the report follows on standard output.
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    p.line_shown = false;
-  }
+  ProgressLine& p = g_run_progress.line;
+  std::fflush(stdout);
+  EndProgressLine();  // the report follows on standard output
+  ReleaseStandardOutput(p);
   p.enabled = false;
   p.log = nullptr;
-  g_tally.stop_signal = static_cast<int>(g_stop_signal);
+  g_run_progress.tally.stop_signal = static_cast<int>(g_stop_signal);
   RestoreInterruptHandlers();
   TallyCounters(s);
 }
 
-void SetProgressLog(std::FILE* log) { g_progress.log = log; }
+void SetProgressLog(std::FILE* log) { g_run_progress.line.log = log; }
 
 void BeginInputCode(GeneratorState& s) {
-  g_tally.handed_out += 1;
-  SaveCheckpoint(s, g_checkpoint);
+  g_run_progress.tally.handed_out += 1;
+  SaveCheckpoint(s, g_run_progress.checkpoint);
 }
 
 bool EndInputCode(GeneratorState& s) {
   if (StopRequested()) {
-    RollBack(s, g_checkpoint);
-    if (g_tally.first_unfinished == 0) g_tally.first_unfinished = s.run.matrix_number;
+    RollBack(s, g_run_progress.checkpoint);
+    if (g_run_progress.tally.first_unfinished == 0) g_run_progress.tally.first_unfinished = s.run.matrix_number;
     return false;
   }
-  g_tally.done += 1;
+  g_run_progress.tally.done += 1;
   ProgressTick();
   return true;
 }
 
 void NoteStopBefore(GeneratorState& s) {
-  RunTally& t = g_tally;
+  RunTally& t = g_run_progress.tally;
   if (t.first_unfinished != 0) return;
   std::int64_t next = s.run.matrix_number + 1;
   if (next < t.interval_first) next = t.interval_first;
@@ -196,20 +271,20 @@ void NoteStopBefore(GeneratorState& s) {
 }
 
 void TallyCounters(const GeneratorState& s) {
-  g_tally.codes_found = s.run.inequivalent_codes;
-  g_tally.extensions = s.run.generated_codes;
-  g_tally.canonical_forms = s.run.canonical_forms;
+  g_run_progress.tally.codes_found = s.run.inequivalent_codes;
+  g_run_progress.tally.extensions = s.run.generated_codes;
+  g_run_progress.tally.canonical_forms = s.run.canonical_forms;
   const Large& sum = kDistance4 ? s.mass.lnum4 : s.mass.lnumall;
   if (sum.digits != nullptr && sum.length > 0) {
-    SetLarge(g_tally.decisive_sum, sum);
+    SetLarge(g_run_progress.tally.decisive_sum, sum);
   } else {
-    FreeLarge(g_tally.decisive_sum);
+    FreeLarge(g_run_progress.tally.decisive_sum);
   }
 }
 
 void ProgressTick() {
-  g_progress_countdown = kPollsPerClockRead;
-  if (!g_progress.enabled && g_progress.log == nullptr) return;
+  g_run_progress.countdown = kPollsPerClockRead;
+  if (!g_run_progress.line.enabled && g_run_progress.line.log == nullptr) return;
   WriteLine(MonotonicSeconds(), false);
 }
 

@@ -3,10 +3,14 @@
 //
 // Progress goes to standard error only, so that transcripts of standard
 // output stay exact.  On a terminal one line is rewritten in place at most
-// twice a second; otherwise a line is written every 30 seconds.  The
-// environment variable SDCODES_PROGRESS=0 turns it off.
+// twice a second, cut to the terminal's width (a line that wraps would
+// leave a copy of itself at every update), and cleared before any byte of
+// the program's own output reaches the terminal (output would otherwise
+// continue the progress line); otherwise a line is written every 30
+// seconds.  The environment variable SDCODES_PROGRESS=0 turns it off.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -34,7 +38,47 @@ struct RunTally {
   Large decisive_sum;
 };
 
+// The progress line of a run.
+struct ProgressLine {
+  bool enabled;       // a line goes to standard error
+  bool terminal;      // standard error is a terminal: rewrite in place
+  bool line_shown;    // a terminal line is on the screen
+  double period;
+  double last_line;
+  double last_log;
+  const GeneratorState* state;  // console programs: live counters
+  std::FILE* log;               // MPI master: its log
+  // While a line can be on the terminal, standard output is this stream,
+  // which clears the line before it writes; program_stdout is the stream
+  // it stands for.
+  std::FILE* guarded_stdout;
+  std::FILE* program_stdout;
+};
+
+// Everything the run's progress keeps between calls: one record, owned
+// here, for the one run of a process.
+struct RunProgress {
+  RunTally tally;
+  InputCheckpoint checkpoint;  // the input code under way (console run)
+  ProgressLine line;
+  int countdown;               // calls of PollRun left before the clock is read
+};
+extern RunProgress g_run_progress;
+
 RunTally& CurrentTally();
+
+// The progress line cut to a terminal of the given width (columns; 0 or
+// less: unknown, nothing is cut).  The line is a list of parts joined by
+// ", "; the first part is always kept, the others are left out from the
+// last in drop_order until the line fits, and a line that still does not
+// fit is cut.  Written to out (size bytes).
+void FitProgressLine(const char* const* parts, int part_count, const int* drop_order,
+                     int columns, char* out, std::size_t size);
+
+// Clears the progress line when one is on the terminal (it comes back with
+// the next update).  Everything that writes to the terminal in the middle
+// of a run calls it first; standard output does so by itself.
+void EndProgressLine();
 
 // Seconds on the monotonic clock.
 double MonotonicSeconds();
@@ -72,10 +116,9 @@ void ProgressTick();
 
 // Called by the search for every candidate: true when the run must stop.
 // Every few calls it looks at the clock for the progress line.
-extern int g_progress_countdown;
 inline bool PollRun() {
   if (StopRequested()) return true;
-  if (--g_progress_countdown <= 0) ProgressTick();
+  if (--g_run_progress.countdown <= 0) ProgressTick();
   return false;
 }
 

@@ -7,6 +7,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 export BUILD_DIR
+# JOBS=N limits the parallel build jobs (default: every CPU).
+if [[ -n "${JOBS:-}" ]]; then export JOBS; fi
 bash "$ROOT/scripts/setup.sh"
 
 RUN_DIR="$ROOT/runs/$(date +%Y-%m-%d_%H-%M-%S)"

@@ -2,11 +2,14 @@
 # Sets up and builds, runs the whole test suite, then runs every test but the
 # MPI ones again in an AddressSanitizer/UBSan build (build-asan/), among them
 # small end-to-end classifications of both variants and the interrupted
-# runs.  Exits non-zero on any failure.
+# runs.  Exits non-zero on any failure.  JOBS=N limits the parallel build
+# and test jobs (default: every CPU), on a shared machine for instance.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+# JOBS: parallel build and test jobs (default: every CPU).
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+export JOBS
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
 export BUILD_DIR

@@ -11,6 +11,36 @@
 
 namespace sdcodes {
 
+namespace {
+
+// A list is of one length: files of different lengths are refused before
+// anything is analysed, naming each file with its length (the first
+// record's), instead of a count of "codes of length" the first file has.
+void RefuseMixedLengths(const CodeList& list) {
+  std::vector<int> length(list.files.size(), 0);
+  for (const CodeRecord& r : list.records) {
+    int& n = length[static_cast<std::size_t>(r.file)];
+    if (n == 0) n = r.n;
+  }
+  std::string lengths;
+  bool mixed = false;
+  int first = 0;
+  for (std::size_t f = 0; f < list.files.size(); ++f) {
+    if (length[f] == 0) continue;
+    if (first == 0) first = length[f];
+    mixed = mixed || length[f] != first;
+    lengths += (lengths.empty() ? "" : ", ") + list.files[f] + " length " +
+               std::to_string(length[f]);
+  }
+  if (!mixed) return;
+  std::fprintf(stderr, "sdcodes check: the files hold codes of different lengths (%s); a list "
+                       "is checked one length at a time\n",
+               lengths.c_str());
+  throw CLI::RuntimeError(kExitCheckInvalid);
+}
+
+}  // namespace
+
 void AddCheckCommand(CLI::App& app) {
   struct Options {
     std::vector<std::string> files;
@@ -36,6 +66,7 @@ void AddCheckCommand(CLI::App& app) {
     CodeList list;
     const int status = ReadListFiles(options->files, "check", list);
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
+    RefuseMixedLengths(list);
     const bool progress = !options->quiet && list.records.size() >= 20000;
     const CheckSummary summary = CheckList(list, options->jobs, progress, stdout);
     std::fflush(stdout);

@@ -1,4 +1,5 @@
 // sdcodes export --format gap|magma|sage|json FILE... [-o OUT]
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -33,7 +34,17 @@ void AddExportCommand(CLI::App& app) {
                                                     {"json", ExportFormat::kJson}};
   sub->add_option("--format", options->format, "gap, magma, sage or json")
       ->required()
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+      ->type_name("gap|magma|sage|json")
+      ->transform(CLI::Validator(
+          [formats](std::string& value) -> std::string {
+            std::string lower = value;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto found = formats.find(lower);
+            if (found == formats.end()) return value + " is not gap, magma, sage or json";
+            value = std::to_string(static_cast<int>(found->second));
+            return "";
+          },
+          ""));
   sub->add_option("FILE", options->files, "M files of one length")->required();
   sub->add_option("-o,--output", options->out, "output file (default: standard output)")
       ->option_text("OUT");

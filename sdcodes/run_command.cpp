@@ -227,8 +227,10 @@ Plan MakeOrCheckPlan(const RunOptions& o) {
   if (want.records == 0) Fail(kExitBadInput, "the input file " + o.input + " holds no record");
   want.target = o.distance == 4 ? first_dimension + 2 : (o.target > 0 ? o.target : 21);
   if (o.distance == 4 && o.target > 0 && o.target != want.target) {
-    Fail(kExitUsage, "distance 4 extends to the file's dimension + 2 = " +
-                         std::to_string(want.target));
+    Fail(kExitUsage, "--target " + std::to_string(o.target) +
+                         " cannot be met: distance 4 always extends by two dimensions, "
+                         "here to the file's dimension + 2 = " +
+                         std::to_string(want.target) + " (--target is for distance 6)");
   }
   if (o.distance == 6 && (want.target <= first_dimension || want.target > 21)) {
     Fail(kExitUsage, "--target must be between " + std::to_string(first_dimension + 1) +

@@ -12,9 +12,17 @@
 # The arguments are those of `sdcodes run`; RUNDIR must be a folder every
 # node sees under the same path (the files of every rank are written there).
 # sdcodes and sdcodes-mpi-d4/-d6 must be installed on every node under the
-# same path.  With Debian's Open MPI, srun needs --mpi=pmix (or MpiDefault=pmix
-# in slurm.conf); `--launcher mpirun` works inside the allocation as well.
+# same path.  The MPI programs are started with SDCODES_LAUNCHER (default
+# srun).  With Debian's Open MPI, srun needs --mpi=pmix unless slurm.conf says
+# MpiDefault=pmix:
+#
+#   SDCODES_LAUNCHER='srun --mpi=pmix' sbatch ... mpi-job.sh ...
+#
+# `SDCODES_LAUNCHER=mpirun` works inside the allocation as well.  The time
+# limit below is an example: a job that reaches it is resumed by submitting
+# the same command again.
 #SBATCH --job-name=sdcodes-mpi
 #SBATCH --output=sdcodes-%j.out
+#SBATCH --time=2-00:00:00
 set -euo pipefail
-exec "${SDCODES:-sdcodes}" run --launcher "srun --mpi=pmix" "$@"
+exec "${SDCODES:-sdcodes}" run --launcher "${SDCODES_LAUNCHER:-srun}" "$@"

@@ -1,10 +1,12 @@
-// The strict reader of M files.
+// The strict reader of M files, over the programs' record scanner.
 #include "sdcodes/lists/code_list.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+
+#include "run/input_file.h"
+#include "run/input_open.h"
 
 namespace sdcodes {
 
@@ -53,140 +55,229 @@ bool IsTraceLine(std::string_view s) {
   return f.size() == 2 && AllDigits(f[0]) && f[1] == "RRRreadmat";
 }
 
-// Reads the file line by line (memory stays proportional to the records,
-// not to the text); one line of look-ahead.
+// No line of a list outside its rows is longer than this: a header rest of
+// " 2 <serial> <|Aut|>", four weight counts, a trace line, "END".  A longer
+// one means the file is not a list (a binary file, a line of NUL bytes), and
+// reading stops there, so memory never grows with the length of a line.
+constexpr std::size_t kLineLimit = 256;
+
+// Text from a file, fit for a terminal: printable ASCII as it is, a quote
+// and a backslash escaped, every other byte as \xHH (never raw, so an ESC
+// in a binary file cannot reach the terminal).
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (const char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// Reads the file through the programs' record scanner (run/input_file.h):
+// a record's header numbers and rows are read by the rule every program
+// uses, so a record is malformed here exactly when a program would refuse
+// its text.  What lies around the records (the header's " 2 <serial>
+// <|Aut|>", the weight line, trace lines, "END") is checked here, strictly.
+// Memory stays proportional to the records, not to the text.
 struct Reader {
   CodeList& list;
   int file;
-  std::istream& in;
-  std::string current;   // the line of number `number`, once read
-  int number = 0;        // lines read so far
-  bool have = false;     // current holds a line not yet consumed
-
-  // The next line without consuming it; false at the end of the file.
-  bool Peek() {
-    if (have) return true;
-    if (!std::getline(in, current)) return false;
-    ++number;
-    have = true;
-    return true;
-  }
-  void Consume() { have = false; }
+  RecordScan scan;
+  bool ended = false;    // "END" seen
+  bool stopped = false;  // a line too long: the rest of the file is not read
 
   void Problem(int line, const std::string& text) {
     list.problems.push_back({file, line, text});
   }
 
-  // Reads the record whose header line has just been consumed; on a
-  // problem, reports it and stops before the next line that could start
-  // another record.
-  void ReadRecord(std::string_view header_text, int header_line) {
+  enum class LineRead { kLine, kEnd, kTooLong };
+
+  // The rest of the current line, without its line feed, at most kLineLimit
+  // bytes; kTooLong as soon as it is longer (the rest is not read).
+  LineRead ReadLine(std::string& text) {
+    text.clear();
+    int c = ScanGet(scan);
+    if (c == EOF) return LineRead::kEnd;
+    for (; c != EOF && c != '\n'; c = ScanGet(scan)) {
+      if (text.size() == kLineLimit) return LineRead::kTooLong;
+      text += static_cast<char>(c);
+    }
+    return LineRead::kLine;
+  }
+
+  void TooLong(int line) {
+    Problem(line, "line " + std::to_string(line) + " is longer than " +
+                      std::to_string(kLineLimit) +
+                      " bytes, which no line of a list outside its rows is: the file is not "
+                      "read further");
+    stopped = true;
+  }
+
+  // Drops the lines up to the next one that starts (after blanks) with
+  // '?', which stays unread; first the rest of the current line unless the
+  // scan stands at the start of a line.  An "END" line on the way is noted.
+  void SkipToNextRecord(bool at_line_start) {
+    int c = 0;
+    if (!at_line_start) {
+      while ((c = ScanGet(scan)) != EOF && c != '\n') {
+      }
+      if (c == EOF) return;
+    }
+    for (;;) {
+      do {
+        c = ScanGet(scan);
+      } while (c != EOF && IsBlank(static_cast<char>(c)));
+      if (c == '?') {
+        ScanUnget(scan, c);
+        return;
+      }
+      std::string start;  // enough of the line to tell "END"
+      for (; c != EOF && c != '\n'; c = ScanGet(scan)) {
+        if (start.size() < 8) start += static_cast<char>(c);
+      }
+      if (Trim(start) == "END") ended = true;
+      if (c == EOF) return;
+    }
+  }
+
+  // The line of the last character read: the scan stands on the next line
+  // once a line feed has been read.
+  int LastLine(bool after_line_feed) const {
+    return after_line_feed && scan.line > scan.header_line ? scan.line - 1 : scan.line;
+  }
+
+  // The record whose '?' has just been read.
+  void ReadRecord() {
     CodeRecord r;
     r.file = file;
-    r.line = header_line;
-    const std::vector<std::string_view> f = Fields(header_text);
-    long long k = 0, n = 0;
-    if (f.size() != 6 || f[0] != "?" || !SmallNumber(f[1], k) ||
-        !SmallNumber(f[2], n) || f[3] != "2" || !AllDigits(f[4]) ||
-        !AllDigits(f[5])) {
-      Problem(header_line,
-              "header is not \"? k n 2 <serial> <|Aut|>\": \"" +
-                  std::string(Trim(header_text)) + "\"");
-      SkipToNextRecord();
+    r.line = scan.line;
+    const int header_line = r.line;
+    // Built only for a message: most records have none.
+    const auto of = [header_line] {
+      return " of the record of line " + std::to_string(header_line);
+    };
+    const RecordStatus status = ReadRecordText(scan, r.rows.data());
+    if (status == RecordStatus::kTruncated) {
+      Problem(LastLine(true), "the file ends inside the record of line " +
+                                  std::to_string(header_line));
       return;
     }
-    if (k < 1 || k > kMaxDimension || n < 1 || n > kMaxLength) {
-      Problem(header_line, "dimension " + std::string(f[1]) + " or length " +
-                               std::string(f[2]) + " out of range (k 1.." +
-                               std::to_string(kMaxDimension) + ", n 1.." +
-                               std::to_string(kMaxLength) + ")");
-      SkipToNextRecord();
-      return;
-    }
-    if (f[5][0] == '0') {
-      Problem(header_line, "|Aut| \"" + std::string(f[5]) + "\" is not a positive number");
-      SkipToNextRecord();
-      return;
-    }
-    r.k = static_cast<int>(k);
-    r.n = static_cast<int>(n);
-    r.serial = std::string(f[4]);
-    r.aut_order = std::string(f[5]);
-    for (int i = 0; i < r.k; ++i) {
-      if (!Peek()) {
-        Problem(number, "the file ends inside the record of line " +
-                          std::to_string(header_line) + " (row " +
-                          std::to_string(i + 1) + " of " + std::to_string(r.k) + ")");
+    if (status != RecordStatus::kComplete) {
+      char why[320];
+      DescribeRecordFault(scan, status, why, sizeof why);
+      const bool row_fault =
+          status == RecordStatus::kBadRow || status == RecordStatus::kLongRow;
+      const int line = row_fault ? LastLine(scan.bad_char == EOF)
+                       : status == RecordStatus::kBadHeader ? scan.line
+                                                            : header_line;
+      Problem(line, "the record of line " + std::to_string(header_line) + " is refused: " + why);
+      // The scan stands where the fault is.  After a line end (a short row,
+      // a header of a shape out of range) the next line may begin a record;
+      // a '?' where an entry should be begins the next record, as it does
+      // for the programs.
+      if ((row_fault && scan.bad_char == EOF) || status == RecordStatus::kOutOfRange ||
+          status == RecordStatus::kMismatch) {
+        SkipToNextRecord(true);
         return;
       }
-      const int line = number;
-      const std::string_view row = Trim(current);
-      bool ok = static_cast<long long>(row.size()) == n;
-      Word w = 0;
-      for (std::size_t j = 0; ok && j < row.size(); ++j) {
-        if (row[j] != '0' && row[j] != '1') ok = false;
-        w = (w << 1) | static_cast<Word>(row[j] == '1');
+      const int c = ScanGet(scan);
+      if (c == '?') {
+        ScanUnget(scan, c);
+      } else if (c != EOF) {
+        SkipToNextRecord(c == '\n');
       }
-      if (!ok) {
-        Problem(line, "row " + std::to_string(i + 1) + " of the record of line " +
-                          std::to_string(header_line) + " is not " +
-                          std::to_string(n) + " characters 0/1");
-        SkipToNextRecord();
-        return;
-      }
-      r.rows[i] = w;
-      Consume();
-    }
-    if (!Peek()) {
-      Problem(number, "the file ends before the weight counts of the record of line " +
-                          std::to_string(header_line));
       return;
     }
-    const int line = number;
-    const std::vector<std::string_view> counts = Fields(current);
+    r.k = static_cast<int>(scan.k);
+    r.n = static_cast<int>(scan.n);
+    const std::vector<std::string_view> f = Fields(scan.header_rest);
+    if (scan.header_line_feeds > 0 || scan.header_rest_cut || f.size() != 3 || f[0] != "2" ||
+        !AllDigits(f[1]) || !AllDigits(f[2])) {
+      const std::string header = "? " + std::to_string(r.k) + " " + std::to_string(r.n) +
+                                 std::string(scan.header_rest);
+      Problem(header_line, "header is not \"? k n 2 <serial> <|Aut|>\": \"" +
+                               Escaped(Trim(header).substr(0, 80)) + "\"");
+      SkipToNextRecord(true);
+      return;
+    }
+    if (f[2][0] == '0') {
+      Problem(header_line, "|Aut| \"" + std::string(f[2]) + "\" is not a positive number");
+      SkipToNextRecord(true);
+      return;
+    }
+    r.serial = std::string(f[1]);
+    r.aut_order = std::string(f[2]);
+    std::string counts_text;
+    const int line = scan.line;
+    switch (ReadLine(counts_text)) {
+      case LineRead::kEnd:
+        Problem(LastLine(true), "the file ends before the weight counts" + of());
+        return;
+      case LineRead::kTooLong:
+        TooLong(line);
+        return;
+      case LineRead::kLine:
+        break;
+    }
+    const std::vector<std::string_view> counts = Fields(counts_text);
     bool ok = counts.size() == 4;
     for (std::size_t w = 0; ok && w < 4; ++w) ok = SmallNumber(counts[w], r.weights[w]);
     if (!ok) {
-      Problem(line, "the weight counts of the record of line " +
-                        std::to_string(header_line) + " are not four numbers");
-      SkipToNextRecord();
+      Problem(line, "the weight counts" + of() + " are not four numbers");
+      SkipToNextRecord(true);
       return;
     }
-    Consume();
     list.records.push_back(r);
   }
 
-  // Drops lines up to the next one that starts a record.
-  void SkipToNextRecord() {
-    while (Peek() && Trim(current).substr(0, 1) != "?") Consume();
-  }
-
   void Run() {
-    bool ended = false;
-    while (Peek()) {
-      const std::string line_text = current;
-      const std::string_view text = Trim(line_text);
-      const int line = number;
-      Consume();
-      if (text.empty() || IsTraceLine(text)) continue;
+    std::string text;
+    while (!stopped) {
+      int c;
+      do {
+        c = ScanGet(scan);
+      } while (c != EOF && IsBlank(static_cast<char>(c)));
+      if (c == EOF) break;
+      if (c == '\n') continue;  // a blank line
+      const int line = scan.line;
+      if (c == '?') {
+        if (ended) {
+          Problem(line, "text after END");
+          return;
+        }
+        ReadRecord();
+        continue;
+      }
+      ScanUnget(scan, c);
+      if (ReadLine(text) == LineRead::kTooLong) {
+        TooLong(line);
+        break;
+      }
+      const std::string_view trimmed = Trim(text);
+      if (IsTraceLine(trimmed)) continue;
       if (ended) {
         Problem(line, "text after END");
         return;
       }
-      if (text == "END") {
+      if (trimmed == "END") {
         ended = true;
         continue;
       }
-      if (text[0] == '?') {
-        ReadRecord(text, line);
-        continue;
-      }
       Problem(line, "unexpected text outside a record: \"" +
-                        std::string(text.substr(0, 40)) + "\"");
-      SkipToNextRecord();
+                        Escaped(trimmed.substr(0, 40)) + "\"");
+      SkipToNextRecord(true);
     }
-    if (!ended) {
-      list.notes.push_back({file, number,
+    if (!ended && !stopped) {
+      list.notes.push_back({file, LastLine(true),
                             "no END line: the run that wrote the file may not have finished"});
     }
   }
@@ -195,15 +286,18 @@ struct Reader {
 }  // namespace
 
 bool ReadCodeFile(const std::string& path, CodeList& list) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::FILE* in = nullptr;
+  int error = 0;
+  if (OpenInputFile(path.c_str(), in, error) != InputOpen::kOpened) return false;
   const std::size_t records = list.records.size();
   const std::size_t problems = list.problems.size();
   const std::size_t notes = list.notes.size();
-  Reader reader{list, static_cast<int>(list.files.size()), in, {}, 0, false};
+  Reader reader{list, static_cast<int>(list.files.size()), StartScan(in, kListRecordRules)};
   list.files.push_back(path);
   reader.Run();
-  if (in.bad()) {  // a read error: forget what this file gave
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {  // a read error: forget what this file gave
     list.files.pop_back();
     list.records.resize(records);
     list.problems.resize(problems);

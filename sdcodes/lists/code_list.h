@@ -4,9 +4,11 @@
 // A record is "? k n 2 <serial> <|Aut|>", k rows of n characters 0/1 and the
 // line of the numbers of words of weight 2, 4, 6 and 8.  Between records an
 // M file may hold the distance-4 console program's trace lines
-// " <m> RRRreadmat " and ends with "END".  The reader here is strict and
-// independent of the programs' own reader: anything else is a problem
-// reported with file and line, and a list with a problem is not valid.
+// " <m> RRRreadmat " and ends with "END".  Headers and rows are read by the
+// programs' own record scanner (run/input_file.h), so a record is malformed
+// here exactly when a program would refuse its text; the text around the
+// records is checked strictly.  Anything else is a problem reported with
+// file and line, and a list with a problem is not valid.
 #pragma once
 
 #include <array>

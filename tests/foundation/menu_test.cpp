@@ -213,7 +213,9 @@ TEST_F(MenuTest, EmptyRunThroughTheMenu) {
       << summary;
   EXPECT_NE(summary.find("\nmissing mass: 635037975\nverdict: partial\n"), std::string::npos)
       << summary;
-  EXPECT_EQ(r.status, 0);
+  // A file without a record classifies nothing: exit status 7, as for a
+  // file whose records are all refused.
+  EXPECT_EQ(r.status, 7);
   EXPECT_EQ(ReadFile("1R.txt"), "0\n0 \n0 \n0 \n0 \nEND \n");
   EXPECT_EQ(ReadFile("1M.txt"), "END \n");
   EXPECT_EQ(ReadFile("1S.txt"), "END \n");
