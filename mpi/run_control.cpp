@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "mpi/counts.h"
+#include "run/exit_status.h"
 #include "run/interrupt.h"
 #include "run/progress.h"
 #include "run/summary.h"
@@ -118,15 +119,22 @@ void WorkerEndCode(GeneratorState& s) {
 
 int FinishMpiRun(GeneratorState& s, const MpiProcess& p) {
   EndRun(s);
-  const std::uint64_t local[3] = {s.run.inequivalent_codes, s.run.generated_codes, s.run.canonical_forms};
-  std::uint64_t total[3] = {0, 0, 0};
-  ReduceCounts(local, total, 3);
+  // The fourth count: processes whose files could not be written completely.
+  const std::uint64_t local[4] = {s.run.inequivalent_codes, s.run.generated_codes,
+                                  s.run.canonical_forms, s.run.run_files.write_failed ? 1u : 0u};
+  std::uint64_t total[4] = {0, 0, 0, 0};
+  ReduceCounts(local, total, 4);
   RunTally& t = CurrentTally();
   int signal = t.stop_signal;
   if (p.rank == 0) {
     t.codes_found = total[0];
     t.extensions = total[1];
     t.canonical_forms = total[2];
+    if (total[3] > 0 && !s.run.run_files.write_failed) {
+      // A worker's file: the summary cannot name it, the worker's log does.
+      s.run.run_files.write_failed = true;
+      s.run.run_files.failed_file = -1;
+    }
     WriteRunSummary(stdout, s, t);
     char path[kMaxPath + 1];
     if (ComposePath(path, p.directory, "cpu0_my_console.txt")) {
@@ -136,6 +144,7 @@ int FinishMpiRun(GeneratorState& s, const MpiProcess& p) {
       }
     }
     if (signal == 0 && g_worker_stopped) signal = SIGTERM;
+    if (s.run.run_files.write_failed) return kExitOutputWrite;
   }
   return signal != 0 ? InterruptExitStatus(signal) : 0;
 }
