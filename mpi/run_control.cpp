@@ -38,18 +38,6 @@ bool StillAssigned(std::int64_t record) {
 
 }  // namespace
 
-int EncodeRequest(int rank, const WorkerRequest& r) {
-  if (!r.stopping) return rank;
-  return -(rank + (r.dropped_last ? kDroppedOffset : 0));
-}
-
-WorkerRequest DecodeRequest(int value) {
-  WorkerRequest r{};
-  r.stopping = value < 0;
-  r.dropped_last = value <= -kDroppedOffset;
-  return r;
-}
-
 void BeginMpiRun(GeneratorState& s, const MpiProcess& p) {
   for (std::int64_t& a : g_assigned) a = 0;
   g_worker_stopped = false;
