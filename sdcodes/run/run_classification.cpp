@@ -48,11 +48,18 @@ void CheckIntervalNumber(const RunOptions& o, const Plan& plan) {
   }
 }
 
+void SayMergedAlready(const RunOptions& o, const MergeRecord& record) {
+  std::printf("verdict: %s (merged already: %llu codes in %s/M.txt; nothing to do)\n",
+              record.verdict.c_str(), static_cast<unsigned long long>(record.codes),
+              o.rundir.c_str());
+  std::fflush(stdout);
+}
+
 // A RUNDIR merged by an earlier call and unchanged since: true after the
 // one line that says so.  The input is compared with the plan through its
 // stamp (the merge's call read it in full); another input, or any change
 // since the merge, takes the full path.
-bool AlreadyMerged(const RunOptions& o) {
+bool MergedAlreadyByStamp(const RunOptions& o) {
   Plan plan;
   MergeRecord record;
   FileStamp input;
@@ -70,10 +77,21 @@ bool AlreadyMerged(const RunOptions& o) {
   const std::string difference = PlanDifference(o.rundir, plan, AskedPlan(o, known));
   if (!difference.empty()) FailRun(kExitPlanMismatch, difference);
   CheckIntervalNumber(o, plan);
-  std::printf("verdict: %s (merged already: %llu codes in %s/M.txt; nothing to do)\n",
-              record.verdict.c_str(), static_cast<unsigned long long>(record.codes),
-              o.rundir.c_str());
-  std::fflush(stdout);
+  SayMergedAlready(o, record);
+  return true;
+}
+
+// The same after the input was checked in full (its stamp had changed, a
+// copy or a touch): the merge is still current, and the record learns the
+// input's new stamp so that the next call is quick again.
+bool MergedAlready(const RunOptions& o, const Plan& plan) {
+  MergeRecord record;
+  if (!ReadMergeRecord(o.rundir, record) || !MergeIsCurrent(o.rundir, plan.intervals, record)) {
+    return false;
+  }
+  std::string error;
+  if (StampOf(o.input, record.input)) WriteMergeRecord(o.rundir, record, error);
+  SayMergedAlready(o, record);
   return true;
 }
 
@@ -93,13 +111,14 @@ int RunClassification(const RunOptions& given) {
   o.rundir = fs::absolute(given.rundir, error).lexically_normal().string();
   if (error) FailRun(kExitUsage, "cannot resolve " + given.rundir);
   if (o.rundir.size() > 1 && o.rundir.back() == '/') o.rundir.pop_back();
-  if (!o.plan_only && AlreadyMerged(o)) return kExitSuccess;
+  if (!o.plan_only && MergedAlreadyByStamp(o)) return kExitSuccess;
   const Plan plan = MakeOrCheckPlan(o);
   if (o.plan_only) {
     std::printf("%d\n", plan.intervals);
     return kExitSuccess;
   }
   CheckIntervalNumber(o, plan);
+  if (MergedAlready(o, plan)) return kExitSuccess;
   const int first = o.only_interval > 0 ? o.only_interval : 1;
   const int last = o.only_interval > 0 ? o.only_interval : plan.intervals;
   int done = CountCompleteIntervals(o.rundir, plan.intervals);

@@ -3,6 +3,7 @@
 // merged list as it was.  Any change since the merge (the list removed, an
 // interval run again, the record of the merge gone) merges again.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -40,14 +41,23 @@ std::map<std::string, FileStamp> Stamps(const std::string& rundir) {
 TEST_F(RunCommandTest, AFinishedRunEndsAtOnceWithoutTouchingItsList) {
   ASSERT_EQ(reference_->status, 0) << reference_->err;
   const std::string rundir = Dir("reference");
-  const std::map<std::string, FileStamp> before = Stamps(rundir);
+  std::map<std::string, FileStamp> before = Stamps(rundir);
   ASSERT_EQ(before.size(), 6u);
   const struct {
     const char* call;
     std::vector<std::string> extra;
-  } calls[] = {{"the whole run", {}}, {"an array task", {"--interval", "3"}}};
+    bool input_touched;  // the same input with a new time: read in full again
+  } calls[] = {
+      {"the whole run", {}, false},
+      {"an array task", {"--interval", "3"}, false},
+      {"the input touched", {}, true},
+      {"after the touch", {}, false},
+  };
   for (const auto& c : calls) {
     SCOPED_TRACE(c.call);
+    if (c.input_touched) {
+      ASSERT_EQ(utimensat(AT_FDCWD, (*scratch_ / "in24").c_str(), nullptr, 0), 0);
+    }
     std::vector<std::string> argv = Args("reference");
     argv.insert(argv.end() - 1, c.extra.begin(), c.extra.end());
     const ProgramResult r = RunProgram(argv, scratch_->path);
@@ -55,7 +65,16 @@ TEST_F(RunCommandTest, AFinishedRunEndsAtOnceWithoutTouchingItsList) {
     EXPECT_EQ(r.out.rfind("verdict: complete (merged already: 731 codes", 0), 0u) << r.out;
     EXPECT_EQ(CountOf(r.out, "\n"), 1) << r.out;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(Stamps(rundir), before);
+    std::map<std::string, FileStamp> after = Stamps(rundir);
+    if (c.input_touched) {
+      // The record of the merge learnt the input's new time; nothing else moved.
+      after.erase("merged");
+      before.erase("merged");
+      EXPECT_EQ(after, before);
+      before = Stamps(rundir);
+    } else {
+      EXPECT_EQ(after, before);
+    }
   }
   // Another plan is still refused at once.
   const ProgramResult other = RunProgram(Args("reference", "6"), scratch_->path);
