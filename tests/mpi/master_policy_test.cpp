@@ -231,6 +231,29 @@ TEST(MasterPolicy, AStopInTheMiddleHandsOutNothingMore) {
   }
 }
 
+// A worker that dies with a code (killed, its node lost) never asks again:
+// the run is not done while it holds the code, however long the others
+// wait, so its output is never silently missing from a "finished" run; the
+// launcher ends the job instead.
+TEST(MasterPolicy, AWorkerThatDiesWithACodeKeepsTheRunOpen) {
+  Master m(3, 4);
+  for (const int w : {1, 2, 3}) m.policy.Request(w);
+  m.Drive();
+  ASSERT_EQ(m.policy.RecordOf(2), 2);
+  for (int round = 0; round < 50; ++round) {
+    for (const int w : {1, 3}) {
+      if (m.policy.Busy(w)) m.policy.Request(w);
+    }
+    m.now += kRetrySeconds;
+    EXPECT_NE(m.Drive(), MasterActionKind::kFinish) << "round " << round;
+    for (const MasterAction& a : m.Of(MasterActionKind::kAskSplit)) {
+      EXPECT_EQ(a.worker, 2) << "only the dead worker is busy";
+    }
+  }
+  EXPECT_EQ(m.Of(MasterActionKind::kSendCode).size(), 4u);
+  EXPECT_TRUE(m.policy.Busy(2));
+}
+
 // 1,000 workers on 3,000 codes, finishing in a scrambled order, giving
 // parts when asked while their tree has more than one candidate left: every
 // code goes out once, no worker is sent work while it is busy, no idle
