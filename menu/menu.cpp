@@ -403,8 +403,9 @@ void RunGeneration(const char* file_name, int file_dimension) {
   ReleaseRun(s);
   std::fflush(stdout);
   if (!read) std::exit(kExitInputUnreadable);
-  // A run whose files are incomplete does not end like a complete one.
-  if (s.run.run_files.write_failed) std::exit(kExitOutputWrite);
+  // A run whose files are incomplete does not end like a complete one: its
+  // summary says which file failed, and it exits with kExitOutputWrite.
+  if (s.run.run_files.write_failed) std::exit(FinishConsoleRun(s));
   std::fputs("it=find(6)\n", stdout);
   const int status = FinishConsoleRun(s);
   if (status != 0) std::exit(status);  // interrupted: nobody waits for keys

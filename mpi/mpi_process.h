@@ -112,7 +112,7 @@ void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool ComposePath(char* out, const char* a, const char* b, const char* c = "",
                  const char* d = "");
 
-// ---- Protocol (mpi/protocol.cpp) -----------------------------------------
+// ---- Protocol (master_shell.cpp, protocol.cpp, gather_sums.cpp, mpi_wait.cpp)
 
 void ServeMatrices(GeneratorState& s, MpiProcess& p);
 void WorkLoop(GeneratorState& s, MpiProcess& p);

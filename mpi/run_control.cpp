@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "mpi/counts.h"
+#include "run/exit_status.h"
 #include "run/interrupt.h"
 #include "run/progress.h"
 #include "run/summary.h"
@@ -36,18 +37,6 @@ bool StillAssigned(std::int64_t record) {
 }
 
 }  // namespace
-
-int EncodeRequest(int rank, const WorkerRequest& r) {
-  if (!r.stopping) return rank;
-  return -(rank + (r.dropped_last ? kDroppedOffset : 0));
-}
-
-WorkerRequest DecodeRequest(int value) {
-  WorkerRequest r{};
-  r.stopping = value < 0;
-  r.dropped_last = value <= -kDroppedOffset;
-  return r;
-}
 
 void BeginMpiRun(GeneratorState& s, const MpiProcess& p) {
   for (std::int64_t& a : g_assigned) a = 0;
@@ -118,15 +107,22 @@ void WorkerEndCode(GeneratorState& s) {
 
 int FinishMpiRun(GeneratorState& s, const MpiProcess& p) {
   EndRun(s);
-  const std::uint64_t local[3] = {s.run.inequivalent_codes, s.run.generated_codes, s.run.canonical_forms};
-  std::uint64_t total[3] = {0, 0, 0};
-  ReduceCounts(local, total, 3);
+  // The fourth count: processes whose files could not be written completely.
+  const std::uint64_t local[4] = {s.run.inequivalent_codes, s.run.generated_codes,
+                                  s.run.canonical_forms, s.run.run_files.write_failed ? 1u : 0u};
+  std::uint64_t total[4] = {0, 0, 0, 0};
+  ReduceCounts(local, total, 4);
   RunTally& t = CurrentTally();
   int signal = t.stop_signal;
   if (p.rank == 0) {
     t.codes_found = total[0];
     t.extensions = total[1];
     t.canonical_forms = total[2];
+    if (total[3] > 0 && !s.run.run_files.write_failed) {
+      // A worker's file: the summary cannot name it, the worker's log does.
+      s.run.run_files.write_failed = true;
+      s.run.run_files.failed_file = -1;
+    }
     WriteRunSummary(stdout, s, t);
     char path[kMaxPath + 1];
     if (ComposePath(path, p.directory, "cpu0_my_console.txt")) {
@@ -136,6 +132,7 @@ int FinishMpiRun(GeneratorState& s, const MpiProcess& p) {
       }
     }
     if (signal == 0 && g_worker_stopped) signal = SIGTERM;
+    if (s.run.run_files.write_failed) return kExitOutputWrite;
   }
   return signal != 0 ? InterruptExitStatus(signal) : 0;
 }

@@ -8,25 +8,17 @@
 // stopping, and offset by kDroppedOffset when the last matrix it was sent
 // was not finished.  The master then stops handing out codes (as it does on
 // its own signal), answers every request with the stop message, and its
-// sums and summary cover exactly what the workers wrote.
+// sums and summary cover exactly what the workers wrote.  The request
+// value is encoded in mpi/message_codec.h.
 #pragma once
 
 #include <cstdint>
 
+#include "mpi/message_codec.h"
 #include "mpi/mpi_process.h"
 #include "run/generator_state.h"
 
 namespace sdcodes {
-
-inline constexpr int kDroppedOffset = 1 << 20;
-
-struct WorkerRequest {
-  bool stopping;      // the worker takes no more work
-  bool dropped_last;  // its last matrix was not finished
-};
-
-int EncodeRequest(int rank, const WorkerRequest& r);
-WorkerRequest DecodeRequest(int value);
 
 // Every process, after the files are open: the tally, the signal handlers,
 // and on the master the progress line (standard error and its log).

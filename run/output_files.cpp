@@ -20,6 +20,7 @@
 #include "large/large.h"
 #include "large/mass.h"
 #include "run/console.h"
+#include "run/mas_file.h"
 
 namespace sdcodes {
 
@@ -65,11 +66,6 @@ void Put(std::FILE* f, const char* text) {
 void PutLarge(std::FILE* f, const Large& a) {
   if (f != nullptr) PrintFileLarge(a, f);
 }
-
-// Labels of the right-hand sides M(n, w), w = 2, 4, 6, 8, in the Mas file.
-const char* const kMasRightLabels[4] = {
-    "\n mass product right 2 = ", "\n mass product right 4 = ",
-    "\n mass product right 6 = ", "\n mass product right 8 = "};
 
 // An output file opened for writing but not yet truncated.
 struct PendingFile {
@@ -346,7 +342,7 @@ void WriteRunReport(GeneratorState& s) {
   MassWithoutBinomial(n, value);
   PrintLarge(value);
   std::fputs("\n", stdout);
-  Put(s.run.mas_file, "\n mass without binomial: ");
+  Put(s.run.mas_file, kMasMassLabelConsole);
   PutLarge(s.run.mas_file, value);
 
   WriteCounters(s, s.run.inequivalent_codes);
@@ -369,7 +365,7 @@ void WriteRunReportMpi(GeneratorState& s, int rank, std::uint64_t total_inequiva
     PutLarge(s.run.mas_file, value);
   }
   MassWithoutBinomial(n, value);
-  Put(s.run.mas_file, "\n mass without binom: ");
+  Put(s.run.mas_file, kMasMassLabelMpi);
   PutLarge(s.run.mas_file, value);
 
   WriteCounters(s, rank == 0 ? total_inequivalent : s.run.inequivalent_codes);

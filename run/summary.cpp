@@ -5,6 +5,7 @@
 
 #include "large/large.h"
 #include "large/mass.h"
+#include "run/exit_status.h"
 #include "run/input_file.h"
 #include "run/interrupt.h"
 
@@ -41,6 +42,7 @@ void Line(std::FILE* out, const char* label, const Large& value) {
 }  // namespace
 
 Verdict JudgeRun(const GeneratorState& s, const RunTally& t) {
+  if (s.run.run_files.write_failed) return Verdict::kFailed;
   if (t.first_unfinished != 0) return Verdict::kInterrupted;
   MassCheck m{};
   ComputeMassCheck(s, t, m);
@@ -76,9 +78,14 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
   } else {
     std::fprintf(out, "mass check: sum of n!/|Aut| over the codes found against N(%d)\n", n);
   }
-  Line(out, "found mass: ", m.found);
+  if (verdict == Verdict::kFailed) {
+    // What the run computed is not what its files hold.
+    Line(out, "found mass (of the codes computed, not all of them in the files): ", m.found);
+  } else {
+    Line(out, "found mass: ", m.found);
+  }
   Line(out, "expected mass: ", m.expected);
-  const int order = CompareLarge(m.found, m.expected);
+  const int order = verdict == Verdict::kFailed ? 0 : CompareLarge(m.found, m.expected);
   if (order < 0) {
     Large missing{};
     SetLarge(missing, m.expected);
@@ -109,8 +116,18 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
     std::fprintf(out, "first input code not finished: record %" PRId64 "\n",
                  t.first_unfinished);
   }
+  if (verdict == Verdict::kFailed) {
+    const RunFileState& files = s.run.run_files;
+    if (files.failed_file >= 0 && files.failed_file < kOutputFiles) {
+      std::fprintf(out, "output file not written completely: %s\n", files.names[files.failed_file]);
+    } else {
+      std::fputs("output file not written completely: one of another process (its log names it)\n",
+                 out);
+    }
+  }
   const char* word = verdict == Verdict::kComplete    ? "complete"
                      : verdict == Verdict::kPartial   ? "partial"
+                     : verdict == Verdict::kFailed    ? "failed"
                                                       : "interrupted";
   std::fprintf(out, "verdict: %s\n", word);
   std::fflush(out);
@@ -120,6 +137,7 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
 int FinishConsoleRun(const GeneratorState& s) {
   RunTally& t = CurrentTally();
   const Verdict v = WriteRunSummary(stdout, s, t);
+  if (v == Verdict::kFailed) return kExitOutputWrite;
   if (v == Verdict::kInterrupted || t.stop_signal != 0) {
     return InterruptExitStatus(t.stop_signal != 0 ? t.stop_signal : SIGTERM);
   }

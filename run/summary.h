@@ -8,7 +8,9 @@
 //     and codes of minimum distance 6 or more have no weight-4 words, so
 //     sum A_4(C) n!/|Aut C| = M4(n) decides alone.
 // A run stopped by a signal before it finished its interval is interrupted
-// whatever its sums say.
+// whatever its sums say.  A run whose output files could not be written
+// completely (a full disk) has failed: its sums count codes that are not
+// all in its files, so they are shown as such, never as a complete result.
 #pragma once
 
 #include <cstdio>
@@ -18,7 +20,7 @@
 
 namespace sdcodes {
 
-enum class Verdict { kComplete, kPartial, kInterrupted };
+enum class Verdict { kComplete, kPartial, kInterrupted, kFailed };
 
 // Decides the verdict from the deciding sum of the tally, at the length
 // 2 target_dimension of s.
@@ -29,8 +31,8 @@ Verdict JudgeRun(const GeneratorState& s, const RunTally& t);
 Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally& t);
 
 // Console programs, after the specified report: the summary on standard
-// output.  Returns the exit status the run ends with: 0, or 128 + the signal
-// for an interrupted run.
+// output.  Returns the exit status the run ends with: 0, 128 + the signal
+// for an interrupted run, or kExitOutputWrite for a failed one.
 int FinishConsoleRun(const GeneratorState& s);
 
 }  // namespace sdcodes

@@ -4,7 +4,11 @@
 # a task whose interval is complete already exits at once, and the task that
 # completes the last missing interval merges the list and prints the
 # verdict.  A task that failed or was killed is simply submitted again (or
-# the whole array: complete intervals are skipped).
+# the whole array: complete intervals are skipped, and once the list is
+# merged every task ends at once with one line, without reading it again).
+# The merging task checks the codes on the CPUs Slurm gives it
+# (--cpus-per-task); for a large list give the array more, or merge in a
+# job of its own with `sdcodes run` and the same arguments.
 #
 #   ARGS="--distance 6 --input 24_all --target 14 --interval-size 10 /shared/run24"
 #   N=$(sdcodes run --plan-only $ARGS)        # plans RUNDIR, prints the intervals

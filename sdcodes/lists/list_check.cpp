@@ -10,13 +10,14 @@
 
 #include "large/large.h"
 #include "large/mass.h"
+#include "sdcodes/lists/usable_cpus.h"
 
 namespace sdcodes {
 
 std::vector<CodeFacts> AnalyseList(const CodeList& list, int jobs, bool progress) {
   const std::size_t total = list.records.size();
   std::vector<CodeFacts> facts(total);
-  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (jobs <= 0) jobs = UsableCpus();
   jobs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), std::max<std::size_t>(total, 1)));
   constexpr std::size_t kChunk = 32;
   std::atomic<std::size_t> next{0};

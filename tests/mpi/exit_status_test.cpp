@@ -71,6 +71,12 @@ void CheckLauncher(const Launcher& l) {
     EXPECT_EQ(Run(l, 2, dir.path(), output), kExitOutputWrite) << output;
     EXPECT_NE(output.find("cpu1_i1M.txt\" could not be written completely"), std::string::npos)
         << output;
+    // The master's summary does not read as complete: the worker's file failed.
+    EXPECT_NE(output.find("output file not written completely: one of another process"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\nverdict: failed\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("verdict: complete"), std::string::npos) << output;
   }
 }
 

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "run/exit_status.h"
+#include "tests/run_command/run_fixture.h"
 #include "tests/support/run_program.h"
 
 using namespace sdcodes;
+using namespace sdcodes::runtest;
 
 namespace {
 
@@ -29,62 +31,6 @@ using testsupport::ReadWhole;
 using testsupport::RunProgram;
 using testsupport::ScratchDir;
 namespace fs = std::filesystem;
-
-const std::string kSdcodes = SDCODES_EXE;
-const std::string kD6 = SDCODES_D6_EXE;
-
-int CountOf(const std::string& text, const std::string& piece) {
-  int n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos;
-       at = text.find(piece, at + piece.size())) {
-    ++n;
-  }
-  return n;
-}
-
-// The 55 codes of length 24 (made once from the [4,2] code) and one run of
-// them to length 30 that was never interrupted: 731 codes, mass closed.
-class RunCommandTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    scratch_ = new ScratchDir("run-command");
-    fs::copy_file(std::string(SDCODES_SOURCE_DIR) + "/data/4_2", *scratch_ / "4_2");
-    const ProgramResult made = RunProgram({kD6, "--target", "12"}, scratch_->path);
-    ASSERT_EQ(made.status, 0) << made.out;
-    fs::copy_file(*scratch_ / "1M.txt", *scratch_ / "in24");
-    reference_ = new ProgramResult(RunProgram(Args("reference"), scratch_->path));
-  }
-  static void TearDownTestSuite() {
-    delete reference_;
-    delete scratch_;
-  }
-  static std::vector<std::string> Args(const std::string& rundir, const char* size = "5") {
-    return {kSdcodes, "run",   "--distance",      "6",  "--input", "in24",
-            "--target", "15",  "--interval-size", size, rundir};
-  }
-  static std::string Dir(const std::string& rundir) { return *scratch_ / rundir; }
-  static ScratchDir* scratch_;
-  static ProgramResult* reference_;
-};
-ScratchDir* RunCommandTest::scratch_ = nullptr;
-ProgramResult* RunCommandTest::reference_ = nullptr;
-
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-std::map<std::string, ino_t> CompleteIntervals(const std::string& rundir) {
-  std::map<std::string, ino_t> found;
-  for (const auto& e : fs::directory_iterator(rundir + "/intervals")) {
-    struct stat st;
-    if (stat(e.path().c_str(), &st) == 0) found[e.path().filename().string()] = st.st_ino;
-  }
-  return found;
-}
 
 TEST_F(RunCommandTest, UninterruptedRunMergesTheWholeClassification) {
   ASSERT_EQ(reference_->status, 0) << reference_->out << reference_->err;
@@ -174,13 +120,6 @@ TEST_F(RunCommandTest, TerminatedRunSaysInterruptedAndResumes) {
   EXPECT_EQ(ReadWhole(rundir + "/M.txt"), ReadWhole(Dir("reference") + "/M.txt"));
 }
 
-TEST_F(RunCommandTest, RerunOfACompleteRunRunsNothing) {
-  const ProgramResult again = RunProgram(Args("reference"), scratch_->path);
-  EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(again.out, reference_->out);
-  EXPECT_EQ(CountOf(again.err, " complete, "), 0) << again.err;
-}
-
 TEST_F(RunCommandTest, AnotherPlanIsRefused) {
   const std::string plan = ReadWhole(Dir("reference") + "/plan");
   testsupport::WriteWhole(*scratch_ / "in24-changed",
@@ -199,25 +138,6 @@ TEST_F(RunCommandTest, AnotherPlanIsRefused) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(ReadWhole(Dir("reference") + "/plan"), plan);
-}
-
-// An interval counts as complete only when its run ended with status 0 and
-// left whole files: "false" fails, "true" succeeds without writing anything.
-TEST_F(RunCommandTest, FailedOrIncompleteIntervalsNeverCountAsComplete) {
-  for (const char* launcher : {"false", "true"}) {
-    SCOPED_TRACE(launcher);
-    const std::string name = std::string("failing-") + launcher;
-    std::vector<std::string> argv = Args(name);
-    argv.insert(argv.end() - 1, {"--launcher", launcher});
-    const ProgramResult r = RunProgram(argv, scratch_->path);
-    EXPECT_EQ(r.status, kExitIntervalFailed) << r.err;
-    EXPECT_TRUE(CompleteIntervals(Dir(name)).empty());
-    EXPECT_FALSE(fs::exists(Dir(name) + "/M.txt"));
-    // The same RUNDIR then runs normally: the failures left nothing behind.
-    const ProgramResult fixed = RunProgram(Args(name), scratch_->path);
-    ASSERT_EQ(fixed.status, 0) << fixed.err;
-    EXPECT_EQ(ReadWhole(Dir(name) + "/M.txt"), ReadWhole(Dir("reference") + "/M.txt"));
-  }
 }
 
 // One interval per call (a job array): only the call that completes the

@@ -1,0 +1,50 @@
+#include "sdcodes/run/interval_sums.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace sdcodes {
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
+    std::fclose(in);
+  }
+  return text;
+}
+
+bool AddText(ExactInt& sum, const std::string& text) {
+  ExactInt value;
+  return ParseExact(text, value) && AddExact(sum, value);
+}
+
+}  // namespace
+
+bool AddIntervalSums(const std::vector<std::string>& mas_files, IntervalSums& sums,
+                     std::string& bad) {
+  for (const std::string& file : mas_files) {
+    MasText part;
+    bool ok = ReadMasText(ReadWhole(file), part);
+    for (int w = 0; ok && w < 4; ++w) {
+      if (w == 3 && part.sums[w] == kMasNone) {
+        sums.weight8_none = true;
+      } else {
+        ok = AddText(sums.total.weighted[static_cast<std::size_t>(w)], part.sums[w]);
+      }
+    }
+    ok = ok && AddText(sums.total.all, part.sums[4]);
+    if (!ok) {
+      bad = file;
+      return false;
+    }
+    sums.last = part;
+  }
+  return true;
+}
+
+}  // namespace sdcodes

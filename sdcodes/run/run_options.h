@@ -1,0 +1,26 @@
+// What one call of `sdcodes run` was asked to do (its command line).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sdcodes {
+
+struct RunOptions {
+  int distance = 0;
+  std::string input;
+  int target = 0;         // 0: the programs' default (21; distance 4: k + 2)
+  int interval_size = 1000;
+  int mpi_ranks = 0;      // > 0: mpirun -np N
+  std::string launcher;   // non-empty: the user's launcher command
+  int only_interval = 0;  // > 0: run this interval only (one task of a job array)
+  bool plan_only = false;
+  int jobs = 0;           // threads of the merge's check (0: the usable CPUs)
+  // Words passed to every program of the run after the planned arguments
+  // (a filter of the programs, say).  Part of the plan: a resumed run must
+  // use the same ones.
+  std::vector<std::string> program_flags;
+  std::string rundir;     // absolute, without a trailing '/'
+};
+
+}  // namespace sdcodes
