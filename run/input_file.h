@@ -40,7 +40,7 @@ struct RecordRules {
 };
 inline constexpr RecordRules kProgramRecordRules{2, kMaxInputDimension};
 // The codes a list of the programs' output may hold: [2, 1] up to [42, 21].
-inline constexpr RecordRules kListRecordRules{1, kMaxInputDimension + 1};
+inline constexpr RecordRules kListRecordRules{1, kMaxTargetDimension};
 // The rest of a header line after the two numbers is kept up to this many
 // bytes (an M file writes " 2 <serial> <|Aut|>" there: at most about 80).
 inline constexpr int kHeaderRestLimit = 160;

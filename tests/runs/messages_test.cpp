@@ -64,6 +64,32 @@ TEST(Messages, AnInputWithoutARecordEndsWithStatus7) {
   std::filesystem::remove_all(dir);
 }
 
+// A refused record is named with the row and column of its fault, and a
+// byte that cannot be shown is given by its value, never written raw.
+TEST(Messages, ARefusedRowIsNamedWithItsColumn) {
+  const std::string dir = NewDir();
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"long", "? 2 4\n10101\n0101\n",
+       "Record 1 is refused: row 1 has more than its 4 entries: '1' (byte 49) in column 5"},
+      {"trailing", "? 2 4\n1010 x\n0101\n", "row 1 has more than its 4 entries: 'x' (byte 120) in column 6"},
+      {"escape", "? 2 4\n1010\n\x1b[0m\n", "Record 1 is refused: row 2 holds byte 27 in column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWhole(dir + "/" + c.name, c.text);
+    const ProgramResult r = RunProgram({kD6, "--input", c.name, "--target", "4"}, dir);
+    EXPECT_EQ(r.status, 7);
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_FALSE(Has(r.err, "\x1b")) << r.err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Values of the flags: a number out of range is refused as out of range,
 // text that is no number as no number.
 TEST(Messages, OutOfRangeIsNotNotANumber) {
