@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <istream>
+#include <streambuf>
+
+#include "run/input_open.h"
 
 namespace sdcodes {
 
@@ -59,6 +62,7 @@ struct Reader {
   CodeList& list;
   int file;
   std::istream& in;
+  const RecordHandler* on_record;  // null: records into list.records
   std::string current;   // the line of number `number`, once read
   int number = 0;        // lines read so far
   bool have = false;     // current holds a line not yet consumed
@@ -153,7 +157,11 @@ struct Reader {
       return;
     }
     Consume();
-    list.records.push_back(r);
+    if (on_record != nullptr) {
+      (*on_record)(r);
+    } else {
+      list.records.push_back(r);
+    }
   }
 
   // Drops lines up to the next one that starts a record.
@@ -192,18 +200,36 @@ struct Reader {
   }
 };
 
-}  // namespace
+// The text of a stdio stream (a plain or a decompressing one) for the
+// line reader, in blocks.
+class StdioBuffer : public std::streambuf {
+ public:
+  explicit StdioBuffer(std::FILE* file) : file_(file) {}
 
-bool ReadCodeFile(const std::string& path, CodeList& list) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+ protected:
+  int_type underflow() override {
+    const std::size_t got = std::fread(buffer_, 1, sizeof buffer_, file_);
+    if (got == 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + got);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  std::FILE* file_;
+  char buffer_[1 << 16];
+};
+
+bool ReadCodeStream(std::FILE* file, const std::string& name, CodeList& list,
+                    const RecordHandler* on_record) {
   const std::size_t records = list.records.size();
   const std::size_t problems = list.problems.size();
   const std::size_t notes = list.notes.size();
-  Reader reader{list, static_cast<int>(list.files.size()), in, {}, 0, false};
-  list.files.push_back(path);
+  StdioBuffer buffer(file);
+  std::istream in(&buffer);
+  Reader reader{list, static_cast<int>(list.files.size()), in, on_record, {}, 0, false};
+  list.files.push_back(name);
   reader.Run();
-  if (in.bad()) {  // a read error: forget what this file gave
+  if (std::ferror(file) != 0) {  // a read error: forget what this file gave
     list.files.pop_back();
     list.records.resize(records);
     list.problems.resize(problems);
@@ -211,6 +237,22 @@ bool ReadCodeFile(const std::string& path, CodeList& list) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadCodeFile(const std::string& path, CodeList& list) {
+  std::FILE* file = nullptr;
+  int error = 0;
+  if (OpenInputFile(path.c_str(), file, error) != InputOpen::kOpened) return false;
+  const bool read = ReadCodeStream(file, path, list, nullptr);
+  std::fclose(file);
+  return read;
+}
+
+bool ReadCodeStream(std::FILE* file, const std::string& name, CodeList& list,
+                    const RecordHandler& on_record) {
+  return ReadCodeStream(file, name, list, &on_record);
 }
 
 std::string Place(const CodeList& list, int file, int line) {
