@@ -14,7 +14,7 @@ namespace sdcodes {
 void AddCheckCommand(CLI::App& app) {
   struct Options {
     std::vector<std::string> files;
-    int jobs = 0;
+    ScanOptions scan;
     bool quiet = false;
   };
   auto options = std::make_shared<Options>();
@@ -27,18 +27,27 @@ void AddCheckCommand(CLI::App& app) {
       "of weight 2, N>=4(n) when none has, M4(n) for the weight-4 sum when every code has "
       "minimum distance 4).  Prints the findings, a table by minimum distance and type and by "
       "|Aut C|, and ends with 'verdict: complete', 'verdict: partial' or 'verdict: invalid' "
-      "(exit status 0, 20 or 21).");
+      "(exit status 0, 20 or 21).  The files may be zstd-compressed (.zst).  Lists of any "
+      "size are read as they are checked: memory is bounded by --memory, beyond which the "
+      "per-code data spills in sorted runs to --tmpdir.");
   sub->add_option("FILE", options->files, "M files of one length")->required();
-  sub->add_option("-j,--jobs", options->jobs, "threads (default: all cores)")
+  sub->add_option("-j,--jobs", options->scan.jobs, "threads (default: the usable CPUs)")
       ->check(CLI::NonNegativeNumber);
+  AddMemoryOptions(sub, options->scan);
   sub->add_flag("-q,--quiet", options->quiet, "no progress line on standard error");
   sub->callback([options]() {
-    CodeList list;
-    const int status = ReadListFiles(options->files, "check", list);
+    const int status = CheckListFilesOpen(options->files, "check");
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
-    const bool progress = !options->quiet && list.records.size() >= 20000;
-    const CheckSummary summary = CheckList(list, options->jobs, progress, stdout);
+    ListSource source;
+    source.paths = options->files;
+    options->scan.progress = !options->quiet;
+    std::string error;
+    const CheckSummary summary = CheckSource(source, options->scan, stdout, error);
     std::fflush(stdout);
+    if (summary.read_failed) {
+      std::fprintf(stderr, "sdcodes check: %s\n", error.c_str());
+      throw CLI::RuntimeError(kExitInputUnreadable);
+    }
     switch (summary.verdict) {
       case Verdict::kComplete:
         return;
