@@ -44,7 +44,7 @@ void AddMemoryOptions(CLI::App* sub, ScanOptions& options) {
                       MemoryText(DefaultListMemory()) + " here)")
       ->option_text("SIZE")
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::Range(std::size_t{1} << 16, ~std::size_t{0}));
+      ->check(CLI::Range(std::size_t{1} << 12, ~std::size_t{0}));
   sub->add_option("--tmpdir", options.tmpdir,
                   "folder for the spilled runs (default: $TMPDIR, or /tmp)")
       ->option_text("DIR")

@@ -167,8 +167,13 @@ struct ProgressMeter {
     char estimate[96] = "";
     if (fraction > 0.001) {
       const double left = elapsed * (1 - fraction) / fraction;
-      std::snprintf(estimate, sizeof estimate, " (%.0f%% of the input, about %.0f min left)",
-                    100 * fraction, left / 60);
+      if (left < 120) {
+        std::snprintf(estimate, sizeof estimate, " (%.0f%% of the input, about %.0f s left)",
+                      100 * fraction, left);
+      } else {
+        std::snprintf(estimate, sizeof estimate, " (%.0f%% of the input, about %.0f min left)",
+                      100 * fraction, left / 60);
+      }
     }
     if (known_total > 0) {
       std::fprintf(stderr, "%s%s: %zu of %zu codes%s%s", begin, what, codes, known_total, estimate,
