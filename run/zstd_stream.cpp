@@ -79,13 +79,24 @@ int CloseDecompressed(void* cookie) {
   return result;
 }
 
+// The text since the last position asked for (ftell) stays uncompressed in
+// `pending`: a run takes its checkpoint with ftell and may later cut the
+// file back to it (fseek to that position), which a compressed stream can do
+// only with text not yet given to the encoder.  Everything before the
+// position asked for is compressed then.
 struct WriteCookie {
   std::FILE* sink = nullptr;
   bool owns_sink = false;
   ZSTD_CStream* stream = nullptr;
   std::vector<char> output;
-  long long position = 0;  // uncompressed bytes written
+  std::vector<char> pending;
+  long long committed = 0;  // uncompressed bytes given to the encoder
+  bool failed = false;
 };
+
+// Without checkpoints the text cannot wait for ever: beyond this much it is
+// compressed anyway (a cut back before it then fails, it is never wrong).
+constexpr std::size_t kMaxPending = std::size_t{64} << 20;
 
 // Compresses in (all of it) into the sink; mode ends the frame or flushes.
 bool Compress(WriteCookie& c, const char* data, std::size_t size, ZSTD_EndDirective mode) {
@@ -103,18 +114,35 @@ bool Compress(WriteCookie& c, const char* data, std::size_t size, ZSTD_EndDirect
   }
 }
 
+bool CommitPending(WriteCookie& c) {
+  if (c.pending.empty()) return !c.failed;
+  if (!Compress(c, c.pending.data(), c.pending.size(), ZSTD_e_continue)) c.failed = true;
+  c.committed += static_cast<long long>(c.pending.size());
+  c.pending.clear();
+  return !c.failed;
+}
+
 ssize_t WriteCompressed(void* cookie, const char* buffer, std::size_t size) {
   WriteCookie& c = *static_cast<WriteCookie*>(cookie);
-  if (!Compress(c, buffer, size, ZSTD_e_continue)) return -1;
-  c.position += static_cast<long long>(size);
+  if (c.failed) return -1;
+  c.pending.insert(c.pending.end(), buffer, buffer + size);
+  if (c.pending.size() > kMaxPending && !CommitPending(c)) return -1;
   return static_cast<ssize_t>(size);
 }
 
-// Only the position itself (ftell) is known: the stream cannot move.
+// ftell (SEEK_CUR, 0): the uncompressed position, and the text before it
+// goes to the encoder.  fseek to a position at or after that: the text
+// after it is dropped.
 int SeekCompressed(void* cookie, off64_t* offset, int whence) {
-  const WriteCookie& c = *static_cast<WriteCookie*>(cookie);
+  WriteCookie& c = *static_cast<WriteCookie*>(cookie);
+  const long long position = c.committed + static_cast<long long>(c.pending.size());
   if (whence == SEEK_CUR && *offset == 0) {
-    *offset = c.position;
+    if (!CommitPending(c)) return -1;
+    *offset = position;
+    return 0;
+  }
+  if (whence == SEEK_SET && *offset >= c.committed && *offset <= position) {
+    c.pending.resize(static_cast<std::size_t>(*offset - c.committed));
     return 0;
   }
   errno = ESPIPE;
@@ -123,7 +151,7 @@ int SeekCompressed(void* cookie, off64_t* offset, int whence) {
 
 int CloseCompressed(void* cookie) {
   WriteCookie* c = static_cast<WriteCookie*>(cookie);
-  bool ok = Compress(*c, nullptr, 0, ZSTD_e_end);
+  bool ok = CommitPending(*c) && Compress(*c, nullptr, 0, ZSTD_e_end);
   ok = std::fflush(c->sink) == 0 && ok;
   if (c->owns_sink) ok = std::fclose(c->sink) == 0 && ok;
   ZSTD_freeCStream(c->stream);

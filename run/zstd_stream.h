@@ -29,8 +29,9 @@ std::FILE* OpenZstdReader(int fd);
 // A stream whose text is compressed into sink (level 3, one frame); fclose
 // of the returned stream ends the frame and flushes sink but does not close
 // it, so the owner of sink (a durable file) still syncs and renames it.
-// ftell gives the uncompressed position.  Null when the encoder cannot be
-// made.
+// ftell gives the uncompressed position, and fseek back to the last position
+// ftell gave (or later) drops the text written since: a run's checkpoint and
+// roll-back work as on a plain file.  Null when the encoder cannot be made.
 std::FILE* OpenZstdWriter(std::FILE* sink);
 
 // Like OpenZstdWriter, but the stream owns sink and closes it with itself.

@@ -16,6 +16,8 @@
 
 #include "run/exit_status.h"
 #include "run/input_open.h"
+#include "run/interrupt.h"
+#include "state/generator_state.h"
 #include "run/zstd_stream.h"
 #include "sdcodes/lists/code_list.h"
 #include "sdcodes/lists/list_check.h"
@@ -262,47 +264,106 @@ TEST_F(BoundedList, CompressedListsReadAsTheirTextAndCutStreamsAsCutFiles) {
   EXPECT_TRUE(Has(bad.err, "damaged.txt.zst")) << bad.err;
 }
 
-// The programs read a compressed input file as its text: the output files
-// of a run are the same bytes.  The compressed input has the plain one's
-// name (known by its magic number), since the runs name their input.
-TEST_F(BoundedList, ProgramsReadCompressedInput) {
+// The programs read a compressed input file as its text, and with
+// --compress write their M and S files compressed: the text of every output
+// file of a run is the same.  The compressed input has the plain one's name
+// (known by its magic number), since the runs name their input.
+TEST_F(BoundedList, ProgramsReadAndWriteCompressedLists) {
   const std::string work = dir_ + "/programs";
-  ASSERT_EQ(std::system(("mkdir -p '" + work + "/plain' '" + work + "/packed'").c_str()), 0);
+  ASSERT_EQ(std::system(("mkdir -p '" + work + "/plain' '" + work + "/packed' '" + work +
+                         "/written'").c_str()),
+            0);
   // The 16 codes of length 20, extended to length 24.
   ClassifyD6(work, 10);
   const std::string input = ReadText(work + "/1M.txt");
   WriteText(work + "/plain/L20", input);
   WriteCompressed(work + "/packed/L20", input);
-  for (const char* run : {"plain", "packed"}) {
-    const std::string dir = work + "/" + run;
-    const std::string cmd = "cd '" + dir + "' && '" SDCODES_D6_EXE
-                            "' --input L20 --target 12 >console.out 2>&1 </dev/null";
+  WriteText(work + "/written/L20", input);
+  struct Run {
+    const char* dir;
+    const char* flags;
+    const char* suffix;  // of the M and S files
+  };
+  const Run runs[] = {{"plain", "", ".txt"}, {"packed", "", ".txt"},
+                      {"written", " --compress", ".txt.zst"}};
+  for (const Run& run : runs) {
+    const std::string dir = work + "/" + run.dir;
+    const std::string cmd = "cd '" + dir + "' && '" SDCODES_D6_EXE "' --input L20 --target 12" +
+                            run.flags + " >console.out 2>&1 </dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadText(dir + "/console.out");
   }
-  for (const char* kind : {"1M.txt", "1S.txt", "1R.txt", "1Mas.txt"}) {
-    const std::string expected = ReadText(work + "/plain/" + kind);
-    EXPECT_FALSE(expected.empty()) << kind;
-    EXPECT_EQ(ReadText(work + "/packed/" + kind), expected) << kind;
-  }
+  for (const Run& run : runs)
+    for (const char* kind : {"M", "S", "R", "Mas"}) {
+      const std::string name = std::string("/1") + kind + ".txt";
+      const std::string expected = ReadText(work + "/plain" + name);
+      EXPECT_FALSE(expected.empty()) << name;
+      const bool packed = std::string(kind) == "M" || std::string(kind) == "S";
+      const std::string path = work + "/" + run.dir + "/1" + kind + (packed ? run.suffix : ".txt");
+      EXPECT_EQ(ReadThroughInput(path), expected) << path;
+    }
+  EXPECT_NE(ReadText(work + "/written/1M.txt.zst"), ReadText(work + "/plain/1M.txt"));
 #ifdef SDCODES_MPI_D6_EXE
-  for (const char* run : {"plain", "packed"}) {
-    const std::string dir = work + "/" + run;
+  for (const Run& run : runs) {
+    const std::string dir = work + "/" + run.dir;
     WriteText(dir + "/menuMPI6", dir + "/\nL20\n12\n1000\n1\n1\n");
-    const std::string cmd = "cd '" + dir + "' && " + MpiLauncher() +
-                            " -np 3 '" SDCODES_MPI_D6_EXE "' </dev/null >mpirun.out 2>&1";
+    const std::string cmd = "cd '" + dir + "' && " + MpiLauncher() + " -np 3 '" SDCODES_MPI_D6_EXE
+                            "'" + run.flags + " </dev/null >mpirun.out 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadText(dir + "/mpirun.out");
   }
   // The ranks share the work as they ask for it: the merged lists are the
   // same, and the master's totals.
-  for (const char* run : {"plain", "packed"}) {
-    const Outcome o = RunSdcodes(work + "/" + run,
-                                 "merge cpu0_i1M.txt cpu1_i1M.txt cpu2_i1M.txt -o all");
-    EXPECT_EQ(o.status, kExitSuccess) << o.err;
+  for (const Run& run : runs) {
+    std::string files;
+    for (int r = 0; r < 3; ++r) files += " cpu" + std::to_string(r) + "_i1M" + run.suffix;
+    const Outcome o = RunSdcodes(work + "/" + run.dir, "merge" + files + " -o all");
+    EXPECT_EQ(o.status, kExitSuccess) << run.dir << "\n" << o.err;
   }
-  for (const char* name : {"/allM.txt", "/allS.txt", "/allMas.txt", "/cpu0_i1R.txt",
-                           "/cpu0_i1Mas.txt"})
-    EXPECT_EQ(ReadText(work + "/packed" + name), ReadText(work + "/plain" + name)) << name;
+  for (const Run& run : runs)
+    for (const char* name :
+         {"/allM.txt", "/allS.txt", "/allMas.txt", "/cpu0_i1R.txt", "/cpu0_i1Mas.txt"})
+      EXPECT_EQ(ReadText(work + "/" + run.dir + name), ReadText(work + "/plain" + name))
+          << run.dir << name;
 #endif
+}
+
+// A run that stops inside an input record cuts its M and S files back to
+// the checkpoint before it; a compressed file is cut back the same way, so
+// its text is what the plain file holds.
+TEST(CompressedRunFiles, RollBackCutsTheTextBackToTheCheckpoint) {
+  const std::string dir = TempDir("rollback");
+  GeneratorState& s = GlobalState();
+  std::string texts[2];
+  for (const bool compress : {false, true}) {
+    const std::string m = dir + (compress ? "/M.zst" : "/M.txt");
+    const std::string sf = dir + (compress ? "/S.zst" : "/S.txt");
+    s.run.m_file = std::fopen(m.c_str(), "w");
+    s.run.s_file = std::fopen(sf.c_str(), "w");
+    if (compress) {
+      s.run.m_file = OpenZstdWriterOwning(s.run.m_file);
+      s.run.s_file = OpenZstdWriterOwning(s.run.s_file);
+    }
+    ASSERT_NE(s.run.m_file, nullptr);
+    InputCheckpoint c;
+    for (int record = 0; record < 3; ++record) {
+      SaveCheckpoint(s, c);
+      // Enough text that some of it leaves the stdio buffer before the cut.
+      for (int line = 0; line < 5000; ++line) {
+        std::fprintf(s.run.m_file, "record %d line %d\n", record, line);
+        std::fprintf(s.run.s_file, "? %d %d\n", record, line);
+      }
+    }
+    EXPECT_TRUE(RollBack(s, c)) << compress;  // the third record is taken back
+    std::fputs("END \n", s.run.m_file);
+    std::fputs("END \n", s.run.s_file);
+    ASSERT_EQ(std::fclose(s.run.m_file), 0);
+    ASSERT_EQ(std::fclose(s.run.s_file), 0);
+    s.run.m_file = s.run.s_file = nullptr;
+    texts[compress] = ReadThroughInput(m) + ReadThroughInput(sf);
+  }
+  EXPECT_EQ(texts[1], texts[0]);
+  EXPECT_TRUE(Has(texts[0], "record 1 line 4999\nEND \n"));
+  EXPECT_FALSE(Has(texts[0], "record 2"));
+  RemoveDir(dir);
 }
 
 }  // namespace
