@@ -305,24 +305,26 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
       s.length = r.n;
       n_factorial = ExactFactorial(s.length);
     }
-    const std::string who = paths[static_cast<std::size_t>(r.file)] + ":" +
-                            std::to_string(r.line) + " serial " + r.serial;
+    auto who = [&]() {
+      return paths[static_cast<std::size_t>(r.file)] + ":" + std::to_string(r.line) +
+             " serial " + r.serial;
+    };
     if (r.n != s.length) {
       s.mixed_lengths = true;
-      findings.Add("invalid: " + who + ": length " + std::to_string(r.n) +
+      findings.Add("invalid: " + who() + ": length " + std::to_string(r.n) +
                    " in a list of length " + std::to_string(s.length) + "\n");
       return;
     }
     if (!f.failure.empty()) {
       ++s.failed_records;
-      findings.Add("invalid: " + who + ": " + f.failure + "\n");
+      findings.Add("invalid: " + who() + ": " + f.failure + "\n");
       return;
     }
     const std::string differs = RecordDisagreement(r, f);
     if (!differs.empty()) {
       ++s.disagreements;
       if (differs.find("|Aut|") != std::string::npos) ++s.differing_aut;
-      findings.Add("differs: " + who + ": " + differs + "\n");
+      findings.Add("differs: " + who() + ": " + differs + "\n");
     }
     CertificateEntry e;
     e.hash = CutHash(f.hash, options.hash_bits);
