@@ -169,6 +169,10 @@ void AddToMass(MassSums& sums, const ExactInt& n_factorial, const CodeFacts& fac
     sums.overflow = true;  // cannot happen for a group of coordinate permutations
     return;
   }
+  AddTermToMass(sums, term, facts);
+}
+
+void AddTermToMass(MassSums& sums, const ExactInt& term, const CodeFacts& facts) {
   if (!AddExact(sums.all, term)) sums.overflow = true;
   for (std::size_t w = 0; w < 4; ++w) {
     if (facts.weights[w] == 0) continue;
@@ -334,9 +338,15 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
     weight2 = weight2 || f.min_distance == 2;
     distance6 = distance6 || f.min_distance >= 6;
     const int decade = static_cast<int>(ExactText(f.aut_order).size()) - 1;
+    ExactInt term;  // n!/|Aut C|, once for the three rows
+    const bool divides = DivideExact(n_factorial, f.aut_order, term);
     for (Row* row : {&by_class[{f.min_distance, f.type}], &by_order[decade], &all}) {
       ++row->codes;
-      AddToMass(row->sums, n_factorial, f);
+      if (divides) {
+        AddTermToMass(row->sums, term, f);
+      } else {
+        row->sums.overflow = true;  // cannot happen for a group of coordinate permutations
+      }
     }
   };
   if (!ScanList(source, options, "checking", text, consume, error)) {

@@ -52,6 +52,8 @@ struct MassSums {
 
 // Adds one code; n_factorial = n!.
 void AddToMass(MassSums& sums, const ExactInt& n_factorial, const CodeFacts& facts);
+// The same with the term n!/|Aut| already divided out.
+void AddTermToMass(MassSums& sums, const ExactInt& term, const CodeFacts& facts);
 
 enum class Verdict { kComplete, kPartial, kInvalid };
 
