@@ -53,6 +53,8 @@
 #include "large/large.h"
 #include "large/mass.h"
 #include "run/exit_status.h"
+#include "run/input_open.h"
+#include "run/zstd_stream.h"
 #include "sdcodes/commands.h"
 #include "sdcodes/list_files.h"
 
@@ -71,6 +73,7 @@ struct RunOptions {
   std::string launcher;   // non-empty: the user's launcher command
   int only_interval = 0;  // > 0: run this interval only (one array task)
   bool plan_only = false;
+  bool compress = false;  // M and S files of the intervals and the merged list as .zst
   std::string rundir;
 };
 
@@ -304,10 +307,15 @@ const char* Suffix(int distance) { return distance == 4 ? "_d4.txt" : ".txt"; }
 std::vector<fs::path> KindFiles(const fs::path& dir, int distance, int i, const char* kind) {
   const std::string tail = std::to_string(i) + kind + Suffix(distance);
   std::vector<fs::path> files;
-  if (fs::exists(dir / tail)) files.push_back(dir / tail);
+  // A compressed M or S file (--compress) ends in .zst.
+  auto present = [](fs::path f) {
+    if (!fs::exists(f)) f += ".zst";
+    return fs::exists(f) ? f : fs::path();
+  };
+  if (const fs::path f = present(dir / tail); !f.empty()) files.push_back(f);
   for (int rank = 0;; ++rank) {
-    const fs::path f = dir / ("cpu" + std::to_string(rank) + "_i" + tail);
-    if (!fs::exists(f)) break;
+    const fs::path f = present(dir / ("cpu" + std::to_string(rank) + "_i" + tail));
+    if (f.empty()) break;
     files.push_back(f);
   }
   return files;
@@ -316,6 +324,20 @@ std::vector<fs::path> KindFiles(const fs::path& dir, int distance, int i, const 
 // The last bytes of a file (the end marks are there; files of an interval
 // can be large).
 std::string ReadTail(const fs::path& path, long bytes) {
+  if (HasZstdSuffix(path.c_str())) {  // the end of the text: read through to it
+    std::FILE* in = nullptr;
+    int error = 0;
+    if (OpenInputFile(path.c_str(), in, error) != InputOpen::kOpened) return "";
+    std::string tail;
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+      tail.append(buffer, got);
+      if (tail.size() > static_cast<std::size_t>(2 * bytes)) tail.erase(0, tail.size() - bytes);
+    }
+    std::fclose(in);
+    return tail;
+  }
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return "";
   if (std::fseek(in, 0, SEEK_END) == 0) {
@@ -475,6 +497,7 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
   argv.insert(argv.end(), {"--input", (dir / "input").string(), "--interval-size",
                            std::to_string(plan.interval_size), "--interval", std::to_string(i),
                            "--print", "yes", "--dir", work.string() + "/"});
+  if (o.compress) argv.push_back("--compress");
   if (plan.distance == 6) argv.insert(argv.end(), {"--target", std::to_string(plan.target)});
   return argv;
 }
@@ -642,7 +665,7 @@ int Merge(const RunOptions& o, const Plan& plan) {
   }
   std::string error;
   const WriteResult written =
-      WriteMergedFiles(prepared.codes, prepared.length, (dir / "").string(), error);
+      WriteMergedFiles(prepared.codes, prepared.length, (dir / "").string(), o.compress, error);
   if (written != WriteResult::kWritten) {
     Fail(written == WriteResult::kCannotCreate ? kExitOutputCreate : kExitOutputWrite,
          "the merged list: " + error);
@@ -826,6 +849,9 @@ void AddRunCommand(CLI::App& app) {
                   "this was the last interval missing")
       ->type_name("I")
       ->check(CLI::PositiveNumber);
+  run->add_flag("--compress", options->compress,
+                "the intervals and the merged list write their M and S files zstd-compressed "
+                "(M.txt.zst, S.txt.zst; the text inside is unchanged)");
   run->add_flag("--plan-only", options->plan_only,
                 "write or check the plan, print the number of intervals and stop");
   run->add_option("RUNDIR", options->rundir, "folder of the run (created when missing)")

@@ -153,8 +153,13 @@ WriteResult MergedFilesWriter::Commit(std::string& error) {
 
 WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
                              const std::string& prefix, std::string& error) {
+  return WriteMergedFiles(codes, n, prefix, false, error);
+}
+
+WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
+                             const std::string& prefix, bool compress, std::string& error) {
   MergedFilesWriter writer;
-  if (!writer.Open(prefix, n, false, error)) return WriteResult::kCannotCreate;
+  if (!writer.Open(prefix, n, compress, error)) return WriteResult::kCannotCreate;
   for (const ListedCode& code : codes) writer.Add(*code.facts);
   return writer.Commit(error);
 }

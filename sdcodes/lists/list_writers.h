@@ -38,6 +38,9 @@ std::array<Word, kMaxDimension> CanonicalStandardForm(const CodeFacts& facts, in
 enum class WriteResult { kWritten, kCannotCreate, kCannotWrite };
 WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
                              const std::string& prefix, std::string& error);
+// The same, with compress the M and S files as PREFIXM.txt.zst, PREFIXS.txt.zst.
+WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
+                             const std::string& prefix, bool compress, std::string& error);
 
 // The same files written code by code, as a merge produces them: PREFIXM.txt
 // and PREFIXS.txt (with compress, PREFIXM.txt.zst and PREFIXS.txt.zst: the

@@ -366,4 +366,28 @@ TEST(CompressedRunFiles, RollBackCutsTheTextBackToTheCheckpoint) {
   RemoveDir(dir);
 }
 
+// sdcodes run --compress: the intervals write compressed files, the merged
+// list is compressed, and its text and the verdict are the plain run's.
+TEST_F(BoundedList, RunWritesCompressedIntervalsAndList) {
+  const std::string work = dir_ + "/run";
+  ASSERT_EQ(std::system(("mkdir -p '" + work + "'").c_str()), 0);
+  ClassifyD6(work, 10);
+  Outcome outcomes[2];
+  for (const bool compress : {false, true}) {
+    const std::string rundir = compress ? "packed" : "plain";
+    outcomes[compress] =
+        RunSdcodes(work, "run --distance 6 --input 1M.txt --target 12 --interval-size 5 " +
+                             std::string(compress ? "--compress " : "") + rundir);
+    EXPECT_EQ(outcomes[compress].status, kExitSuccess) << outcomes[compress].err;
+  }
+  EXPECT_EQ(outcomes[1].out, outcomes[0].out);
+  EXPECT_TRUE(Has(outcomes[0].out, "codes: 55\n")) << outcomes[0].out;
+  for (const char* kind : {"M", "S"})
+    EXPECT_EQ(ReadThroughInput(work + "/packed/" + kind + ".txt.zst"),
+              ReadText(work + "/plain/" + kind + ".txt"))
+        << kind;
+  EXPECT_EQ(ReadText(work + "/packed/Mas.txt"), ReadText(work + "/plain/Mas.txt"));
+  EXPECT_EQ(std::system(("ls '" + work + "/packed/intervals/1/'*M.txt.zst >/dev/null").c_str()), 0);
+}
+
 }  // namespace
