@@ -209,6 +209,17 @@ TEST_F(BoundedList, MergeInTinyMemoryAndCompressedOutputGiveTheSameBytes) {
   EXPECT_EQ(ReadText(work + "/tinyMas.txt"), ReadText(work + "/plainMas.txt"));
   EXPECT_EQ(ReadText(work + "/packedMas.txt"), ReadText(work + "/plainMas.txt"));
   EXPECT_EQ(std::system(("test -z \"$(ls -A '" + work + "/spill')\"").c_str()), 0);
+  // export sorts the same way: the same file in 4 KiB.
+  for (const char* format : {"json", "gap"}) {
+    const std::string f = format;
+    ASSERT_EQ(RunSdcodes(work, "export --format " + f + " a.txt b.txt -o plain." + f).status,
+              kExitSuccess);
+    ASSERT_EQ(RunSdcodes(work, "export --format " + f + " --memory 4K --tmpdir spill a.txt "
+                               "b.txt.zst -o tiny." + f).status,
+              kExitSuccess);
+    EXPECT_EQ(ReadText(work + "/tiny." + f), ReadText(work + "/plain." + f)) << f;
+    EXPECT_TRUE(Has(ReadText(work + "/plain." + f), "103")) << f;
+  }
   // A compressed merged list checks as complete.
   const Outcome check = RunSdcodes(work, "check packedM.txt.zst");
   EXPECT_EQ(check.status, kExitSuccess) << check.out;
