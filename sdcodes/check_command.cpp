@@ -46,7 +46,7 @@ void AddCheckCommand(CLI::App& app) {
     std::fflush(stdout);
     if (summary.read_failed) {
       std::fprintf(stderr, "sdcodes check: %s\n", error.c_str());
-      throw CLI::RuntimeError(kExitInputUnreadable);
+      throw CLI::RuntimeError(summary.spill_failed ? kExitOutputWrite : kExitInputUnreadable);
     }
     switch (summary.verdict) {
       case Verdict::kComplete:

@@ -355,7 +355,7 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
   }
   if (!certificates.Finish()) {
     error = certificates.error();
-    s.read_failed = true;
+    s.read_failed = s.spill_failed = true;
     return s;
   }
 
@@ -386,7 +386,7 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
   }
   if (!certificates.error().empty() || !pairs.Finish()) {
     error = !certificates.error().empty() ? certificates.error() : pairs.error();
-    s.read_failed = true;
+    s.read_failed = s.spill_failed = true;
     return s;
   }
   PairEntry pair;

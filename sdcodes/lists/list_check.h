@@ -69,7 +69,8 @@ struct CheckSummary {
   MassSums sums;
   ExactInt target_value;
   Verdict verdict = Verdict::kInvalid;
-  bool read_failed = false;  // a file or a temporary file failed: no verdict
+  bool read_failed = false;   // a file or a temporary file failed: no verdict
+  bool spill_failed = false;  // of which a temporary file (a full --tmpdir)
 };
 
 // Runs every check of the list and prints the findings, the table and the
