@@ -201,8 +201,7 @@ int StreamSortedList(const std::vector<std::string>& files, const ScanOptions& o
     sorter.Add(e);
   };
   std::string error;
-  ScanOptions scan = options;
-  if (!ScanList(ListSource{files, nullptr}, scan, command, text, consume, error)) {
+  if (!ScanList(ListSource{files, nullptr}, options, command, text, consume, error)) {
     std::fprintf(stderr, "sdcodes %s: %s\n", command, error.c_str());
     return kExitInputUnreadable;
   }
