@@ -10,6 +10,9 @@
 # first by bench/make_length36.sh when it is absent) and the files of the
 # run in run38/.  RANKS (default: the number of cores) sets the number of
 # processes, one of them the master; CPUS pins the run to a taskset list.
+# MATRICES=1 keeps the matrices: the M files (about 30 GB of text) are then
+# written zstd-compressed (cpu<r>_i1M.txt.zst, a few GB), ready for
+# bench/check_length38.sh; COMPRESS=0 writes them as plain text.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD_DIR=$(cd "${1:-build}" && pwd)
@@ -26,10 +29,19 @@ WORK=$(cd "$WORK" && pwd)
 RUN=$WORK/run38
 rm -rf "$RUN"
 mkdir "$RUN"
-write_config "$RUN" ../36_all 19 1000000 1 0
+MATRICES=${MATRICES:-0}
+write_config "$RUN" ../36_all 19 1000000 1 "$MATRICES"
+FLAGS=""
+[ "$MATRICES" = 1 ] && [ "${COMPRESS:-1}" = 1 ] && FLAGS="--compress"
 echo "length 36 -> 38 on $RANKS ranks, started $(date -u +%H:%M:%S) UTC" >&2
 T0=$(now)
-run_mpi "$RUN" "$RANKS" "$PROGRAM"
+if [ -n "$FLAGS" ]; then
+  (cd "$RUN" && ${CPUS:+taskset -c "$CPUS"} "$MPIRUN" $MPI_OPTIONS -np "$RANKS" "$PROGRAM" $FLAGS \
+     < /dev/null > mpirun.out 2>&1) ||
+    { echo "mpirun failed in $RUN:" >&2; tail -20 "$RUN/mpirun.out" >&2; exit 1; }
+else
+  run_mpi "$RUN" "$RANKS" "$PROGRAM"
+fi
 T1=$(now)
 check_run "$RUN" 38682183
 printf 'length 38: %s codes in %.0f s on %d ranks; the mass formula closes\n' \

@@ -87,6 +87,10 @@ int RunFromFlags(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--dir", dir, "folder for the output files (default: the working directory)")
       ->type_name("DIR");
+  bool compress = false;
+  app.add_flag("--compress", compress,
+               "write the M and S files zstd-compressed (1M.txt.zst, 1S.txt.zst; the text "
+               "inside is unchanged)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -169,6 +173,7 @@ int RunFromFlags(int argc, char** argv) {
     s.run.interval_number = value;
   }
   s.run.print_matrices = print == "yes";
+  s.run.run_files.compress = compress;
   if (kDistance6 && s.run.target_dimension <= file_dimension) {
     // Only reachable through a file of dimension 21 or more, which the
     // count refuses; kept for the recursion's sake, as at Start.

@@ -35,8 +35,11 @@ constexpr const char* kProgram = kDistance4 ? "sdcodes-mpi-d4" : "sdcodes-mpi-d6
 }  // namespace
 
 int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags) {
-  flags.given = argc > 1;
-  if (!flags.given) return -1;
+  // --compress alone keeps the configuration file: it chooses how the files
+  // are written, not what the run is.
+  for (int i = 1; i < argc; ++i) flags.compress = flags.compress || std::strcmp(argv[i], "--compress") == 0;
+  flags.given = argc > (flags.compress ? 2 : 1);
+  if (!flags.given && !flags.compress) return -1;
   CLI::App app{std::string(kProgram) +
                    ": classification of binary self-dual codes over MPI ranks; the flags "
                    "replace the configuration file (no arguments: the file is read)",
@@ -73,6 +76,9 @@ int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags) {
                  "folder of the logs and output files, valid on every node (default: the "
                  "working directory)")
       ->type_name("DIR");
+  app.add_flag("--compress", flags.compress,
+               "write the M and S files zstd-compressed (cpu<r>_i<I>M.txt.zst, ...S.txt.zst; "
+               "the text inside is unchanged); with the configuration file too");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -82,6 +88,7 @@ int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags) {
     }
     return e.get_exit_code() == 0 ? kExitSuccess : kExitUsage;
   }
+  if (!flags.given) return -1;  // --compress only
 
   // A value that is no number would end the reading of the items and leave
   // the later ones at their defaults: refused here with the item's message.

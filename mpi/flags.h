@@ -14,6 +14,7 @@ struct MpiFlags {
   std::string directory;  // the directory text ("" or ending with '/')
   std::string input;      // the input path, as given
   std::string items;      // target (d6), size, interval, print, as configuration text
+  bool compress = false;  // --compress: M and S files written zstd-compressed (.zst)
 };
 
 // Parses the arguments on every rank (they are the same on all).  Returns -1

@@ -7,9 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/zstd_stream.h"
+
 namespace sdcodes {
 
 InputOpen OpenInputFile(const char* path, std::FILE*& file, int& errno_value) {
+  return OpenInputFile(path, file, errno_value, nullptr);
+}
+
+InputOpen OpenInputFile(const char* path, std::FILE*& file, int& errno_value, int* raw_fd) {
   file = nullptr;
   errno_value = 0;
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -27,7 +33,9 @@ InputOpen OpenInputFile(const char* path, std::FILE*& file, int& errno_value) {
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  file = fdopen(fd, "r");
+  if (raw_fd != nullptr) *raw_fd = fd;
+  const bool compressed = HasZstdMagic(fd) || HasZstdSuffix(path);
+  file = compressed ? OpenZstdReader(fd) : fdopen(fd, "r");
   if (file == nullptr) {
     errno_value = errno;
     close(fd);

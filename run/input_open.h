@@ -19,8 +19,14 @@ enum class InputOpen {
 };
 
 // On kOpened, file is the open stream; errno_value holds the cause of
-// kUnreadable.
+// kUnreadable.  A zstd-compressed file (by its magic number or the suffix
+// .zst) is opened as the stream of its decompressed text, so every reader of
+// M files reads compressed lists as they are.
 InputOpen OpenInputFile(const char* path, std::FILE*& file, int& errno_value);
+
+// The same, and raw_fd receives the descriptor of the file on the disk
+// (owned by the stream): its offset tells how much of the file was read.
+InputOpen OpenInputFile(const char* path, std::FILE*& file, int& errno_value, int* raw_fd);
 
 // "not found", "cannot be read (Permission denied)", "is not a regular file
 // (a directory)", ... for messages.

@@ -65,6 +65,8 @@ void CopyValue(Large& dst, const Large& src) {
 bool CutBack(std::FILE* f, long offset) {
   if (f == nullptr || offset < 0) return true;
   if (std::fflush(f) != 0) return false;
+  // A compressed stream (no descriptor of its own) cuts itself back.
+  if (fileno(f) < 0) return std::fseek(f, offset, SEEK_SET) == 0;
   if (ftruncate(fileno(f), static_cast<off_t>(offset)) != 0) return false;
   return std::fseek(f, offset, SEEK_SET) == 0;
 }

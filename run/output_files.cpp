@@ -21,6 +21,7 @@
 #include "large/mass.h"
 #include "run/console.h"
 #include "run/mas_file.h"
+#include "run/zstd_stream.h"
 
 namespace sdcodes {
 
@@ -108,9 +109,13 @@ ExitStatus OpenRunFiles(GeneratorState& s, const char* prefix, int rank,
   const int count = rank < 0 ? kOutputFiles : 4;
   char text[2 * kOutputNameSize + 200];
   for (int f = 0; f < count; ++f) {
-    const bool fits = f < 4 ? RunFileName(files.names[f], kOutputNameSize, prefix, rank,
+    bool fits = f < 4 ? RunFileName(files.names[f], kOutputNameSize, prefix, rank,
                                           s.run.interval_number, f)
                             : std::snprintf(files.names[f], kOutputNameSize, "rr.2") > 0;
+    if (fits && files.compress && f < 2) {
+      std::strncat(files.names[f], ".zst", kOutputNameSize - 1 - std::strlen(files.names[f]));
+      fits = std::strlen(files.names[f]) < static_cast<std::size_t>(kOutputNameSize - 1);
+    }
     if (!fits) {
       std::snprintf(text, sizeof text,
                     "\nERROR: the name of output file %d of the run is longer than %d "
@@ -163,6 +168,7 @@ ExitStatus OpenRunFiles(GeneratorState& s, const char* prefix, int rank,
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* file = fdopen(fd, "w");
+    if (file != nullptr && files.compress && f < 2) file = OpenZstdWriterOwning(file);
     if (file == nullptr) {
       close(fd);
       NoteWriteFailure(s, f, errno);

@@ -21,6 +21,7 @@ struct RunFileState {
   std::int32_t failed_file;  // index into names of the first failure
   std::int32_t records_refused;
   std::int32_t records_converted;
+  bool compress;  // M and S written zstd-compressed, their names ending in .zst
 };
 
 struct RunState {

@@ -15,9 +15,11 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 # program against MPICH, so the tests check mpirun's exit status under both
 # implementations (the MPICH test is skipped without them).
 # bc: the benchmark scripts' arithmetic on times.
+# libzstd-dev: compressed lists (.zst) in every reader and writer of M and S
+# files; zstd: the command-line tool, to compress or read such lists by hand.
 PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev nauty libnauty2-dev libcli11-dev
           libopenmpi-dev openmpi-bin mpich libmpich-dev pkg-config
-          slurmctld slurmd slurm-client munge bc)
+          slurmctld slurmd slurm-client munge bc libzstd-dev zstd)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

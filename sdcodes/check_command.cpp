@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "run/exit_status.h"
+#include "run/generator_state.h"
+#include "run/input_file.h"
+#include "run/input_open.h"
 #include "sdcodes/commands.h"
 #include "sdcodes/list_files.h"
 #include "sdcodes/lists/list_check.h"
@@ -14,23 +17,32 @@ namespace sdcodes {
 namespace {
 
 // A list is of one length: files of different lengths are refused before
-// anything is analysed, naming each file with its length (the first
-// record's), instead of a count of "codes of length" the first file has.
-void RefuseMixedLengths(const CodeList& list) {
-  std::vector<int> length(list.files.size(), 0);
-  for (const CodeRecord& r : list.records) {
-    int& n = length[static_cast<std::size_t>(r.file)];
-    if (n == 0) n = r.n;
-  }
+// anything is analysed, naming each file with its length (that of its first
+// record), instead of a count of "codes of length" the first file has.  Only
+// the first record of each file is read, so this costs nothing on lists of
+// any size.
+int FirstRecordLength(const std::string& path) {
+  std::FILE* in = nullptr;
+  int error = 0;
+  if (OpenInputFile(path.c_str(), in, error) != InputOpen::kOpened) return 0;
+  RecordScan scan = StartScan(in, kListRecordRules);
+  GeneratorMatrix m{};
+  RecordStatus status = RecordStatus::kComplete;
+  const bool found = NextRecord(scan, m, status);
+  std::fclose(in);
+  return found && scan.n > 0 && scan.n <= kMaxLength ? static_cast<int>(scan.n) : 0;
+}
+
+void RefuseMixedLengths(const std::vector<std::string>& files) {
   std::string lengths;
   bool mixed = false;
   int first = 0;
-  for (std::size_t f = 0; f < list.files.size(); ++f) {
-    if (length[f] == 0) continue;
-    if (first == 0) first = length[f];
-    mixed = mixed || length[f] != first;
-    lengths += (lengths.empty() ? "" : ", ") + list.files[f] + " length " +
-               std::to_string(length[f]);
+  for (const std::string& file : files) {
+    const int n = FirstRecordLength(file);
+    if (n == 0) continue;
+    if (first == 0) first = n;
+    mixed = mixed || n != first;
+    lengths += (lengths.empty() ? "" : ", ") + file + " length " + std::to_string(n);
   }
   if (!mixed) return;
   std::fprintf(stderr, "sdcodes check: the files hold codes of different lengths (%s); a list "
@@ -44,7 +56,7 @@ void RefuseMixedLengths(const CodeList& list) {
 void AddCheckCommand(CLI::App& app) {
   struct Options {
     std::vector<std::string> files;
-    int jobs = 0;
+    ScanOptions scan;
     bool quiet = false;
   };
   auto options = std::make_shared<Options>();
@@ -57,19 +69,28 @@ void AddCheckCommand(CLI::App& app) {
       "of weight 2, N>=4(n) when none has, M4(n) for the weight-4 sum when every code has "
       "minimum distance 4).  Prints the findings, a table by minimum distance and type and by "
       "|Aut C|, and ends with 'verdict: complete', 'verdict: partial' or 'verdict: invalid' "
-      "(exit status 0, 20 or 21).");
+      "(exit status 0, 20 or 21).  The files may be zstd-compressed (.zst).  Lists of any "
+      "size are read as they are checked: memory is bounded by --memory, beyond which the "
+      "per-code data spills in sorted runs to --tmpdir.");
   sub->add_option("FILE", options->files, "M files of one length")->required();
-  sub->add_option("-j,--jobs", options->jobs, "threads (default: all cores)")
+  sub->add_option("-j,--jobs", options->scan.jobs, "threads (default: the usable CPUs)")
       ->check(CLI::NonNegativeNumber);
+  AddMemoryOptions(sub, options->scan);
   sub->add_flag("-q,--quiet", options->quiet, "no progress line on standard error");
   sub->callback([options]() {
-    CodeList list;
-    const int status = ReadListFiles(options->files, "check", list);
+    const int status = CheckListFilesOpen(options->files, "check");
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
-    RefuseMixedLengths(list);
-    const bool progress = !options->quiet && list.records.size() >= 20000;
-    const CheckSummary summary = CheckList(list, options->jobs, progress, stdout);
+    RefuseMixedLengths(options->files);
+    ListSource source;
+    source.paths = options->files;
+    options->scan.progress = !options->quiet;
+    std::string error;
+    const CheckSummary summary = CheckSource(source, options->scan, stdout, error);
     std::fflush(stdout);
+    if (summary.read_failed) {
+      std::fprintf(stderr, "sdcodes check: %s\n", error.c_str());
+      throw CLI::RuntimeError(summary.spill_failed ? kExitOutputWrite : kExitInputUnreadable);
+    }
     switch (summary.verdict) {
       case Verdict::kComplete:
         return;

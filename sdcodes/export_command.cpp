@@ -1,4 +1,7 @@
 // sdcodes export --format gap|magma|sage|json FILE... [-o OUT]
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -9,6 +12,8 @@
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
 #include "sdcodes/list_files.h"
+#include "sdcodes/lists/durable_file.h"
+#include "sdcodes/lists/list_writers.h"
 
 namespace sdcodes {
 
@@ -17,7 +22,8 @@ void AddExportCommand(CLI::App& app) {
     std::vector<std::string> files;
     std::string out;
     ExportFormat format = ExportFormat::kJson;
-    int jobs = 0;
+    ScanOptions scan;
+    bool quiet = false;
     ListFilter filter;
   };
   auto options = std::make_shared<Options>();
@@ -48,36 +54,70 @@ void AddExportCommand(CLI::App& app) {
   sub->add_option("FILE", options->files, "M files of one length")->required();
   sub->add_option("-o,--output", options->out, "output file (default: standard output)")
       ->option_text("OUT");
-  sub->add_option("-j,--jobs", options->jobs, "threads (default: all cores)")
+  sub->add_option("-j,--jobs", options->scan.jobs, "threads (default: the usable CPUs)")
       ->check(CLI::NonNegativeNumber);
+  AddMemoryOptions(sub, options->scan);
+  sub->add_flag("-q,--quiet", options->quiet, "no progress line on standard error");
   AddFilterOptions(sub, options->filter);
   sub->callback([options]() {
-    PreparedList prepared;
+    options->scan.progress = !options->quiet;
+    // The header names the count, known once the list is sorted: the codes
+    // go to an unnamed temporary file first, then header and codes to the
+    // output.
+    const std::string tmpdir =
+        options->scan.tmpdir.empty() ? DefaultTmpdir() : options->scan.tmpdir;
+    std::string name = tmpdir + "/sdcodes-export-XXXXXX";
+    const int fd = mkstemp(name.data());
+    std::FILE* body = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+    if (fd >= 0) unlink(name.c_str());
+    if (body == nullptr) {
+      std::fprintf(stderr, "sdcodes export: cannot create a temporary file in \"%s\"\n",
+                   tmpdir.c_str());
+      throw CLI::RuntimeError(kExitOutputCreate);
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> body_owner(body, std::fclose);
+    SortedListResult result;
+    std::size_t serial = 0;
+    const CodeEmitter emit = [&](const CodeFacts& facts) {
+      WriteExportCode(++serial, facts, result.length, options->format, body);
+    };
     const int status =
-        PrepareList(options->files, options->jobs, options->filter, "export", prepared);
+        StreamSortedList(options->files, options->scan, options->filter, "export", emit, result);
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
+    if (std::fflush(body) != 0 || std::ferror(body) != 0) {
+      std::fprintf(stderr, "sdcodes export: cannot write a temporary file in \"%s\"\n",
+                   tmpdir.c_str());
+      throw CLI::RuntimeError(kExitOutputWrite);
+    }
+    DurableFile file;
+    std::string error;
     std::FILE* out = stdout;
-    const std::string temporary = options->out + ".part";
     if (!options->out.empty()) {
-      out = std::fopen(temporary.c_str(), "w");
-      if (out == nullptr) {
-        std::fprintf(stderr, "sdcodes export: cannot create \"%s\"\n", temporary.c_str());
+      if (!OpenDurable(file, options->out, error)) {
+        std::fprintf(stderr, "sdcodes export: %s\n", error.c_str());
         throw CLI::RuntimeError(kExitOutputCreate);
       }
+      out = file.stream;
     }
-    WriteExport(prepared.codes, prepared.length, options->format, out);
+    WriteExportHeader(result.kept, result.length, options->format, out);
+    std::rewind(body);
+    char block[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, body)) > 0) std::fwrite(block, 1, got, out);
+    if (std::ferror(body) != 0) {
+      std::fprintf(stderr, "sdcodes export: cannot read a temporary file in \"%s\"\n",
+                   tmpdir.c_str());
+      throw CLI::RuntimeError(kExitOutputWrite);
+    }
     if (out == stdout) {
       if (std::fflush(stdout) != 0) throw CLI::RuntimeError(kExitOutputWrite);
       return;
     }
-    const bool failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || failed ||
-        std::rename(temporary.c_str(), options->out.c_str()) != 0) {
-      std::remove(temporary.c_str());
-      std::fprintf(stderr, "sdcodes export: cannot write \"%s\"\n", options->out.c_str());
+    if (!CommitDurable(file, error)) {
+      std::fprintf(stderr, "sdcodes export: %s\n", error.c_str());
       throw CLI::RuntimeError(kExitOutputWrite);
     }
-    std::fprintf(stderr, "sdcodes export: %zu codes written to %s\n", prepared.codes.size(),
+    std::fprintf(stderr, "sdcodes export: %zu codes written to %s\n", result.kept,
                  options->out.c_str());
   });
 }

@@ -3,6 +3,7 @@
 // canonical order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "sdcodes/lists/code_facts.h"
 #include "sdcodes/lists/code_list.h"
+#include "sdcodes/lists/list_scan.h"
 #include "sdcodes/lists/list_writers.h"
 
 namespace sdcodes {
@@ -18,6 +20,15 @@ namespace sdcodes {
 // unreadable is reported on standard error ("sdcodes <command>: ...") and
 // gives kExitInputUnreadable, otherwise kExitSuccess.
 int ReadListFiles(const std::vector<std::string>& files, const char* command, CodeList& list);
+
+// Every file is an existing regular file that can be opened (plain or
+// compressed); otherwise the message of ReadListFiles and
+// kExitInputUnreadable.  A long check then never stops on a typing error
+// at its end.
+int CheckListFilesOpen(const std::vector<std::string>& files, const char* command);
+
+// --memory SIZE and --tmpdir DIR of the commands that read lists of any size.
+void AddMemoryOptions(CLI::App* sub, ScanOptions& options);
 
 // --min-distance D and --type 1|2 (0: no filter).
 struct ListFilter {
@@ -41,5 +52,23 @@ struct PreparedList {
 // left out (the first of a class in file order stays).
 int PrepareList(const std::vector<std::string>& files, int jobs, const ListFilter& filter,
                 const char* command, PreparedList& out);
+
+// The streaming form of PrepareList for merge and export: the same checks,
+// messages and exit statuses, but the list is read as it is analysed, the
+// per-code data (|Aut|, weight counts, certificate, place) is sorted in the
+// canonical order within options.memory (spilling to options.tmpdir), and
+// emit receives the kept codes one by one in that order, serials 1..N.
+// Equivalent duplicates are reported, after the codes are emitted, as by
+// PrepareList.
+struct SortedListResult {
+  int length = 0;
+  std::size_t kept = 0;
+  std::size_t duplicates = 0;
+  std::size_t filtered = 0;
+};
+using CodeEmitter = std::function<void(const CodeFacts&)>;
+int StreamSortedList(const std::vector<std::string>& files, const ScanOptions& options,
+                     const ListFilter& filter, const char* command, const CodeEmitter& emit,
+                     SortedListResult& result);
 
 }  // namespace sdcodes

@@ -66,6 +66,9 @@ void AddRunCommand(CLI::App& app) {
                   "threads of the final check and merge (default: the CPUs this process may use)")
       ->type_name("J")
       ->check(CLI::PositiveNumber);
+  run->add_flag("--compress", options->compress,
+                "the intervals and the merged list write their M and S files zstd-compressed "
+                "(M.txt.zst, S.txt.zst; the text inside is unchanged)");
   run->add_flag("--plan-only", options->plan_only,
                 "write or check the plan, print the number of intervals and stop");
   run->add_option("RUNDIR", options->rundir, "folder of the run (created when missing)")

@@ -92,6 +92,7 @@ struct Reader {
   CodeList& list;
   int file;
   RecordScan scan;
+  const RecordHandler* on_record;  // null: the records go into list.records
   bool ended = false;    // "END" seen
   bool stopped = false;  // a line too long: the rest of the file is not read
 
@@ -236,7 +237,11 @@ struct Reader {
       SkipToNextRecord(true);
       return;
     }
-    list.records.push_back(r);
+    if (on_record != nullptr) {
+      (*on_record)(r);
+    } else {
+      list.records.push_back(r);
+    }
   }
 
   void Run() {
@@ -283,21 +288,16 @@ struct Reader {
   }
 };
 
-}  // namespace
-
-bool ReadCodeFile(const std::string& path, CodeList& list) {
-  std::FILE* in = nullptr;
-  int error = 0;
-  if (OpenInputFile(path.c_str(), in, error) != InputOpen::kOpened) return false;
+bool ReadStream(std::FILE* in, const std::string& name, CodeList& list,
+                const RecordHandler* on_record) {
   const std::size_t records = list.records.size();
   const std::size_t problems = list.problems.size();
   const std::size_t notes = list.notes.size();
-  Reader reader{list, static_cast<int>(list.files.size()), StartScan(in, kListRecordRules)};
-  list.files.push_back(path);
+  Reader reader{list, static_cast<int>(list.files.size()), StartScan(in, kListRecordRules),
+                on_record};
+  list.files.push_back(name);
   reader.Run();
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) {  // a read error: forget what this file gave
+  if (std::ferror(in) != 0) {  // a read error: forget what this file gave
     list.files.pop_back();
     list.records.resize(records);
     list.problems.resize(problems);
@@ -305,6 +305,22 @@ bool ReadCodeFile(const std::string& path, CodeList& list) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadCodeFile(const std::string& path, CodeList& list) {
+  std::FILE* in = nullptr;
+  int error = 0;
+  if (OpenInputFile(path.c_str(), in, error) != InputOpen::kOpened) return false;
+  const bool read = ReadStream(in, path, list, nullptr);
+  std::fclose(in);
+  return read;
+}
+
+bool ReadCodeStream(std::FILE* file, const std::string& name, CodeList& list,
+                    const RecordHandler& on_record) {
+  return ReadStream(file, name, list, &on_record);
 }
 
 std::string Place(const CodeList& list, int file, int line) {

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +50,19 @@ struct CodeList {
 };
 
 // Appends the records of one file to the list.  False when the file cannot
-// be opened or read (nothing is appended then).
+// be opened or read (nothing is appended then).  A zstd-compressed file is
+// read as its text.
 bool ReadCodeFile(const std::string& path, CodeList& list);
+
+// The same reader for a list too large to hold: the records of the stream
+// (named name in places) go one by one to on_record, as they are read, and
+// not into list.records; the file's name, problems and notes are appended
+// to list as by ReadCodeFile.  False on a read error (a damaged compressed
+// stream): the file's problems and notes are then taken back, but records
+// already handed over stay handed over.
+using RecordHandler = std::function<void(const CodeRecord&)>;
+bool ReadCodeStream(std::FILE* file, const std::string& name, CodeList& list,
+                    const RecordHandler& on_record);
 
 // "FILE:LINE" of a record or problem.
 std::string Place(const CodeList& list, int file, int line);

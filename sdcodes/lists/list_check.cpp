@@ -10,6 +10,7 @@
 
 #include "large/large.h"
 #include "large/mass.h"
+#include "sdcodes/lists/external_sort.h"
 #include "sdcodes/lists/usable_cpus.h"
 
 namespace sdcodes {
@@ -168,6 +169,10 @@ void AddToMass(MassSums& sums, const ExactInt& n_factorial, const CodeFacts& fac
     sums.overflow = true;  // cannot happen for a group of coordinate permutations
     return;
   }
+  AddTermToMass(sums, term, facts);
+}
+
+void AddTermToMass(MassSums& sums, const ExactInt& term, const CodeFacts& facts) {
   if (!AddExact(sums.all, term)) sums.overflow = true;
   for (std::size_t w = 0; w < 4; ++w) {
     if (facts.weights[w] == 0) continue;
@@ -192,74 +197,205 @@ const char* VerdictText(Verdict v) {
 
 namespace {
 
-std::string Who(const CodeList& list, const CodeRecord& r) {
-  return Place(list, r.file, r.line) + " serial " + r.serial;
-}
-
 struct Row {
   std::size_t codes = 0;
   MassSums sums;
 };
 
+// What the search for equal certificates keeps of a code.
+struct CertificateEntry {
+  std::uint64_t hash = 0;
+  PackedCertificate certificate{};
+  RecordPlace place;
+};
+
+// By hash, then by the whole certificate (so that only equal certificates
+// are neighbours whatever the hashes), then by position in the list.
+struct CertificateLess {
+  bool operator()(const CertificateEntry& a, const CertificateEntry& b) const {
+    if (a.hash != b.hash) return a.hash < b.hash;
+    if (a.certificate != b.certificate) return a.certificate < b.certificate;
+    return a.place.ordinal < b.place.ordinal;
+  }
+};
+
+struct PairEntry {
+  RecordPlace first, later;
+};
+struct LaterLess {
+  bool operator()(const PairEntry& a, const PairEntry& b) const {
+    return a.later.ordinal < b.later.ordinal;
+  }
+};
+
 }  // namespace
 
-CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out) {
-  CheckSummary s;
-  s.codes = list.records.size();
-  const std::vector<CodeFacts> facts = AnalyseList(list, jobs, progress);
-  s.length = list.records.empty() ? 0 : list.records.front().n;
-  std::fprintf(out, "sdcodes check: %zu codes of length %d in %zu file%s\n", s.codes, s.length,
-               list.files.size(), list.files.size() == 1 ? "" : "s");
-  for (const ListProblem& p : list.problems)
-    std::fprintf(out, "invalid: %s: %s\n", Place(list, p.file, p.line).c_str(), p.text.c_str());
-  for (const ListProblem& p : list.notes)
-    std::fprintf(out, "note: %s: %s\n", Place(list, p.file, p.line).c_str(), p.text.c_str());
+std::uint64_t CutHash(std::uint64_t hash, int bits) {
+  if (bits >= 64) return hash;
+  if (bits <= 0) return 0;
+  return hash >> (64 - bits);
+}
 
-  std::vector<bool> usable(facts.size(), false);
-  for (std::size_t i = 0; i < facts.size(); ++i) {
-    const CodeRecord& r = list.records[i];
-    if (r.n != s.length) {
-      s.mixed_lengths = true;
-      std::fprintf(out, "invalid: %s: length %d in a list of length %d\n", Who(list, r).c_str(), r.n,
-                   s.length);
-      continue;
-    }
-    if (!facts[i].failure.empty()) {
-      ++s.failed_records;
-      std::fprintf(out, "invalid: %s: %s\n", Who(list, r).c_str(), facts[i].failure.c_str());
-      continue;
-    }
-    const std::string differs = RecordDisagreement(r, facts[i]);
-    if (!differs.empty()) {
-      ++s.disagreements;
-      if (differs.find("|Aut|") != std::string::npos) ++s.differing_aut;
-      std::fprintf(out, "differs: %s: %s\n", Who(list, r).c_str(), differs.c_str());
-    }
-    usable[i] = true;
+Verdict MassVerdict(const MassSums& sums, std::size_t codes, bool weight2, bool distance6,
+                    int length, bool invalid, std::FILE* out, MassTarget* target_out,
+                    ExactInt* target_value_out) {
+  MassTarget target =
+      weight2 ? MassTarget::kAll : distance6 ? MassTarget::kNoWeight2 : MassTarget::kWeight4Pairs;
+  if (codes == 0) target = MassTarget::kAll;
+  ExactInt target_value;
+  if (codes > 0) target_value = MassFormulaValue(target, length);
+  const ExactInt& found = target == MassTarget::kWeight4Pairs ? sums.weighted[1] : sums.all;
+  if (out != nullptr) std::fprintf(out, "\nmass\n");
+  if (codes > 0 && out != nullptr) {
+    std::fprintf(out, "sum n!/|Aut C|        = %s\n", ExactText(sums.all).c_str());
+    if (target == MassTarget::kWeight4Pairs)
+      std::fprintf(out, "sum A4 n!/|Aut C|     = %s\n", ExactText(sums.weighted[1]).c_str());
+    std::fprintf(out, "%s(%d) = %s\n", MassTargetName(target), length,
+                 ExactText(target_value).c_str());
   }
-  const auto pairs = EquivalentPairs(facts, usable);
-  s.equivalent_pairs = pairs.size();
-  for (const auto& [a, b] : pairs)
-    std::fprintf(out, "equivalent: %s and %s\n", Who(list, list.records[a]).c_str(),
-                 Who(list, list.records[b]).c_str());
+  const int cmp = CompareExact(found, target_value);
+  bool mass_exceeds = false;
+  std::string line;
+  if (codes == 0) {
+    line = "mass: no codes to compare";
+  } else if (sums.overflow) {
+    line = "mass: a sum overflowed";
+  } else if (cmp == 0) {
+    line = "mass: equal";
+  } else if (cmp < 0) {
+    ExactInt missing = target_value;
+    SubtractExact(missing, found);
+    line = "mass: missing " + ExactText(missing);
+  } else {
+    mass_exceeds = true;
+    ExactInt excess = found;
+    SubtractExact(excess, target_value);
+    line = "mass: exceeds the formula by " + ExactText(excess);
+  }
+  if (out != nullptr) std::fprintf(out, "%s\n", line.c_str());
+  if (target_out != nullptr) *target_out = target;
+  if (target_value_out != nullptr) *target_value_out = target_value;
+  if (invalid || sums.overflow || mass_exceeds) return Verdict::kInvalid;
+  return (cmp == 0 && codes > 0) ? Verdict::kComplete : Verdict::kPartial;
+}
+
+CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, std::FILE* out,
+                         std::string& error) {
+  CheckSummary s;
+  const std::size_t memory = options.memory > 0 ? options.memory : DefaultListMemory();
+  const std::string tmpdir = options.tmpdir.empty() ? DefaultTmpdir() : options.tmpdir;
+  const int threads = options.jobs > 0 ? options.jobs : UsableCpus();
+  ExternalSorter<CertificateEntry, CertificateLess> certificates(memory - memory / 8, tmpdir,
+                                                                 threads);
+  TextSpool findings(tmpdir);
+  PlaceNames names;
+  ListText text;
+  std::vector<std::string> paths =
+      source.list != nullptr ? source.list->files : source.paths;
 
   // The table: by minimum distance and type, and by |Aut| in powers of ten.
-  const ExactInt n_factorial = ExactFactorial(s.length);
+  bool have_length = false;
+  ExactInt n_factorial;
   std::map<std::pair<int, int>, Row> by_class;
   std::map<int, Row> by_order;
   Row all;
   bool weight2 = false, distance6 = false;
-  for (std::size_t i = 0; i < facts.size(); ++i) {
-    if (!usable[i]) continue;
-    const CodeFacts& f = facts[i];
+  std::uint64_t ordinal = 0;
+  const ScanConsumer consume = [&](const CodeRecord& r, const CodeFacts& f) {
+    const std::uint64_t at = ordinal++;
+    ++s.codes;
+    if (!have_length) {
+      have_length = true;
+      s.length = r.n;
+      n_factorial = ExactFactorial(s.length);
+    }
+    auto who = [&]() {
+      return paths[static_cast<std::size_t>(r.file)] + ":" + std::to_string(r.line) +
+             " serial " + r.serial;
+    };
+    if (r.n != s.length) {
+      s.mixed_lengths = true;
+      findings.Add("invalid: " + who() + ": length " + std::to_string(r.n) +
+                   " in a list of length " + std::to_string(s.length) + "\n");
+      return;
+    }
+    if (!f.failure.empty()) {
+      ++s.failed_records;
+      findings.Add("invalid: " + who() + ": " + f.failure + "\n");
+      return;
+    }
+    const std::string differs = RecordDisagreement(r, f);
+    if (!differs.empty()) {
+      ++s.disagreements;
+      if (differs.find("|Aut|") != std::string::npos) ++s.differing_aut;
+      findings.Add("differs: " + who() + ": " + differs + "\n");
+    }
+    CertificateEntry e;
+    e.hash = CutHash(f.hash, options.hash_bits);
+    e.certificate = PackCertificate(f.certificate, r.k, r.n);
+    e.place = names.Keep(r, at);
+    certificates.Add(e);
     weight2 = weight2 || f.min_distance == 2;
     distance6 = distance6 || f.min_distance >= 6;
     const int decade = static_cast<int>(ExactText(f.aut_order).size()) - 1;
+    ExactInt term;  // n!/|Aut C|, once for the three rows
+    const bool divides = DivideExact(n_factorial, f.aut_order, term);
     for (Row* row : {&by_class[{f.min_distance, f.type}], &by_order[decade], &all}) {
       ++row->codes;
-      AddToMass(row->sums, n_factorial, f);
+      if (divides) {
+        AddTermToMass(row->sums, term, f);
+      } else {
+        row->sums.overflow = true;  // cannot happen for a group of coordinate permutations
+      }
+    }
+  };
+  if (!ScanList(source, options, "checking", text, consume, error)) {
+    s.read_failed = true;
+    return s;
+  }
+  if (!certificates.Finish()) {
+    error = certificates.error();
+    s.read_failed = s.spill_failed = true;
+    return s;
+  }
+
+  std::fprintf(out, "sdcodes check: %zu codes of length %d in %zu file%s\n", s.codes, s.length,
+               text.files.size(), text.files.size() == 1 ? "" : "s");
+  auto place = [&](int file, int line) {
+    return text.files[static_cast<std::size_t>(file)] + ":" + std::to_string(line);
+  };
+  for (const ListProblem& p : text.problems)
+    std::fprintf(out, "invalid: %s: %s\n", place(p.file, p.line).c_str(), p.text.c_str());
+  for (const ListProblem& p : text.notes)
+    std::fprintf(out, "note: %s: %s\n", place(p.file, p.line).c_str(), p.text.c_str());
+  findings.CopyTo(out);
+
+  // Equal certificates are neighbours in the sorted stream; a class met m
+  // times gives the m-1 pairs of its first record with the others, printed
+  // by the position of the later one.
+  ExternalSorter<PairEntry, LaterLess> pairs(memory / 8, tmpdir, 1);
+  CertificateEntry head, e;
+  bool have_head = false;
+  while (certificates.Next(e)) {
+    if (have_head && e.hash == head.hash && e.certificate == head.certificate) {
+      pairs.Add({head.place, e.place});
+    } else {
+      head = e;
+      have_head = true;
     }
   }
+  if (!certificates.error().empty() || !pairs.Finish()) {
+    error = !certificates.error().empty() ? certificates.error() : pairs.error();
+    s.read_failed = s.spill_failed = true;
+    return s;
+  }
+  PairEntry pair;
+  while (pairs.Next(pair)) {
+    ++s.equivalent_pairs;
+    std::fprintf(out, "equivalent: %s and %s\n", names.Who(text.files, pair.first).c_str(),
+                 names.Who(text.files, pair.later).c_str());
+  }
+
   std::fprintf(out, "\ncodes by minimum distance and type\n");
   std::fprintf(out, "%4s  %-4s  %10s  %s\n", "d", "type", "codes", "mass (sum of n!/|Aut C|)");
   for (const auto& [key, row] : by_class)
@@ -275,49 +411,30 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
 
   // The mass formula.
   s.sums = all.sums;
-  s.target = weight2 ? MassTarget::kAll : distance6 ? MassTarget::kNoWeight2 : MassTarget::kWeight4Pairs;
-  if (all.codes == 0) s.target = MassTarget::kAll;
-  if (all.codes > 0) s.target_value = MassFormulaValue(s.target, s.length);
-  const ExactInt& found = s.target == MassTarget::kWeight4Pairs ? s.sums.weighted[1] : s.sums.all;
-  std::fprintf(out, "\nmass\n");
-  if (all.codes > 0) {
-    std::fprintf(out, "sum n!/|Aut C|        = %s\n", ExactText(s.sums.all).c_str());
-    if (s.target == MassTarget::kWeight4Pairs)
-      std::fprintf(out, "sum A4 n!/|Aut C|     = %s\n", ExactText(s.sums.weighted[1]).c_str());
-    std::fprintf(out, "%s(%d) = %s\n", MassTargetName(s.target), s.length,
-                 ExactText(s.target_value).c_str());
-  }
-  const int cmp = CompareExact(found, s.target_value);
-  bool mass_exceeds = false;
-  if (all.codes == 0) {
-    std::fprintf(out, "mass: no codes to compare\n");
-  } else if (s.sums.overflow) {
-    std::fprintf(out, "mass: a sum overflowed\n");
-  } else if (cmp == 0) {
-    std::fprintf(out, "mass: equal\n");
-  } else if (cmp < 0) {
-    ExactInt missing = s.target_value;
-    SubtractExact(missing, found);
-    std::fprintf(out, "mass: missing %s\n", ExactText(missing).c_str());
-  } else {
-    mass_exceeds = true;
-    ExactInt excess = found;
-    SubtractExact(excess, s.target_value);
-    std::fprintf(out, "mass: exceeds the formula by %s\n", ExactText(excess).c_str());
-  }
-
-  std::fprintf(out, "\nmalformed records: %zu\n", list.problems.size());
+  const bool invalid = !text.problems.empty() || s.failed_records > 0 || s.disagreements > 0 ||
+                       s.equivalent_pairs > 0 || s.mixed_lengths;
+  // The mass lines come before the counts; the verdict after them.
+  s.verdict = MassVerdict(s.sums, all.codes, weight2, distance6, s.length, invalid, out, &s.target,
+                          &s.target_value);
+  std::fprintf(out, "\nmalformed records: %zu\n", text.problems.size());
   std::fprintf(out, "records that are not self-dual codes: %zu\n", s.failed_records);
   std::fprintf(out, "records whose weight counts or |Aut| differ: %zu\n", s.disagreements);
   std::fprintf(out, "differing |Aut|: %zu\n", s.differing_aut);
   std::fprintf(out, "equivalent pairs: %zu\n", s.equivalent_pairs);
-  const bool invalid = !list.problems.empty() || s.failed_records > 0 || s.disagreements > 0 ||
-                       s.equivalent_pairs > 0 || s.mixed_lengths || s.sums.overflow || mass_exceeds;
-  s.verdict = invalid ? Verdict::kInvalid
-              : (cmp == 0 && all.codes > 0) ? Verdict::kComplete
-                                            : Verdict::kPartial;
   std::fprintf(out, "verdict: %s\n", VerdictText(s.verdict));
   return s;
+}
+
+CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out) {
+  ListSource source;
+  source.list = &list;
+  ScanOptions options;
+  options.jobs = jobs;
+  options.progress = progress;
+  // Everything in memory: the list is there already.
+  options.memory = 8 * (list.records.size() + 1) * sizeof(CertificateEntry);
+  std::string error;
+  return CheckSource(source, options, out, error);
 }
 
 }  // namespace sdcodes

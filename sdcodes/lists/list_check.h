@@ -11,6 +11,7 @@
 #include "sdcodes/lists/code_facts.h"
 #include "sdcodes/lists/code_list.h"
 #include "sdcodes/lists/exact_int.h"
+#include "sdcodes/lists/list_scan.h"
 
 namespace sdcodes {
 
@@ -51,6 +52,8 @@ struct MassSums {
 
 // Adds one code; n_factorial = n!.
 void AddToMass(MassSums& sums, const ExactInt& n_factorial, const CodeFacts& facts);
+// The same with the term n!/|Aut| already divided out.
+void AddTermToMass(MassSums& sums, const ExactInt& term, const CodeFacts& facts);
 
 enum class Verdict { kComplete, kPartial, kInvalid };
 
@@ -66,11 +69,35 @@ struct CheckSummary {
   MassSums sums;
   ExactInt target_value;
   Verdict verdict = Verdict::kInvalid;
+  bool read_failed = false;   // a file or a temporary file failed: no verdict
+  bool spill_failed = false;  // of which a temporary file (a full --tmpdir)
 };
 
 // Runs every check of the list and prints the findings, the table and the
 // mass comparison to out; ends with the line "verdict: ...".
+// The list is in memory; nothing spills.
 CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out);
+
+// The same for a list of any size, read as it is checked: per code only its
+// certificate (packed), hash and place go into an external sort within
+// options.memory, spilling runs to options.tmpdir; equal certificates are
+// found as neighbours of the merged runs.  The output is the same as
+// CheckList's on the same list.  On a read failure (read_failed) error says
+// what failed and nothing is printed.
+CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, std::FILE* out,
+                         std::string& error);
+
+// The mass lines ("mass", the sums, the formula, "mass: ...") for a list of
+// codes codes with these sums (out may be null), and the verdict: invalid
+// when invalid or the sums exceed the formula, complete when they meet it.
+// The formula: N(n) when some code has weight-2 words, N>=4(n) when none has
+// and some has d >= 6, M4(n) for the weight-4 sum otherwise.
+Verdict MassVerdict(const MassSums& sums, std::size_t codes, bool weight2, bool distance6,
+                    int length, bool invalid, std::FILE* out, MassTarget* target,
+                    ExactInt* target_value);
+
+// The top bits of a hash (the test hook of ScanOptions::hash_bits).
+std::uint64_t CutHash(std::uint64_t hash, int bits);
 
 const char* VerdictText(Verdict v);
 

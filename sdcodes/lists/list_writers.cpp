@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "run/zstd_stream.h"
+
 namespace sdcodes {
 
 namespace {
@@ -61,80 +63,105 @@ std::string RowText(Word row, int n) {
   return s;
 }
 
-// Writes text to path through a temporary file renamed into place.
-WriteResult WriteFileAtomically(const std::string& path, const std::string& text,
-                                std::string& error) {
-  const std::string temporary = path + ".part";
-  std::FILE* f = std::fopen(temporary.c_str(), "w");
-  if (f == nullptr) {
-    error = "cannot create \"" + temporary + "\"";
-    return WriteResult::kCannotCreate;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(temporary.c_str());
-    error = "cannot write \"" + temporary + "\" completely";
-    return WriteResult::kCannotWrite;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    error = "cannot rename \"" + temporary + "\" to \"" + path + "\"";
-    return WriteResult::kCannotCreate;
-  }
-  return WriteResult::kWritten;
-}
-
-}  // namespace
-
-WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
-                             const std::string& prefix, std::string& error) {
-  const int k = n / 2;
-  std::string m, s;
-  MassSums sums;
-  const ExactInt n_factorial = ExactFactorial(n);
-  std::size_t serial = 0;
-  for (const ListedCode& code : codes) {
-    ++serial;
-    const CodeFacts& f = *code.facts;
-    const std::string aut = ExactText(f.aut_order);
-    m += "? " + std::to_string(k) + " " + std::to_string(n) + " 2 " + std::to_string(serial) + " " +
-         aut + "\n";
-    const auto rows = CanonicalStandardForm(f, k, n);
-    for (int i = 0; i < k; ++i) m += RowText(rows[static_cast<std::size_t>(i)], n) + "\n";
-    std::string counts;
-    for (long long a : f.weights) counts += std::to_string(a) + " ";
-    m += counts + "\n";
-    s += "? " + counts + aut + "\n";
-    AddToMass(sums, n_factorial, f);
-  }
-  m += "END \n";
-  s += "END \n";
+std::string MasText(const MassSums& sums, int n) {
   // The Mas file of the console programs: the five sums, then the
   // right-hand sides; at length 8 the weight-8 values are "NONE ".
   const bool length8 = n == 8;
   std::string mas = "\n\n";
   for (int w = 0; w < 3; ++w) mas += ExactText(sums.weighted[static_cast<std::size_t>(w)]) + "\n";
   mas += length8 ? "NONE \n" : ExactText(sums.weighted[3]);
-  mas += "\n" + ExactText(sums.all) + "\n ";
+  mas += "\n";
+  mas += ExactText(sums.all);
+  mas += "\n ";
   for (int w = 2; w <= 8; w += 2) {
-    mas += "\n mass product right " + std::to_string(w) + " = ";
+    mas += "\n mass product right ";  // (appended: GCC 12 warns falsely on literal + string)
+    mas += std::to_string(w);
+    mas += " = ";
     mas += (w == 8 && length8) ? "NONE \n" : ExactText(MassProductRightExact(n, w));
   }
-  mas += "\n mass without binomial: " + ExactText(MassWithoutBinomialExact(n));
-  if (sums.overflow) {  // cannot happen for codes that passed their checks
+  mas += "\n mass without binomial: ";
+  mas += ExactText(MassWithoutBinomialExact(n));
+  return mas;
+}
+
+}  // namespace
+
+MergedFilesWriter::~MergedFilesWriter() {
+  if (m_text_ != nullptr && m_text_ != m_.stream) std::fclose(m_text_);
+  if (s_text_ != nullptr && s_text_ != s_.stream) std::fclose(s_text_);
+  AbandonDurable(m_);
+  AbandonDurable(s_);
+}
+
+bool MergedFilesWriter::Open(const std::string& prefix, int n, bool compress, std::string& error) {
+  prefix_ = prefix;
+  n_ = n;
+  n_factorial_ = ExactFactorial(n);
+  const std::string suffix = compress ? ".txt.zst" : ".txt";
+  if (!OpenDurable(m_, prefix + "M" + suffix, error) || !OpenDurable(s_, prefix + "S" + suffix, error))
+    return false;
+  m_text_ = compress ? OpenZstdWriter(m_.stream) : m_.stream;
+  s_text_ = compress ? OpenZstdWriter(s_.stream) : s_.stream;
+  if (m_text_ == nullptr || s_text_ == nullptr) {
+    error = "cannot start the compression of \"" + m_.path + "\"";
+    return false;
+  }
+  return true;
+}
+
+void MergedFilesWriter::Add(const CodeFacts& f) {
+  const int k = n_ / 2;
+  ++serial_;
+  const std::string aut = ExactText(f.aut_order);
+  std::string m = "? " + std::to_string(k) + " " + std::to_string(n_) + " 2 " +
+                  std::to_string(serial_) + " " + aut + "\n";
+  const auto rows = CanonicalStandardForm(f, k, n_);
+  for (int i = 0; i < k; ++i) m += RowText(rows[static_cast<std::size_t>(i)], n_) + "\n";
+  std::string counts;
+  for (long long a : f.weights) counts += std::to_string(a) + " ";
+  m += counts + "\n";
+  const std::string s = "? " + counts + aut + "\n";
+  std::fwrite(m.data(), 1, m.size(), m_text_);
+  std::fwrite(s.data(), 1, s.size(), s_text_);
+  AddToMass(sums_, n_factorial_, f);
+}
+
+WriteResult MergedFilesWriter::Commit(std::string& error) {
+  std::fputs("END \n", m_text_);
+  std::fputs("END \n", s_text_);
+  if (sums_.overflow) {  // cannot happen for codes that passed their checks
     error = "a mass sum overflowed";
     return WriteResult::kCannotWrite;
   }
-  const std::pair<const char*, const std::string*> files[3] = {
-      {"M.txt", &m}, {"S.txt", &s}, {"Mas.txt", &mas}};
-  for (const auto& [suffix, text] : files) {
-    const WriteResult r = WriteFileAtomically(prefix + suffix, *text, error);
-    if (r != WriteResult::kWritten) return r;
+  // The compressed streams end their frames into the durable files.
+  for (std::FILE** text : {&m_text_, &s_text_}) {
+    const bool own = *text != m_.stream && *text != s_.stream;
+    if (own && std::fclose(*text) != 0) {
+      *text = nullptr;
+      error = "cannot write \"" + m_.path + "\" completely";
+      return WriteResult::kCannotWrite;
+    }
+    *text = nullptr;
   }
+  // Mas first: it is the last file a reader of M looks for, and the M and
+  // S files are renamed once all three are complete.
+  if (!WriteFileDurably(prefix_ + "Mas.txt", MasText(sums_, n_), error) ||
+      !CommitDurable(m_, error) || !CommitDurable(s_, error))
+    return WriteResult::kCannotWrite;
   return WriteResult::kWritten;
+}
+
+WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
+                             const std::string& prefix, std::string& error) {
+  return WriteMergedFiles(codes, n, prefix, false, error);
+}
+
+WriteResult WriteMergedFiles(const std::vector<ListedCode>& codes, int n,
+                             const std::string& prefix, bool compress, std::string& error) {
+  MergedFilesWriter writer;
+  if (!writer.Open(prefix, n, compress, error)) return WriteResult::kCannotCreate;
+  for (const ListedCode& code : codes) writer.Add(*code.facts);
+  return writer.Commit(error);
 }
 
 namespace {
@@ -172,10 +199,8 @@ std::string WeightList(const CodeFacts& f) {
 
 }  // namespace
 
-void WriteExport(const std::vector<ListedCode>& codes, int n, ExportFormat format,
-                 std::FILE* out) {
-  const int k = n / 2;
-  const std::string title = "sdcodes export: " + std::to_string(codes.size()) +
+void WriteExportHeader(std::size_t count, int n, ExportFormat format, std::FILE* out) {
+  const std::string title = "sdcodes export: " + std::to_string(count) +
                             " self-dual codes of length " + std::to_string(n);
   switch (format) {
     case ExportFormat::kGap:
@@ -196,10 +221,12 @@ void WriteExport(const std::vector<ListedCode>& codes, int n, ExportFormat forma
     case ExportFormat::kJson:
       break;
   }
-  std::size_t serial = 0;
-  for (const ListedCode& code : codes) {
-    ++serial;
-    const CodeFacts& f = *code.facts;
+}
+
+void WriteExportCode(std::size_t serial, const CodeFacts& f, int n, ExportFormat format,
+                     std::FILE* out) {
+  const int k = n / 2;
+  {
     const auto rows = CanonicalStandardForm(f, k, n);
     const std::string aut = ExactText(f.aut_order);
     const std::string matrix = MatrixList(rows, k, n);
@@ -238,6 +265,13 @@ void WriteExport(const std::vector<ListedCode>& codes, int n, ExportFormat forma
       }
     }
   }
+}
+
+void WriteExport(const std::vector<ListedCode>& codes, int n, ExportFormat format,
+                 std::FILE* out) {
+  WriteExportHeader(codes.size(), n, format, out);
+  std::size_t serial = 0;
+  for (const ListedCode& code : codes) WriteExportCode(++serial, *code.facts, n, format, out);
 }
 
 }  // namespace sdcodes

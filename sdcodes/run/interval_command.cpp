@@ -72,6 +72,7 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
   argv.insert(argv.end(), {"--input", (fs::path(o.rundir) / "input").string(), "--interval-size",
                            std::to_string(plan.interval_size), "--interval",
                            std::to_string(interval), "--print", "yes", "--dir", work + "/"});
+  if (o.compress) argv.push_back("--compress");
   if (plan.distance == 6) argv.insert(argv.end(), {"--target", std::to_string(plan.target)});
   for (const std::string& flag : SplitWords(plan.program_flags)) argv.push_back(flag);
   return argv;

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "run/exit_status.h"
+#include "run/input_open.h"
 #include "run/mas_file.h"
+#include "run/zstd_stream.h"
 #include "sdcodes/lists/durable_file.h"
 #include "sdcodes/run/run_failure.h"
 
@@ -24,6 +26,22 @@ const char* Suffix(int distance) { return distance == 4 ? "_d4.txt" : ".txt"; }
 
 // The last bytes of the file (0: all of it).
 std::string ReadTail(const std::string& path, long bytes) {
+  if (HasZstdSuffix(path.c_str())) {  // a compressed file: read through to its end
+    std::FILE* in = nullptr;
+    int error = 0;
+    if (OpenInputFile(path.c_str(), in, error) != InputOpen::kOpened) return "";
+    std::string tail;
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+      tail.append(buffer, got);
+      if (bytes > 0 && tail.size() > static_cast<std::size_t>(2 * bytes)) {
+        tail.erase(0, tail.size() - static_cast<std::size_t>(bytes));
+      }
+    }
+    std::fclose(in);
+    return tail;
+  }
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return "";
   if (bytes > 0 && std::fseek(in, 0, SEEK_END) == 0) {
@@ -66,12 +84,17 @@ std::vector<std::string> KindFiles(const std::string& dir, int distance, int int
                                    const char* kind) {
   const std::string tail = std::to_string(interval) + kind + Suffix(distance);
   std::vector<std::string> files;
-  std::error_code error;
-  if (fs::exists(fs::path(dir) / tail, error)) files.push_back((fs::path(dir) / tail).string());
+  // A compressed M or S file (--compress) ends in .zst.
+  const auto present = [](fs::path f) {
+    std::error_code error;
+    if (!fs::exists(f, error)) f += ".zst";
+    return fs::exists(f, error) ? f.string() : std::string();
+  };
+  if (const std::string f = present(fs::path(dir) / tail); !f.empty()) files.push_back(f);
   for (int rank = 0;; ++rank) {
-    const fs::path f = fs::path(dir) / ("cpu" + std::to_string(rank) + "_i" + tail);
-    if (!fs::exists(f, error)) break;
-    files.push_back(f.string());
+    const std::string f = present(fs::path(dir) / ("cpu" + std::to_string(rank) + "_i" + tail));
+    if (f.empty()) break;
+    files.push_back(f);
   }
   return files;
 }

@@ -61,7 +61,7 @@ void RecordMerge(const RunOptions& o, const Plan& plan, const FileStamp& interva
   record.intervals_folder = intervals_folder;
   bool stamped = StampOf(o.input, record.input);
   for (int f = 0; f < 3; ++f) {
-    stamped = stamped && StampOf((fs::path(o.rundir) / kMergedFiles[f]).string(), record.merged[f]);
+    stamped = stamped && StampOf(MergedFilePath(o.rundir, f), record.merged[f]);
   }
   std::string error;
   if (!stamped || !WriteMergeRecord(o.rundir, record, error)) {
@@ -103,7 +103,8 @@ int MergeRun(const RunOptions& o, const Plan& plan) {
   PrintSums(prepared.codes.size(), sums);
   std::string error;
   const WriteResult written =
-      WriteMergedFiles(prepared.codes, prepared.length, (fs::path(o.rundir) / "").string(), error);
+      WriteMergedFiles(prepared.codes, prepared.length, (fs::path(o.rundir) / "").string(),
+                       o.compress, error);
   if (written != WriteResult::kWritten) {
     std::printf("merged list not written: %s\n", error.c_str());
     PrintVerdict("failed");

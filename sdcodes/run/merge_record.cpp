@@ -38,6 +38,14 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
          a.mtime_ns == b.mtime_ns;
 }
 
+std::string MergedFilePath(const std::string& rundir, int f) {
+  const fs::path plain = fs::path(rundir) / kMergedFiles[f];
+  std::error_code error;
+  if (fs::exists(plain, error)) return plain.string();
+  const std::string compressed = plain.string() + ".zst";
+  return fs::exists(compressed, error) ? compressed : plain.string();
+}
+
 bool StampOf(const std::string& path, FileStamp& stamp) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return false;
@@ -86,7 +94,7 @@ bool MergeIsCurrent(const std::string& rundir, int intervals, const MergeRecord&
     return false;
   }
   for (int f = 0; f < 3; ++f) {
-    if (!StampOf((fs::path(rundir) / kMergedFiles[f]).string(), now) || !(now == r.merged[f])) {
+    if (!StampOf(MergedFilePath(rundir, f), now) || !(now == r.merged[f])) {
       return false;
     }
   }

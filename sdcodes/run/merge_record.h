@@ -33,6 +33,9 @@ struct MergeRecord {
 
 // The merged files, in the order of MergeRecord::merged.
 inline constexpr const char* kMergedFiles[3] = {"M.txt", "S.txt", "Mas.txt"};
+// The merged file f as it is on disk: kMergedFiles[f], or the same name with
+// ".zst" when the run writes compressed lists (--compress).
+std::string MergedFilePath(const std::string& rundir, int f);
 
 bool WriteMergeRecord(const std::string& rundir, const MergeRecord& record, std::string& error);
 bool ReadMergeRecord(const std::string& rundir, MergeRecord& record);

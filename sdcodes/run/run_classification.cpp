@@ -49,9 +49,9 @@ void CheckIntervalNumber(const RunOptions& o, const Plan& plan) {
 }
 
 void SayMergedAlready(const RunOptions& o, const MergeRecord& record) {
-  std::printf("verdict: %s (merged already: %llu codes in %s/M.txt; nothing to do)\n",
+  std::printf("verdict: %s (merged already: %llu codes in %s; nothing to do)\n",
               record.verdict.c_str(), static_cast<unsigned long long>(record.codes),
-              o.rundir.c_str());
+              MergedFilePath(o.rundir, 0).c_str());
   std::fflush(stdout);
 }
 

@@ -15,6 +15,7 @@ struct RunOptions {
   std::string launcher;   // non-empty: the user's launcher command
   int only_interval = 0;  // > 0: run this interval only (one task of a job array)
   bool plan_only = false;
+  bool compress = false;   // M and S files of the intervals and the merged list as .zst
   int jobs = 0;           // threads of the merge's check (0: the usable CPUs)
   // Words passed to every program of the run after the planned arguments
   // (a filter of the programs, say).  Part of the plan: a resumed run must

@@ -86,10 +86,15 @@ TEST_F(RunCommandTest, AMergedListThatCannotBeWrittenEndsWithVerdictFailed) {
   fs::create_directory(Dir("unwritable") + "/M.txt");  // in the way of the rename
   const ProgramResult r = RunProgram(Args("unwritable"), scratch_->path);
   EXPECT_NE(r.status, 0);
-  const std::string tail = "M.txt\"\nverdict: failed\n";
+  const std::string tail = "\nverdict: failed\n";
   ASSERT_GE(r.out.size(), tail.size()) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
-  EXPECT_NE(r.out.find("merged list not written: "), std::string::npos) << r.out;
+  // The line before the verdict says which file could not be written.
+  const std::size_t failure = r.out.find("merged list not written: ");
+  ASSERT_NE(failure, std::string::npos) << r.out;
+  const std::string line = r.out.substr(failure, r.out.find('\n', failure) - failure);
+  EXPECT_NE(line.find("/unwritable/M.txt\""), std::string::npos) << r.out;
+  EXPECT_EQ(failure + line.size() + tail.size(), r.out.size()) << r.out;
   EXPECT_FALSE(fs::exists(Dir("unwritable") + "/merged"));
 }
 

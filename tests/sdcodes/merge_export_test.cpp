@@ -270,25 +270,6 @@ namespace {
 
 using namespace sdtest;
 
-#ifdef SDCODES_MPI_D6_EXE
-// mpirun with the options Open MPI needs here (root, more ranks than
-// cores); the MPI library's own allocations are no leaks of ours.
-std::string Launcher() {
-  std::string version;
-  if (FILE* p = popen(SDCODES_MPIEXEC " --version 2>&1", "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p) != nullptr) version += buffer;
-    pclose(p);
-  }
-  std::string options;
-  if (Has(version, "Open MPI") || Has(version, "OpenRTE")) {
-    options = " --oversubscribe -x ASAN_OPTIONS";
-    if (geteuid() == 0) options += " --allow-run-as-root";
-  }
-  return "ASAN_OPTIONS=detect_leaks=0 timeout -k 5 120 " SDCODES_MPIEXEC + options;
-}
-#endif
-
 // Two MPI runs of one job (the 16 codes of length 20 to length 24) with 2
 // and 5 ranks: merging each run's per-rank files gives the same bytes, and
 // the same as merging the console program's list.
@@ -303,7 +284,7 @@ TEST(MergeMpiRuns, RankCountsDoNotChangeTheMergedFiles) {
     const std::string dir = base + "/np" + std::to_string(ranks);
     std::system(("mkdir -p '" + dir + "' && cp '" + base + "/1M.txt' '" + dir + "/L20'").c_str());
     WriteText(dir + "/menuMPI6", dir + "/\nL20\n12\n1000\n1\n1\n");
-    const std::string cmd = "cd '" + dir + "' && " + Launcher() + " -np " + std::to_string(ranks) +
+    const std::string cmd = "cd '" + dir + "' && " + MpiLauncher() + " -np " + std::to_string(ranks) +
                             " '" SDCODES_MPI_D6_EXE "' </dev/null >mpirun.out 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadText(dir + "/mpirun.out");
     std::string files;

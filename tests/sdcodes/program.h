@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,26 @@ inline Outcome RunSdcodes(const std::string& dir, const std::string& args) {
   o.err = ReadText(err);
   return o;
 }
+
+#ifdef SDCODES_MPI_D6_EXE
+// mpirun with the options Open MPI needs here (root, more ranks than
+// cores); the MPI library's own allocations are no leaks of ours.
+inline std::string MpiLauncher() {
+  std::string version;
+  if (FILE* p = popen(SDCODES_MPIEXEC " --version 2>&1", "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p) != nullptr) version += buffer;
+    pclose(p);
+  }
+  std::string options;
+  if (version.find("Open MPI") != std::string::npos ||
+      version.find("OpenRTE") != std::string::npos) {
+    options = " --oversubscribe -x ASAN_OPTIONS";
+    if (geteuid() == 0) options += " --allow-run-as-root";
+  }
+  return "ASAN_OPTIONS=detect_leaks=0 timeout -k 5 120 " SDCODES_MPIEXEC + options;
+}
+#endif
 
 }  // namespace sdcodes::sdtest
 
