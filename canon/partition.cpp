@@ -38,6 +38,8 @@
 
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
+#include "canon/canon_checks.h"
+#include "state/checks.h"
 #include "state/diagnostics.h"
 
 namespace sdcodes {
@@ -1061,6 +1063,12 @@ void Refine(CanonState& s, RefineMode mode, RowPartition& r, ColumnPartition& p)
     }
   }
   CloseRows(s, r);
+  // From scratch every cell is a splitter, so the result is equitable
+  // whatever the input.  After an individualisation it is when the input
+  // was equitable but for the new singleton, as in the search (which checks
+  // it there, canon/canonical_search.cpp and search_steps.cpp).
+  SDCODES_CHECK(!from_scratch || PartitionIsEquitable(s, r, p),
+                "the partition is equitable after a refinement");
 }
 
 }  // namespace sdcodes
