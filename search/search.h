@@ -206,7 +206,7 @@ bool QuadOrbitReachesParent(const CanonResult& canon, SearchState& search,
 // Distance 6.
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M);
 // Diagnostics of these steps go to log_file (null: the console, see
-// run/console.h).
+// state/diagnostics.h).
 // coordinate_values[j] += 3 * (greatest value) on the support
 // (special_flags[j] == 1), which is counted into flagged_count; "inv vec"
 // when it has at most min_vector_weight coordinates.
