@@ -124,9 +124,10 @@ void RelabelIncidence(const WordIncidence& incidence, WordIncidence& out, std::u
   out.length = n;
   out.count = count;
   for (int i = 1; i <= count; ++i) {
-    std::uint8_t* to = out.rows[row[static_cast<std::size_t>(i - 1)]];
-    std::memset(to, 0, sizeof out.rows[0]);
-    for (int j = 1; j <= n; ++j) to[coordinate[static_cast<std::size_t>(j - 1)]] = incidence.rows[i][j];
+    Word to = 0;
+    for (int j = 1; j <= n; ++j)
+      if (Incident(incidence, i, j)) to |= Word{1} << coordinate[static_cast<std::size_t>(j - 1)];
+    out.rows[row[static_cast<std::size_t>(i - 1)]] = to;
   }
 }
 

@@ -23,8 +23,8 @@
 #include <cstring>
 
 #include "canon/canon.h"
-#include "canon/canon_steps.h"
 #include "canon/canon_checks.h"
+#include "canon/canon_steps.h"
 #include "large/large.h"
 #include "state/checks.h"
 #include "state/diagnostics.h"

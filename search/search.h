@@ -91,6 +91,10 @@ AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
                               WordIncidence& incidence, int k, int n,
                               bool from_matrix);
 
+// The incidence row of a word of length n (1 <= n <= 42): coordinate c, bit
+// n - c of w, becomes bit c (the bits of w above n are dropped).
+Word IncidenceRow(Word w, int n);
+
 // Incidence rows 1..W.count of the analysis' selected_words over
 // coordinates 1..n.
 void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n);
