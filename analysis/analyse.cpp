@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/analysis_checks.h"
 #include "analysis/steps.h"
 #include "canon/popcount.h"
+#include "state/checks.h"
 #include "state/diagnostics.h"
 
 namespace sdcodes {
@@ -343,6 +345,8 @@ AnalysisResult AnalyseCode(AnalysisState& s, const AnalysisSettings& settings,
     ok = AnalyseDistance4(s, k, n, count, from_matrix);
   else
     ok = AnalyseDistance6(s, k, n, count, from_matrix);
+  SDCODES_CHECK(!ok || WordsSpanCode(s.selected_words, count, s.standard_rows, k),
+                "the selected words span the code");
   return AnalysisResult{ok, s.special_vector, ok ? count : 0, s.min_weight,
                         s.distance8_levels};
 }

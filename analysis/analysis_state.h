@@ -94,8 +94,8 @@ struct AnalysisState {
   bool large_selection;
 
   // ===== Word classes, canonical basis, selected words =====================
-  std::int32_t class_count_table[kCoordinateSlots][130];
-  std::int32_t class_index_table[kCoordinateSlots][130];
+  std::int32_t class_count_table[kCoordinateSlots][kClassInvariantSlots];
+  std::int32_t class_index_table[kCoordinateSlots][kClassInvariantSlots];
   std::int32_t class_halfweight[kClassCapacity];
   std::int32_t class_invariant[kClassCapacity];
   std::int32_t class_size[kClassCapacity];

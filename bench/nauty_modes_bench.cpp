@@ -274,7 +274,7 @@ std::vector<BenchStructure> ListStructures(const std::string& path, int every) {
     for (int w = 1; w <= s.search.word_incidence.count; ++w) {
       std::uint64_t word = 0;
       for (int j = 1; j <= c.n; ++j)
-        word |= static_cast<std::uint64_t>(s.search.word_incidence.rows[w][j] & 1) << (c.n - j);
+        word |= static_cast<std::uint64_t>(Incident(s.search.word_incidence, w, j)) << (c.n - j);
       st.words.push_back(word);
     }
     out.push_back(std::move(st));

@@ -37,7 +37,7 @@ CanonResult ResultOf(const CanonState& s);
 // Reads incidence; writes everything else in s (partitions, paths, orbits,
 // best_leaf_rows / best_leaf_columns, orbit_partition and the result fields)
 // and counts itself in canonical_forms.  Diagnostics go to log_file (null:
-// the console, see run/console.h).
+// the console, see state/diagnostics.h).
 CanonResult CanonicalSearch(const WordIncidence& incidence, CanonState& s,
                             std::uint64_t& canonical_forms,
                             std::FILE* log_file);

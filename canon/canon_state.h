@@ -42,12 +42,21 @@ struct SearchPath {
 };
 
 // Incidence of the selected words (rows 1..count) with the coordinates
-// (columns 1..length); the input of the canonical search.
+// (columns 1..length); the input of the canonical search.  Row i is a mask:
+// bit c is set when word i contains coordinate c (c = 1..length; bit 0 and
+// the bits past length are clear).  This is the numbering of the whole
+// canonical search (partitions, generators, labelling: coordinates 1..n),
+// so the search reads the rows as they are.
 struct WordIncidence {
   std::int32_t count;
   std::int32_t length;
-  std::uint8_t rows[kMaxStoredWords + 1][kCoordinateSlots];
+  Word rows[kMaxStoredWords + 1];
 };
+
+// Whether word i of the incidence contains coordinate c.
+inline bool Incident(const WordIncidence& incidence, int i, int c) {
+  return (incidence.rows[i] >> c) & 1;
+}
 
 // Node values of one search path: level invariants and refinement hashes of
 // levels 1..50 and the depth (number of individualised levels).

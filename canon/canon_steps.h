@@ -20,10 +20,10 @@ inline constexpr int kGeneratorLimit = kMaxGenerators;
 // ---------------------------------------------------------------------------
 // Partition refinement.
 
-// Builds s.incidence_bits (one bit per coordinate of every row) from
-// incidence, which s.incidence then points to.  Every refinement and leaf
-// comparison reads the incidence through these masks; CanonicalSearch calls
-// this first.
+// Copies the rows of incidence, their coordinates 1..length only, into
+// s.incidence_bits; s.incidence then points to incidence.  Every refinement
+// and leaf comparison reads the incidence through these masks;
+// CanonicalSearch calls this first.
 void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence);
 
 // Splits every row cell of r by the column cell c of p (stable counting sort

@@ -23,8 +23,10 @@
 #include <cstring>
 
 #include "canon/canon.h"
+#include "canon/canon_checks.h"
 #include "canon/canon_steps.h"
 #include "large/large.h"
+#include "state/checks.h"
 #include "state/diagnostics.h"
 
 namespace sdcodes {
@@ -95,6 +97,7 @@ void StoreGenerator(CanonState& s, int generator_limit) {
   std::int32_t* gen = s.aut_generators[s.aut_generator_count];
   for (int c = 1; c <= n; ++c) gen[c] = s.leaf_map[c];
   s.generator_support[s.aut_generator_count] = GeneratorSupport(gen, n);
+  SDCODES_CHECK(IsAutomorphism(s, gen), "a stored generator is an automorphism");
 }
 
 void NewBestLeaf(CanonState& s, int level) {
@@ -180,6 +183,33 @@ namespace {
 void Search(CanonState& s, int level_limit, int generator_limit,
             bool from_root);
 
+// The checks of a completed search (SDCODES_CHECKS): its orbits, and on
+// every kRelabelEvery-th search the canonical form of a random relabelling
+// of the incidence, searched in a second state of its own (whose
+// diagnostics are discarded), which must be the same.
+constexpr std::uint64_t kRelabelEvery = 4;
+
+bool RelabelledSearchAgrees(CanonState& s, int level_limit, int generator_limit) {
+  thread_local std::uint64_t searches = 0;
+  if (s.search_ok == 0 || searches++ % kRelabelEvery != 0) return true;
+  thread_local CanonState* other = new CanonState();
+  thread_local WordIncidence* relabelled = new WordIncidence();
+  static std::FILE* discard = std::fopen("/dev/null", "w");
+  if (discard == nullptr || !PrepareCanon(*other, nullptr, discard)) return true;
+  RelabelIncidence(*s.incidence, *relabelled, searches);
+  other->log_file = discard;
+  other->root_refined = nullptr;
+  LoadIncidenceBits(*other, *relabelled);
+  Search(*other, level_limit, generator_limit, false);
+  return other->search_ok == 0 || SameCanonicalForm(s, *other);
+}
+
+void CheckSearch(CanonState& s, int level_limit, int generator_limit) {
+  SDCODES_CHECK(OrbitsRespectRootCells(s), "the orbits respect the root cells");
+  SDCODES_CHECK(RelabelledSearchAgrees(s, level_limit, generator_limit),
+                "a relabelled structure has the same canonical form");
+}
+
 }  // namespace
 
 CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
@@ -194,6 +224,7 @@ CanonResult CanonicalSearchWithLimits(const WordIncidence& incidence,
   s.root_refined = nullptr;
   LoadIncidenceBits(s, incidence);
   Search(s, level_limit, generator_limit, false);
+  CheckSearch(s, level_limit, generator_limit);
   return ResultOf(s);
 }
 
@@ -210,6 +241,7 @@ CanonResult CanonicalSearchFromRoot(const WordIncidence& incidence,
   s.log_file = log_file;
   s.root_refined = nullptr;
   Search(s, kSearchLevelLimit, kGeneratorLimit, true);
+  CheckSearch(s, kSearchLevelLimit, kGeneratorLimit);
   return ResultOf(s);
 }
 
@@ -345,6 +377,8 @@ void Search(CanonState& s, int level_limit, int generator_limit,
     CopyRowPartition(RowLevel(s, k - 1), RowLevel(s, k));
     IndividualizeElement(s, ColumnLevel(s, k - 1), ColumnLevel(s, k), path[k - 1]);
     Refine(s, RefineMode::kAfterIndividualisation, RowLevel(s, k), ColumnLevel(s, k));
+    SDCODES_CHECK(PartitionIsEquitable(s, RowLevel(s, k), ColumnLevel(s, k)),
+                  "the partition is equitable after a refinement");
     s.current_record.hash[k - 1] = s.refinement_hash;
 
     if (!RefinementTest(s)) {

@@ -28,16 +28,13 @@
 // step, are those of building each refined partition anew with a stable
 // counting sort, splitter after splitter.
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "canon/canon.h"
+#include "canon/canon_checks.h"
 #include "canon/canon_steps.h"
+#include "state/checks.h"
 #include "state/diagnostics.h"
 
 namespace sdcodes {
@@ -175,66 +172,9 @@ void LoadIncidenceBits(CanonState& s, const WordIncidence& incidence) {
   s.working_row_cells = -1;  // its masks were those of other rows
   const int count = incidence.count;
   const int n = std::min<int>(incidence.length, kColumns);
-  if constexpr (std::endian::native != std::endian::little) {
-    for (int i = 1; i <= count; ++i) {
-      const std::uint8_t* row = incidence.rows[i];
-      Word w = 0;
-      for (int j = 1; j <= n; ++j) w |= static_cast<Word>(row[j] == 1) << j;
-      s.incidence_bits[i] = w;
-    }
-    return;
-  }
+  // Only the coordinates 1..n count: whatever else a row holds is dropped.
   const Word used = ((Word{1} << (n + 1)) - 1) & ~Word{1};
-  constexpr int kRowBytes = sizeof incidence.rows[0];
-#if defined(__SSE2__)
-  // Bit j of the mask is "row[j] == 1": a byte comparison with 1 over
-  // sixteen bytes at a time, whose sign bits movemask gathers.  A row has 44
-  // bytes: blocks at 0 and 16, and the last one at 28 (bytes 28..43; the
-  // bits 28..31 it repeats are equal).  Byte 0 and the bytes past n are
-  // masked off.
-  static_assert(kRowBytes == kCoordinateSlots);
-  const __m128i one = _mm_set1_epi8(1);
-  for (int i = 1; i <= count; ++i) {
-    const std::uint8_t* row = incidence.rows[i];
-    const auto block = [&](int at) {
-      const __m128i x =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
-      return static_cast<Word>(static_cast<std::uint32_t>(
-                 _mm_movemask_epi8(_mm_cmpeq_epi8(x, one))))
-             << at;
-    };
-    s.incidence_bits[i] = (block(0) | block(16) | block(28)) & used;
-  }
-#else
-  // Bit j of the mask is "row[j] == 1", formed eight bytes at a time: the
-  // bytes equal to 1 become zero bytes of t, an exact zero-byte test marks
-  // them with their high bit, and one multiplication gathers the eight marks
-  // into a byte (byte i's mark lands on bit 56 + i).  Byte 0 and the bytes
-  // past n are masked off; a row has 44 bytes, so the last block is 4 long.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr std::uint64_t kGather = 0x0102040810204080ULL;
-  for (int i = 1; i <= count; ++i) {
-    const std::uint8_t* row = incidence.rows[i];
-    Word w = 0;
-    for (int b = 0; 8 * b <= n; ++b) {
-      // Fixed-size loads (a variable length goes through memory).
-      std::uint64_t x = 0;
-      if (8 * b + 8 <= kRowBytes) {
-        std::memcpy(&x, row + 8 * b, 8);
-      } else {
-        std::uint32_t tail;
-        static_assert(kRowBytes % 8 == 4);
-        std::memcpy(&tail, row + 8 * b, 4);
-        x = tail;
-      }
-      const std::uint64_t t = x ^ kOnes;
-      const std::uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);
-      w |= (((zero >> 7) * kGather) >> 56) << (8 * b);
-    }
-    s.incidence_bits[i] = w & used;
-  }
-#endif
+  for (int i = 1; i <= count; ++i) s.incidence_bits[i] = incidence.rows[i] & used;
 }
 
 // ---------------------------------------------------------------------------
@@ -1061,6 +1001,12 @@ void Refine(CanonState& s, RefineMode mode, RowPartition& r, ColumnPartition& p)
     }
   }
   CloseRows(s, r);
+  // From scratch every cell is a splitter, so the result is equitable
+  // whatever the input.  After an individualisation it is when the input
+  // was equitable but for the new singleton, as in the search (which checks
+  // it there, canon/canonical_search.cpp and search_steps.cpp).
+  SDCODES_CHECK(!from_scratch || PartitionIsEquitable(s, r, p),
+                "the partition is equitable after a refinement");
 }
 
 }  // namespace sdcodes

@@ -6,6 +6,8 @@
 
 #include "canon/canon.h"
 #include "canon/canon_steps.h"
+#include "canon/canon_checks.h"
+#include "state/checks.h"
 #include "state/diagnostics.h"
 
 namespace sdcodes {
@@ -781,6 +783,8 @@ bool FirstPath(CanonState& s, SearchPath& path, int& level, int level_limit,
     s.current_record.invariant[d] = NodeInvariant(s, d, path);
     CopyRowPartition(RowLevel(s, d), RowLevel(s, d + 1));
     Refine(s, RefineMode::kAfterIndividualisation, RowLevel(s, d + 1), ColumnLevel(s, d + 1));
+    SDCODES_CHECK(PartitionIsEquitable(s, RowLevel(s, d + 1), ColumnLevel(s, d + 1)),
+                  "the partition is equitable after a refinement");
     s.current_record.hash[d] = s.refinement_hash;
     d = d + 1;
     level = d;

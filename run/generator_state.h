@@ -3,16 +3,17 @@
 // The search and the drivers of a run (search/, run/: one layer, compiled
 // per distance) work on the whole of it; the layers below see only their
 // own record (canon/ a CanonState, analysis/ an AnalysisState, large/ a
-// MassState) and never this header.  The process's instance is made and
-// wired by the composition root (app/).
+// MassState) and never this header.  GlobalState() is the process's
+// instance, wired to the variant; the composition root (app/startup.h)
+// prepares and releases it record by record.
 //
 // Every table, counter and exact number of the generator lives in one
 // GeneratorState, sized once for the largest codes the system handles:
 // length 42 (43 columns with an unused index 0), dimension 21 (23 rows),
 // 330000 recorded codewords per enumeration level.  Nothing is resized or
 // allocated per code; the only heap blocks are the two partition stacks of
-// the canonical search (allocated by PrepareRun, app/startup.h) and the digit arrays of the
-// Large numbers.
+// the canonical search (PrepareCanon) and the digit arrays of the Large
+// numbers.
 //
 // The object is zero-initialised static storage (see GlobalState()), so every
 // member starts at zero / empty; InitSettings and PrepareRun set the rest.

@@ -42,7 +42,7 @@ struct RunState {
 
   // Output files of the run (null when closed) and, in the MPI programs, the
   // process log.  A non-null log_file means: diagnostics go to the log and
-  // nothing waits for a key (see run/console.h).
+  // nothing waits for a key (the sink of state/diagnostics.h).
   std::FILE* m_file;
   std::FILE* s_file;
   std::FILE* r_file;

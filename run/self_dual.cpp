@@ -78,4 +78,16 @@ CodeCheck BringToStandardForm(Word* rows, int k, int n) {
   return CodeCheck::kConverted;
 }
 
+bool SpansSelfDualCode(const Word* rows, int k, int n) {
+  if (n != 2 * k || k < 1 || k > kRows || !SelfOrthogonal(rows, k)) return false;
+  Word basis[64] = {};
+  for (int i = 0; i < k; ++i) {
+    Word w = rows[i];
+    while (w != 0 && basis[63 - __builtin_clzll(w)] != 0) w ^= basis[63 - __builtin_clzll(w)];
+    if (w == 0) return false;  // dependent
+    basis[63 - __builtin_clzll(w)] = w;
+  }
+  return true;
+}
+
 }  // namespace sdcodes

@@ -29,4 +29,9 @@ enum class CodeCheck {
 // The classification only needs the code up to equivalence.
 CodeCheck BringToStandardForm(Word* rows, int k, int n);
 
+// rows[0..k-1] (any bit layout) span a self-dual code of length n: n = 2k,
+// the rows are linearly independent and self-orthogonal.  Every code the
+// search accepts must be one (checked with SDCODES_CHECKS).
+bool SpansSelfDualCode(const Word* rows, int k, int n);
+
 }  // namespace sdcodes

@@ -24,7 +24,7 @@ echo "=== sanitizer build ($ASAN_BUILD_DIR)"
 # dominates the whole script on a small machine).
 ASAN_LABELS="foundation;canon;analysis;d4;d6;sdcodes;runs"
 cmake -S "$ROOT" -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
-  -DSDCODES_SANITIZE=ON -DSDCODES_BENCH=OFF -DSDCODES_TEST_LABELS="$ASAN_LABELS" \
+  -DSDCODES_SANITIZE=ON -DSDCODES_CHECKS=ON -DSDCODES_BENCH=OFF -DSDCODES_TEST_LABELS="$ASAN_LABELS" \
   -DSDCODES_TEST_CODE_OPTIONS=-O0 -DSDCODES_MPI_DISTANCES=6 -DSDCODES_MPICH=OFF
 cmake --build "$ASAN_BUILD_DIR" -j"$JOBS"
 (cd "$ASAN_BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L "${ASAN_LABELS//;/|}")

@@ -109,7 +109,7 @@ int NextPositionWithValue(const std::int32_t* labelling, const std::int32_t* val
 
 bool SameIncidenceColumns(const WordIncidence& W, int x, int y) {
   for (int i = 1; i <= W.count; ++i)
-    if (W.rows[i][x] != W.rows[i][y]) return false;
+    if (Incident(W, i, x) != Incident(W, i, y)) return false;
   return true;
 }
 
@@ -238,8 +238,8 @@ LeafOrder CompareCanonicalIncidence(const SearchState& search, const CanonState&
     const int ref_row = search.reference_rows.elements[i];
     const int cur_row = canon.best_leaf_rows.elements[i];
     for (int c = 1; c <= columns; ++c) {
-      const std::uint8_t ref = search.reference_incidence.rows[ref_row][search.reference_columns.elements[c]];
-      const std::uint8_t cur = search.word_incidence.rows[cur_row][canon.canonical_labelling[c]];
+      const bool ref = Incident(search.reference_incidence, ref_row, search.reference_columns.elements[c]);
+      const bool cur = Incident(search.word_incidence, cur_row, canon.canonical_labelling[c]);
       if (ref != cur) return ref > cur ? LeafOrder::kGreater : LeafOrder::kSmaller;
     }
   }
@@ -292,7 +292,7 @@ void CheckReferenceCode(const AnalysisState& analysis, const CanonState& canon,
       search.reference_incidence.count = search.word_incidence.count;
       search.reference_incidence.length = search.word_incidence.length;
       for (int i = 0; i <= search.word_incidence.count && i <= kMaxStoredWords; ++i)
-        std::memcpy(search.reference_incidence.rows[i], search.word_incidence.rows[i], 44);
+        search.reference_incidence.rows[i] = search.word_incidence.rows[i];
       CopyColumnPartition(canon.best_leaf_columns, search.reference_columns);
       CopyRowPartition(canon.best_leaf_rows, search.reference_rows);
     } else {

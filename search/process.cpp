@@ -9,7 +9,9 @@
 #include "large/mass.h"
 #include "run/output_files.h"
 #include "run/progress.h"
+#include "run/self_dual.h"
 #include "search/search.h"
+#include "state/checks.h"
 
 namespace sdcodes {
 
@@ -137,6 +139,8 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
                            s.search.level_codes[a + 1], M, y, parent.k, parent.n,
                            parent_columns);
     if (!AcceptAugmentation(s, M)) continue;
+    SDCODES_CHECK(SpansSelfDualCode(s.search.level_codes[a + 1].rows, M.k, M.n),
+                  "an accepted code is self-dual");
     if (M.k == s.run.target_dimension) OutputCode(s, M);
     if constexpr (kDistance6) ExtendCode(s, M.k, M);
   }

@@ -91,6 +91,10 @@ AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
                               WordIncidence& incidence, int k, int n,
                               bool from_matrix);
 
+// The incidence row of a word of length n (1 <= n <= 42): coordinate c, bit
+// n - c of w, becomes bit c (the bits of w above n are dropped).
+Word IncidenceRow(Word w, int n);
+
 // Incidence rows 1..W.count of the analysis' selected_words over
 // coordinates 1..n.
 void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n);
@@ -206,7 +210,7 @@ bool QuadOrbitReachesParent(const CanonResult& canon, SearchState& search,
 // Distance 6.
 bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M);
 // Diagnostics of these steps go to log_file (null: the console, see
-// run/console.h).
+// state/diagnostics.h).
 // coordinate_values[j] += 3 * (greatest value) on the support
 // (special_flags[j] == 1), which is counted into flagged_count; "inv vec"
 // when it has at most min_vector_weight coordinates.

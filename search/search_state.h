@@ -37,15 +37,15 @@ struct LevelCode {
 
 struct SupportCells {
   std::int32_t count;
-  std::int32_t value[44];
-  std::int32_t size[44];
-  std::int32_t assigned[44];
+  std::int32_t value[kCoordinateSlots];
+  std::int32_t size[kCoordinateSlots];
+  std::int32_t assigned[kCoordinateSlots];
 };
 
 struct SortedCells {
   std::int32_t count;
-  std::int32_t value[44];
-  std::int32_t size[44];
+  std::int32_t value[kCoordinateSlots];
+  std::int32_t size[kCoordinateSlots];
 };
 
 // A part of the search tree of one input code.  Level a of the tree lists
@@ -82,10 +82,10 @@ struct SearchState {
   // input of its canonical search (built by BuildIncidence).
   WordIncidence word_incidence;
 
-  LevelCode level_codes[23];
+  LevelCode level_codes[kRows];
   // List a holds the candidates of dimension a (entries 1..count, count at
   // kCandidateCountIndex); list 0 doubles as candidate_classes.
-  std::int32_t candidate_lists[22][kCandidateListSize];
+  std::int32_t candidate_lists[kCodeRows][kCandidateListSize];
   std::uint8_t orbit_marks[kOrbitMarks];
   std::int32_t orbit_queue[kOrbitQueue + 1];
   Word action_matrices[kMaxGenerators + 1][25];
@@ -101,27 +101,27 @@ struct SearchState {
   // search, an extension whose new coordinates no automorphism can carry
   // onto the canonical ones.  With full_searches set (tests only) every
   // extension that gets so far is searched.
-  std::int32_t root_cells[44];
+  std::int32_t root_cells[kCoordinateSlots];
   bool full_searches;
 
   // Distance-4 acceptance test.
   std::int32_t parent_quad[4];
-  std::int32_t quad_marks[43 * 44 * 44 * 44];
+  std::int32_t quad_marks[kColumns * kCoordinateSlots * kCoordinateSlots * kCoordinateSlots];
   std::uint8_t quad_queue[4][kQuadQueue + 1];  // 1-based
   std::int32_t quad_queue_size;
 
   // Distance-6 extension step, candidate classes and acceptance test.
-  std::int32_t syndrome_table[44];
+  std::int32_t syndrome_table[kCoordinateSlots];
   std::uint8_t syndrome_marks[kOrbitMarks];
-  std::int32_t special_flags[44];
-  std::int32_t coordinate_values[44];
+  std::int32_t special_flags[kCoordinateSlots];
+  std::int32_t coordinate_values[kCoordinateSlots];
   std::int32_t flagged_count;
   SupportCells support_cells;
   SortedCells sorted_cells;
   // Level a: ParentColumnsD6 of level_codes[a], for the extensions of it.
-  Word parent_columns[23][kRows];
+  Word parent_columns[kRows][kRows];
   std::int32_t canonical_pair[2];
-  std::int32_t pair_marks[43 * 44];
+  std::int32_t pair_marks[kColumns * kCoordinateSlots];
   std::uint8_t pair_queue[2][kPairQueue + 1];  // 1-based
   std::int32_t pair_queue_size;
   std::int32_t reference_count;

@@ -34,8 +34,8 @@ namespace {
 
 // kSpreadBytes[x]: the eight bits of x as eight bytes 0/1, bit 7 in the
 // first byte (lowest address) and bit 0 in the last, so that eight
-// coordinates of a word, highest bit first, become eight incidence bytes
-// with one store.
+// coordinates of a word, highest bit first, are added to eight byte
+// counters at once (AccumulateWordClasses).
 struct SpreadTable {
   std::uint64_t bytes[256];
   constexpr SpreadTable() : bytes() {
@@ -48,31 +48,26 @@ struct SpreadTable {
 };
 constexpr SpreadTable kSpreadBytes;
 
+// The 64 bits of w in reverse order (bit b to bit 63 - b): the halves, then
+// ever smaller blocks, swapped.
+Word ReverseBits(Word w) {
+  w = __builtin_bswap64(w);
+  w = ((w >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((w & 0x0F0F0F0F0F0F0F0FULL) << 4);
+  w = ((w >> 2) & 0x3333333333333333ULL) | ((w & 0x3333333333333333ULL) << 2);
+  w = ((w >> 1) & 0x5555555555555555ULL) | ((w & 0x5555555555555555ULL) << 1);
+  return w;
+}
+
 }  // namespace
 
+Word IncidenceRow(Word w, int n) {
+  // Coordinate c is bit n - c of w; reversed it is bit 63 - n + c.
+  const Word coordinates = ((Word{1} << n) - 1) << (64 - n);
+  return (ReverseBits(w) & coordinates) >> (63 - n);
+}
+
 void BuildIncidence(const AnalysisState& analysis, WordIncidence& W, int n) {
-  // Byte j+1 of row i+1 is coordinate j+1 of word i, bit n-1-j.  Eight
-  // bytes at a time from the top; when n is no multiple of 8 the last eight
-  // end at byte n and overlap the ones before with the same values, so no
-  // byte past n is touched.  (The table assumes a little-endian machine.)
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-  for (int i = 0; i < W.count; ++i) {
-    const Word w = analysis.selected_words[i];
-    std::uint8_t* row = W.rows[i + 1];
-    if (n < 8) {
-      for (int j = 0; j < n; ++j) row[j + 1] = static_cast<std::uint8_t>((w >> (n - 1 - j)) & 1);
-      continue;
-    }
-    int j = 0;
-    for (; j + 8 <= n; j += 8) {
-      const std::uint64_t bytes = kSpreadBytes.bytes[(w >> (n - 8 - j)) & 0xff];
-      std::memcpy(row + j + 1, &bytes, 8);
-    }
-    if (j < n) {
-      const std::uint64_t bytes = kSpreadBytes.bytes[w & 0xff];
-      std::memcpy(row + n - 7, &bytes, 8);
-    }
-  }
+  for (int i = 0; i < W.count; ++i) W.rows[i + 1] = IncidenceRow(analysis.selected_words[i], n);
 }
 
 namespace {

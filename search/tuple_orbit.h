@@ -6,13 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/types.h"
+
 namespace sdcodes {
 
 // Index of an ordered tuple of coordinates 0..43 in a mark table.
 template <int kArity>
 inline std::int64_t TupleIndex(const int (&t)[kArity]) {
   std::int64_t i = 0;
-  for (int j = 0; j < kArity; ++j) i = i * 44 + t[j];
+  for (int j = 0; j < kArity; ++j) i = i * kCoordinateSlots + t[j];
   return i;
 }
 
@@ -26,7 +28,7 @@ enum class OrbitWalk { kReached, kExhausted, kOverflow };
 // kQueueLength - 1 members).  Every mark set is cleared again, so marks is
 // all zero between walks.
 template <int kArity, std::size_t kQueueLength, typename Reached>
-OrbitWalk WalkTupleOrbit(const std::int32_t (*generators)[44],
+OrbitWalk WalkTupleOrbit(const std::int32_t (*generators)[kCoordinateSlots],
                          int generator_count, const int (&start)[kArity],
                          std::uint8_t (&queue)[kArity][kQueueLength],
                          std::int32_t& queue_size, std::int32_t* marks,

@@ -43,7 +43,9 @@ inline constexpr int kWeight4Capacity = 5000;    // weight4_words, 1-based
 // Classes are identified by (half weight <= 21, invariant <= 118); the class
 // arrays have room for every such pair, so more than 111 classes never
 // overrun (the "NNNN" diagnostic is still shown at exactly 111).
-inline constexpr int kClassCapacity = 44 * 130;
+// Invariant values 0..118 of a class and room past them.
+inline constexpr int kClassInvariantSlots = 130;
+inline constexpr int kClassCapacity = kCoordinateSlots * kClassInvariantSlots;
 inline constexpr int kCandidateListSize = 524291;
 inline constexpr int kCandidateCountIndex = 524289;
 inline constexpr int kOrbitMarks = 1048584;

@@ -213,7 +213,7 @@ inline std::vector<std::uint64_t> CanonicalMatrix(const GeneratorState& s) {
     const int row = s.canon.best_leaf_rows.elements[i];
     std::uint64_t w = 0;
     for (int p = 1; p <= n; ++p)
-      w = (w << 1) | s.search.word_incidence.rows[row][s.canon.canonical_labelling[p]];
+      w = (w << 1) | Incident(s.search.word_incidence, row, s.canon.canonical_labelling[p]);
     out.push_back(w);
   }
   return out;

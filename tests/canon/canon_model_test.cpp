@@ -60,7 +60,7 @@ TEST(ReferenceModel, SameResultsAsThePlainAlgorithm) {
     std::vector<std::vector<std::uint8_t>> inc(st.words.size() + 1,
                                                std::vector<std::uint8_t>(st.n + 1, 0));
     for (std::size_t i = 0; i < st.words.size(); ++i)
-      for (int c = 1; c <= st.n; ++c) inc[i + 1][c] = s.search.word_incidence.rows[i + 1][c];
+      for (int c = 1; c <= st.n; ++c) inc[i + 1][c] = Incident(s.search.word_incidence, static_cast<int>(i) + 1, c);
     refmodel::Model model(st.n, inc);
     const refmodel::Result m = model.Run();
     ASSERT_TRUE(m.ok);

@@ -199,7 +199,7 @@ Plain PlainOf(const GeneratorState& s) {
   Plain plain;
   plain.inc.assign(w.count + 1, std::vector<int>(w.length + 1, 0));
   for (int i = 1; i <= w.count; ++i)
-    for (int c = 1; c <= w.length; ++c) plain.inc[i][c] = w.rows[i][c] == 1;
+    for (int c = 1; c <= w.length; ++c) plain.inc[i][c] = Incident(w, i, c);
   return plain;
 }
 
@@ -464,23 +464,21 @@ TEST(RefinementAgainstPlainSort, LargeRowCellCountsDifferingInOneBit) {
 
 }  // namespace
 
-// The coordinate masks are read from the incidence bytes several at a time:
-// bit j must be exactly "byte j == 1", for every length, whatever the other
-// bytes hold (byte 0 and the bytes past the length are not coordinates).
-TEST(IncidenceMasks, BitJIsExactlyByteJEqualToOne) {
+// The refinement reads the coordinates 1..n of every row, and nothing else:
+// bit 0 and the bits past the length are not coordinates, whatever a row
+// holds there.
+TEST(IncidenceMasks, OnlyTheCoordinatesOfTheLengthAreRead) {
   std::mt19937_64 random(7);
-  const std::uint8_t values[] = {0, 1, 1, 2, 0x81, 0xFE, 0xFF};
   CanonState& s = State().canon;
   static WordIncidence incidence;
   for (int n = 1; n <= kColumns; ++n) {
     incidence.length = n;
     incidence.count = 20;
-    for (int i = 1; i <= incidence.count; ++i)
-      for (int j = 0; j < 44; ++j) incidence.rows[i][j] = values[random() % 7];
+    for (int i = 1; i <= incidence.count; ++i) incidence.rows[i] = random();
     LoadIncidenceBits(s, incidence);
     for (int i = 1; i <= incidence.count; ++i) {
       Word expected = 0;
-      for (int j = 1; j <= n; ++j) expected |= static_cast<Word>(incidence.rows[i][j] == 1) << j;
+      for (int j = 1; j <= n; ++j) expected |= static_cast<Word>(Incident(incidence, i, j)) << j;
       ASSERT_EQ(s.incidence_bits[i], expected) << "n " << n << " row " << i;
     }
   }

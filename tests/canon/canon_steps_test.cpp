@@ -420,7 +420,7 @@ TEST(SearchSteps, LevelInvariantEqualsTheSumOverIncidences) {
         long long sum = 0;
         for (int row = 1; row <= rows; ++row)
           for (int i = 1; i <= d; ++i)
-            if (s.search.word_incidence.rows[row][path[i]] == 1)
+            if (Incident(s.search.word_incidence, row, path[i]))
               sum += column_cell[path[i]] * row_cell[row];
         ASSERT_EQ(LevelInvariant(c, d, path), sum % 11111) << "level " << d;
         IndividualizeElement(c, ColumnLevel(c, d), ColumnLevel(c, d + 1), path[d]);

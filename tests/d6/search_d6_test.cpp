@@ -267,7 +267,7 @@ TEST(ExtensionD6, DualRowsFromTheParentsColumnsAreTheTransposition) {
 // The incidence rows are written eight bytes at a time: for every length,
 // byte j of row i must be coordinate j of word i (bit n-j), and no byte past
 // n (nor byte 0) may change, whatever bits the word has above n.
-TEST(IncidenceRows, EveryLengthBytePerCoordinateAndNothingPastIt) {
+TEST(IncidenceRows, EveryLengthBitPerCoordinateAndNothingElse) {
   GeneratorState& s = FreshRun(4);
   std::mt19937_64 rng(11);
   for (int n = 1; n <= 42; ++n) {
@@ -276,15 +276,15 @@ TEST(IncidenceRows, EveryLengthBytePerCoordinateAndNothingPastIt) {
     s.search.word_incidence.count = count;
     for (int i = 0; i < count; ++i) {
       s.analysis.selected_words[i] = rng();  // bits above n included
-      std::memset(s.search.word_incidence.rows[i + 1], 0xA5, 44);
+      s.search.word_incidence.rows[i + 1] = rng();
     }
     BuildIncidence(s.analysis, s.search.word_incidence, n);
     for (int i = 0; i < count; ++i) {
-      const std::uint8_t* row = s.search.word_incidence.rows[i + 1];
-      EXPECT_EQ(row[0], 0xA5);
+      const Word row = s.search.word_incidence.rows[i + 1];
+      EXPECT_EQ(row & 1, 0u) << i;
       for (int j = 1; j <= n; ++j)
-        EXPECT_EQ(row[j], (s.analysis.selected_words[i] >> (n - j)) & 1) << i << " " << j;
-      for (int j = n + 1; j < 44; ++j) EXPECT_EQ(row[j], 0xA5) << i << " " << j;
+        EXPECT_EQ((row >> j) & 1, (s.analysis.selected_words[i] >> (n - j)) & 1) << i << " " << j;
+      EXPECT_EQ(row >> (n + 1), 0u) << i;
     }
   }
 }
@@ -464,13 +464,12 @@ TEST(CanonicalPairD6, SingleCellCases) {
   s.search.coordinate_values[2] = 9;
   s.search.coordinate_values[5] = 9;
   s.search.word_incidence.count = 2;
-  for (int i = 1; i <= 2; ++i)
-    for (int j = 1; j <= n; ++j) s.search.word_incidence.rows[i][j] = 0;
-  s.search.word_incidence.rows[1][2] = s.search.word_incidence.rows[1][4] = 1;  // 2 and 4 alike
+  s.search.word_incidence.rows[1] = Word{1} << 2 | Word{1} << 4;  // 2 and 4 alike
+  s.search.word_incidence.rows[2] = 0;
   ASSERT_TRUE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
   EXPECT_EQ(s.search.canonical_pair[0], 2);
   EXPECT_EQ(s.search.canonical_pair[1], 5);
-  s.search.word_incidence.rows[2][4] = 1;  // now 2 and 4 differ
+  s.search.word_incidence.rows[2] |= Word{1} << 4;  // now 2 and 4 differ
   ASSERT_TRUE(ChooseCanonicalPair(ResultOf(s.canon), s.search, n, s.run.log_file));
   EXPECT_EQ(s.search.canonical_pair[1], 4);
 }

@@ -31,9 +31,9 @@ inline void LoadWords(GeneratorState& s, int n, const std::vector<std::uint64_t>
   s.search.word_incidence.count = static_cast<int>(words.size());
   s.search.word_incidence.length = n;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    std::uint8_t* row = s.search.word_incidence.rows[i + 1];
-    std::memset(row, 0, sizeof s.search.word_incidence.rows[0]);
-    for (int c = 1; c <= n; ++c) row[c] = (words[i] >> (n - c)) & 1;
+    Word row = 0;
+    for (int c = 1; c <= n; ++c) row |= ((words[i] >> (n - c)) & 1) << c;
+    s.search.word_incidence.rows[i + 1] = row;
   }
 }
 
