@@ -56,6 +56,26 @@
 // whose extensions have no word of weight 2 or 4) removes whole classes
 // and leaves the argument intact.
 //
+// Codes of a given minimum distance.  A step lowers the minimum distance by
+// at most 2: the parent of an extension X of length n+2 is made of the words
+// of X that meet the two new coordinates in 00 or 11, with those two
+// coordinates removed, so each word of the parent has the weight of a word
+// of X or 2 less, and d(parent) >= d(X) - 2.  So the canonical parent of a
+// code of the target dimension t with d >= D has d >= D - 2, its canonical
+// parent d >= D - 4, and so on: every such code descends, through canonical
+// parents, from codes of dimension a with d >= D - 2(t - a)
+// (RequiredMinimumDistance).  A run that drops at every dimension a the
+// codes below that bound (an input code after its analysis, an extension
+// after its analysis and before its canonical search) removes whole classes,
+// as d is an invariant, and keeps the canonical parent of every code it
+// keeps; by the induction above each class of dimension t with d >= D is
+// still written exactly once, and no other class is.  At the last step the
+// candidate classes decide before the extension is built: class 2 means a
+// word of weight 2 in the extension, class 4 a word of weight 4 and none of
+// weight 2, class 6 neither, so D >= 4 skips class 2 and D >= 6 class 4
+// too (CandidateMayReachMinimumDistance); the weights from 6 on, and every
+// earlier step, are read from the analysis of the extension.
+//
 // The canonical form decides only which representative of each class is
 // written; the constants that steer it (split hashes, level invariants,
 // word invariants, class order) are named where they are used, each with
@@ -250,5 +270,42 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M);
 bool SelectCandidateClass(int target_dimension, int penultimate_dimension,
                           const std::int32_t* classes, int a, std::int32_t i,
                           std::int32_t& current_class);
+
+// The minimum-distance filter (search.min_distance = D; 0 or 2: none), see
+// the top of this file.  The least minimum distance of a code of dimension
+// a that may still have descendants of dimension target_dimension with
+// minimum distance >= D.
+constexpr int RequiredMinimumDistance(int min_distance, int target_dimension, int a) {
+  return min_distance - 2 * (target_dimension - a);
+}
+// The values of D a run to target dimension t takes: even, from 2 (every
+// code) to 2 floor(t/4) + 2 but at least 8 (no self-dual code of length 42
+// or less has a larger minimum distance, so a larger D finds nothing); for
+// t = 20, whose last step tries only class-6 candidates
+// (SelectCandidateClass), from 6.
+constexpr int SmallestMinimumDistance(int target_dimension) {
+  return target_dimension == 20 ? 6 : 2;
+}
+constexpr int LargestMinimumDistance(int target_dimension) {
+  return 2 * (target_dimension / 4) + 2 > 8 ? 2 * (target_dimension / 4) + 2 : 8;
+}
+constexpr bool MinimumDistanceAllowed(int min_distance, int target_dimension) {
+  return min_distance % 2 == 0 && min_distance >= SmallestMinimumDistance(target_dimension) &&
+         min_distance <= LargestMinimumDistance(target_dimension);
+}
+// The minimum distance of the code of the last analysis that answered ok:
+// its last level records every word up to the level's weight bound, and
+// those words span the code, so the lightest of them has the minimum
+// weight.  0 for a code of dimension 0.
+int AnalysedMinimumDistance(const AnalysisState& analysis);
+// false when the code of dimension a that the last analysis accepted is
+// below the filter's bound: neither it nor any code built from it is kept.
+bool MayReachMinimumDistance(const AnalysisState& analysis, int min_distance,
+                             int target_dimension, int a);
+// false when candidate i of dimension a, the last step (a =
+// penultimate_dimension, classes of GenerateCandidates), has a class that
+// the filter excludes: its extension is not built.
+bool CandidateMayReachMinimumDistance(int min_distance, int penultimate_dimension,
+                                      const std::int32_t* classes, int a, std::int32_t i);
 
 }  // namespace sdcodes
