@@ -8,7 +8,11 @@
 //     and codes of minimum distance 6 or more have no weight-4 words, so
 //     sum A_4(C) n!/|Aut C| = M4(n) decides alone.
 // A run stopped by a signal before it finished its interval is interrupted
-// whatever its sums say.
+// whatever its sums say.  A distance-6 run filtered by minimum distance D
+// (search.min_distance) is judged by the formula that counts exactly the
+// codes it seeks: D = 4, the codes without words of weight 2, against
+// N>=4(n); D = 2 is no filter.  For D >= 6 no mass formula counts those
+// codes alone: the verdict is then "filtered", which is not a failure.
 #pragma once
 
 #include <cstdio>
@@ -18,7 +22,7 @@
 
 namespace sdcodes {
 
-enum class Verdict { kComplete, kPartial, kInterrupted };
+enum class Verdict { kComplete, kPartial, kInterrupted, kFiltered };
 
 // Decides the verdict from the deciding sum of the tally, at the length
 // 2 target_dimension of s.
