@@ -14,6 +14,7 @@ struct MpiFlags {
   std::string directory;  // the directory text ("" or ending with '/')
   std::string input;      // the input path, as given
   std::string items;      // target (d6), size, interval, print, as configuration text
+  int min_distance = 0;   // --min-distance (d6), 0: none; every rank applies it
 };
 
 // Parses the arguments on every rank (they are the same on all).  Returns -1

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   GeneratorState& s = GlobalState();
   s.run.mpi_program = true;
   InitSettings(s);
+  s.search.min_distance = flags.min_distance;
   p.ok = true;
   p.dimension_accepted = false;
   p.k = 0;
