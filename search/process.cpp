@@ -100,29 +100,6 @@ bool SelectCandidateClass(int target_dimension, int penultimate_dimension,
   return true;
 }
 
-int AnalysedMinimumDistance(const AnalysisState& analysis) {
-  for (int w = 1; w < kColumns; ++w)
-    if (analysis.weight_counts[w] != 0) return w;
-  return 0;
-}
-
-bool MayReachMinimumDistance(const AnalysisState& analysis, int min_distance,
-                             int target_dimension, int a) {
-  const int required = RequiredMinimumDistance(min_distance, target_dimension, a);
-  // Every self-dual code has d >= 2: a bound of 2 or less drops nothing.
-  return required <= 2 || AnalysedMinimumDistance(analysis) >= required;
-}
-
-bool CandidateMayReachMinimumDistance(int min_distance, int penultimate_dimension,
-                                      const std::int32_t* classes, int a, std::int32_t i) {
-  if (a != penultimate_dimension) return true;
-  // The class is the extension's minimum distance when that is 2 or 4, and
-  // 6 (no word of weight 2 or 4) when it is 6 or more.
-  constexpr std::int32_t kNoLightWords = 6;
-  const std::int32_t cls = classes[i];
-  return cls >= kNoLightWords || cls >= min_distance;
-}
-
 void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
   if (a == s.run.target_dimension) {
     s.run.inequivalent_codes += 1;
@@ -147,9 +124,6 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M) {
     if constexpr (kDistance6) {
       if (!SelectCandidateClass(s.run.target_dimension, s.run.penultimate_dimension,
                                 s.search.candidate_lists[0], a, i, s.search.current_class))
-        continue;
-      if (!CandidateMayReachMinimumDistance(s.search.min_distance, s.run.penultimate_dimension,
-                                            s.search.candidate_lists[0], a, i))
         continue;
     }
     // Each candidate starts from a fresh copy of the parent; a recursive

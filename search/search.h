@@ -69,12 +69,15 @@
 // after its analysis and before its canonical search) removes whole classes,
 // as d is an invariant, and keeps the canonical parent of every code it
 // keeps; by the induction above each class of dimension t with d >= D is
-// still written exactly once, and no other class is.  At the last step the
-// candidate classes decide before the extension is built: class 2 means a
-// word of weight 2 in the extension, class 4 a word of weight 4 and none of
-// weight 2, class 6 neither, so D >= 4 skips class 2 and D >= 6 class 4
-// too (CandidateMayReachMinimumDistance); the weights from 6 on, and every
-// earlier step, are read from the analysis of the extension.
+// still written exactly once, and no other class is.  The candidates are
+// dropped before their extensions are built, by the words of the parent
+// and the syndromes of its coordinates alone (min_distance.cpp: the
+// extensions with no word below the bound are those whose candidates solve
+// a set of linear equations and avoid the sums of few syndromes, which is
+// what the candidate classes test for weights 2 and 4); what that misses,
+// the minimum weight from the analysis of the extension catches, before
+// its canonical search.  A code whose equations have no solution has no
+// extension to keep and is dropped after its own analysis.
 //
 // The canonical form decides only which representative of each class is
 // written; the constants that steer it (split hashes, level invariants,
@@ -172,6 +175,22 @@ void ParentColumnsD6(const LevelCode& L, Word* columns);
 // The matrix M.entries (1-based) of an accepted distance-6 extension, of
 // dimension M.k and length M.n, from its rows in the layout L.
 void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);
+
+// The minimum-distance filter at dimension a, whose extensions must have
+// minimum distance >= required (> 2), for the code of the last analysis:
+// the candidates of the full list whose extensions reach it, in the same
+// order (min_distance.cpp), with their classes when penultimate.  Needs
+// PrepareClasses and the action tables of GenerateCandidates.
+// ListCandidatesReaching enumerates the coset that the words of weight
+// required - 2 leave and answers -1 when that is too large to beat the scan
+// of the whole space; DropCandidatesBelow filters a full list instead.
+std::int32_t ListCandidatesReaching(SearchState& search, AnalysisState& analysis,
+                                    int generator_count, int a, int required,
+                                    bool penultimate, std::int32_t* list,
+                                    std::int32_t* classes);
+std::int32_t DropCandidatesBelow(SearchState& search, const AnalysisState& analysis, int a,
+                                 int required, bool penultimate, std::int32_t* list,
+                                 std::int32_t* classes);
 
 // Distance-6 candidate classes at the penultimate dimension a: the
 // syndromes of the coordinates (from analysis.dual_rows) into
@@ -300,12 +319,10 @@ constexpr bool MinimumDistanceAllowed(int min_distance, int target_dimension) {
 int AnalysedMinimumDistance(const AnalysisState& analysis);
 // false when the code of dimension a that the last analysis accepted is
 // below the filter's bound: neither it nor any code built from it is kept.
+// A code of dimension a below the target must moreover have some
+// extension that reaches the next bound: false when the equations of such
+// extensions (min_distance.cpp) have no solution.
 bool MayReachMinimumDistance(const AnalysisState& analysis, int min_distance,
                              int target_dimension, int a);
-// false when candidate i of dimension a, the last step (a =
-// penultimate_dimension, classes of GenerateCandidates), has a class that
-// the filter excludes: its extension is not built.
-bool CandidateMayReachMinimumDistance(int min_distance, int penultimate_dimension,
-                                      const std::int32_t* classes, int a, std::int32_t i);
 
 }  // namespace sdcodes
