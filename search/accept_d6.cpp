@@ -317,7 +317,7 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
       s.analysis, s.run, s.search.current_class, s.search.word_incidence, M.k, M.n, false);
   if (!analysis.ok) return false;
   // The minimum-distance filter refuses whole classes, so before the search.
-  if (!MayReachMinimumDistance(s.analysis, s.search.min_distance, s.run.target_dimension, M.k))
+  if (!MayReachMinimumDistance(s.search, s.analysis, s.run.target_dimension, M.k))
     return false;
   // The values need the class labels of the selected words; the incidence
   // itself only the codes that pass SupportAdmissible, most do not.

@@ -159,14 +159,74 @@ constexpr int kCosetAdvantageBits = 6;
 
 }  // namespace
 
-bool MayReachMinimumDistance(const AnalysisState& analysis, int min_distance,
+namespace {
+
+// The coset of the solutions of the equations: a particular solution and a
+// basis of the solutions of the homogeneous equations.
+struct Coset {
+  Word particular;
+  Word basis[kRows];
+  int dimension;
+};
+
+Coset SolutionCoset(const CandidateEquations& e, int a) {
+  Coset c{};
+  Word pivots = 0;
+  for (int i = 0; i < e.rank; ++i) {
+    pivots |= Word{1} << e.pivot[i];
+    if ((e.rows[i] >> a) & 1) c.particular |= Word{1} << e.pivot[i];
+  }
+  for (int f = 0; f < a; ++f) {
+    if ((pivots >> f) & 1) continue;
+    Word v = Word{1} << f;
+    for (int i = 0; i < e.rank; ++i)
+      if ((e.rows[i] >> f) & 1) v |= Word{1} << e.pivot[i];
+    c.basis[c.dimension++] = v;
+  }
+  return c;
+}
+
+// The syndromes of the coordinates and the marks of their single and triple
+// sums, as PrepareClasses makes them (without touching the analysis).
+void MarkCoordinateSyndromes(SearchState& search, const AnalysisState& analysis, int a) {
+  const Word mask = (Word{1} << a) - 1;
+  for (int i = 0; i < a; ++i)
+    search.syndrome_table[1 + i] = static_cast<std::int32_t>((analysis.dual_rows[i] >> a) & mask);
+  for (int i = 0; i < a; ++i)
+    search.syndrome_table[a + 1 + i] = static_cast<std::int32_t>(std::uint32_t{1} << (a - 1 - i));
+  std::memset(search.syndrome_marks, 0, std::size_t{1} << a);
+  for (int i = 1; i <= 2 * a; ++i) {
+    search.syndrome_marks[search.syndrome_table[i]] = 2;
+    MarkSyndromeSums(search, 2 * a, search.syndrome_table[i], i + 1, 2);
+  }
+}
+
+}  // namespace
+
+bool MayReachMinimumDistance(SearchState& search, const AnalysisState& analysis,
                              int target_dimension, int a) {
-  const int required = RequiredMinimumDistance(min_distance, target_dimension, a);
+  const int required = RequiredMinimumDistance(search.min_distance, target_dimension, a);
   if (required > kNoBound && AnalysedMinimumDistance(analysis) < required) return false;
   if (a >= target_dimension) return true;
-  // Some extension must reach the next bound: its equations must be solvable.
-  const int next = RequiredMinimumDistance(min_distance, target_dimension, a + 1);
-  return next <= kNoBound || ExtensionEquations(analysis, a, next).consistent;
+  // Some extension must reach the next bound: its equations must be
+  // solvable, and when their solutions are few, one of them must avoid the
+  // excluded syndrome sums.  This spares the canonical search of the codes
+  // that would only give an empty list of candidates.
+  const int next = RequiredMinimumDistance(search.min_distance, target_dimension, a + 1);
+  if (next <= kNoBound) return true;
+  const CandidateEquations e = ExtensionEquations(analysis, a, next);
+  if (!e.consistent) return false;
+  if (a - e.rank > a - kCosetAdvantageBits) return true;
+  const Coset c = SolutionCoset(e, a);
+  MarkCoordinateSyndromes(search, analysis, a);
+  const std::int64_t size = std::int64_t{1} << c.dimension;
+  const SyndromeExclusion exclusion = PrepareExclusion(search, a, next, size);
+  Word y = c.particular;
+  for (std::int64_t g = 0; g < size; ++g) {
+    if (g > 0) y ^= c.basis[__builtin_ctzll(static_cast<unsigned long long>(g))];
+    if (!Excluded(search, exclusion, a, static_cast<std::int32_t>(y))) return true;
+  }
+  return false;
 }
 
 std::int32_t ListCandidatesReaching(SearchState& search, AnalysisState& analysis,
@@ -180,28 +240,14 @@ std::int32_t ListCandidatesReaching(SearchState& search, AnalysisState& analysis
 
   // The coset: the particular solution with every free unknown 0, plus the
   // span of one vector per free unknown.
-  Word particular = 0;
-  Word pivots = 0;
-  for (int i = 0; i < e.rank; ++i) {
-    pivots |= Word{1} << e.pivot[i];
-    if ((e.rows[i] >> a) & 1) particular |= Word{1} << e.pivot[i];
-  }
-  Word basis[kRows];
-  int b = 0;
-  for (int f = 0; f < a; ++f) {
-    if ((pivots >> f) & 1) continue;
-    Word v = Word{1} << f;
-    for (int i = 0; i < e.rank; ++i)
-      if ((e.rows[i] >> f) & 1) v |= Word{1} << e.pivot[i];
-    basis[b++] = v;
-  }
+  const Coset c = SolutionCoset(e, a);
   const std::int64_t size = std::int64_t{1} << free_count;
   const SyndromeExclusion exclusion = PrepareExclusion(search, a, required, size);
   std::int32_t count = 0;
-  Word y = particular;
+  Word y = c.particular;
   for (std::int64_t g = 0; g < size; ++g) {
     // Gray code: one basis vector changes from one member to the next.
-    if (g > 0) y ^= basis[__builtin_ctzll(static_cast<unsigned long long>(g))];
+    if (g > 0) y ^= c.basis[__builtin_ctzll(static_cast<unsigned long long>(g))];
     const std::int32_t v = static_cast<std::int32_t>(y);
     if (!Excluded(search, exclusion, a, v)) list[++count] = v;
   }

@@ -321,8 +321,10 @@ int AnalysedMinimumDistance(const AnalysisState& analysis);
 // below the filter's bound: neither it nor any code built from it is kept.
 // A code of dimension a below the target must moreover have some
 // extension that reaches the next bound: false when the equations of such
-// extensions (min_distance.cpp) have no solution.
-bool MayReachMinimumDistance(const AnalysisState& analysis, int min_distance,
+// extensions (min_distance.cpp) have no solution, or when their few
+// solutions are all excluded syndrome sums (the syndrome marks of search
+// are then rewritten).  search.min_distance is the filter's D.
+bool MayReachMinimumDistance(SearchState& search, const AnalysisState& analysis,
                              int target_dimension, int a);
 
 }  // namespace sdcodes
