@@ -16,6 +16,7 @@ void AddCheckCommand(CLI::App& app) {
     std::vector<std::string> files;
     int jobs = 0;
     bool quiet = false;
+    int min_distance = 0;
   };
   auto options = std::make_shared<Options>();
   CLI::App* sub = app.add_subcommand(
@@ -32,15 +33,24 @@ void AddCheckCommand(CLI::App& app) {
   sub->add_option("-j,--jobs", options->jobs, "threads (default: all cores)")
       ->check(CLI::NonNegativeNumber);
   sub->add_flag("-q,--quiet", options->quiet, "no progress line on standard error");
+  sub->add_option("--min-distance", options->min_distance,
+                  "the list claims every code of minimum distance >= D (a run with "
+                  "--min-distance D): a code below D is invalid, and the mass is compared with "
+                  "N(n) for D = 2, N>=4(n) for D = 4; for D >= 6 no formula counts these codes "
+                  "and a valid list ends with 'verdict: filtered' (exit status 0)")
+      ->option_text("D")
+      ->check(CLI::Range(2, kMaxLength));
   sub->callback([options]() {
     CodeList list;
     const int status = ReadListFiles(options->files, "check", list);
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
     const bool progress = !options->quiet && list.records.size() >= 20000;
-    const CheckSummary summary = CheckList(list, options->jobs, progress, stdout);
+    const CheckSummary summary =
+        CheckList(list, options->jobs, progress, stdout, options->min_distance);
     std::fflush(stdout);
     switch (summary.verdict) {
       case Verdict::kComplete:
+      case Verdict::kFiltered:
         return;
       case Verdict::kPartial:
         throw CLI::RuntimeError(kExitCheckPartial);

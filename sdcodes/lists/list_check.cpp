@@ -10,6 +10,7 @@
 
 #include "large/large.h"
 #include "large/mass.h"
+#include "sdcodes/lists/min_distance.h"
 
 namespace sdcodes {
 
@@ -185,6 +186,8 @@ const char* VerdictText(Verdict v) {
       return "partial";
     case Verdict::kInvalid:
       return "invalid";
+    case Verdict::kFiltered:
+      return "filtered";
   }
   return "";
 }
@@ -202,7 +205,8 @@ struct Row {
 
 }  // namespace
 
-CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out) {
+CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out,
+                       int min_distance) {
   CheckSummary s;
   s.codes = list.records.size();
   const std::vector<CodeFacts> facts = AnalyseList(list, jobs, progress);
@@ -233,6 +237,11 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
       ++s.disagreements;
       if (differs.find("|Aut|") != std::string::npos) ++s.differing_aut;
       std::fprintf(out, "differs: %s: %s\n", Who(list, r).c_str(), differs.c_str());
+    }
+    if (BelowMinDistance(min_distance, facts[i].min_distance)) {
+      ++s.below_min_distance;
+      std::fprintf(out, "invalid: %s: minimum distance %d, below %d\n", Who(list, r).c_str(),
+                   facts[i].min_distance, min_distance);
     }
     usable[i] = true;
   }
@@ -276,6 +285,8 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
   s.sums = all.sums;
   s.target = weight2 ? MassTarget::kAll : distance6 ? MassTarget::kNoWeight2 : MassTarget::kWeight4Pairs;
   if (all.codes == 0) s.target = MassTarget::kAll;
+  if (min_distance > 0) s.target = MinDistanceMassTarget(min_distance);
+  const bool formula = min_distance == 0 || MinDistanceHasFormula(min_distance);
   if (all.codes > 0) s.target_value = MassFormulaValue(s.target, s.length);
   const ExactInt& found = s.target == MassTarget::kWeight4Pairs ? s.sums.weighted[1] : s.sums.all;
   std::fprintf(out, "\nmass\n");
@@ -283,12 +294,16 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
     std::fprintf(out, "sum n!/|Aut C|        = %s\n", ExactText(s.sums.all).c_str());
     if (s.target == MassTarget::kWeight4Pairs)
       std::fprintf(out, "sum A4 n!/|Aut C|     = %s\n", ExactText(s.sums.weighted[1]).c_str());
-    std::fprintf(out, "%s(%d) = %s\n", MassTargetName(s.target), s.length,
-                 ExactText(s.target_value).c_str());
+    if (formula)
+      std::fprintf(out, "%s(%d) = %s\n", MassTargetName(s.target), s.length,
+                   ExactText(s.target_value).c_str());
   }
   const int cmp = CompareExact(found, s.target_value);
   bool mass_exceeds = false;
-  if (all.codes == 0) {
+  if (!formula) {
+    std::fprintf(out, "mass: no formula counts the codes of minimum distance >= %d alone\n",
+                 min_distance);
+  } else if (all.codes == 0) {
     std::fprintf(out, "mass: no codes to compare\n");
   } else if (s.sums.overflow) {
     std::fprintf(out, "mass: a sum overflowed\n");
@@ -299,7 +314,7 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
     SubtractExact(missing, found);
     std::fprintf(out, "mass: missing %s\n", ExactText(missing).c_str());
   } else {
-    mass_exceeds = true;
+    mass_exceeds = formula;
     ExactInt excess = found;
     SubtractExact(excess, s.target_value);
     std::fprintf(out, "mass: exceeds the formula by %s\n", ExactText(excess).c_str());
@@ -310,9 +325,13 @@ CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE*
   std::fprintf(out, "records whose weight counts or |Aut| differ: %zu\n", s.disagreements);
   std::fprintf(out, "differing |Aut|: %zu\n", s.differing_aut);
   std::fprintf(out, "equivalent pairs: %zu\n", s.equivalent_pairs);
+  if (min_distance > 0)
+    WriteMinDistanceFindings(out, min_distance, s.below_min_distance, s.length);
   const bool invalid = !list.problems.empty() || s.failed_records > 0 || s.disagreements > 0 ||
-                       s.equivalent_pairs > 0 || s.mixed_lengths || s.sums.overflow || mass_exceeds;
+                       s.equivalent_pairs > 0 || s.mixed_lengths || s.sums.overflow ||
+                       mass_exceeds || s.below_min_distance > 0;
   s.verdict = invalid ? Verdict::kInvalid
+              : !formula ? Verdict::kFiltered
               : (cmp == 0 && all.codes > 0) ? Verdict::kComplete
                                             : Verdict::kPartial;
   std::fprintf(out, "verdict: %s\n", VerdictText(s.verdict));

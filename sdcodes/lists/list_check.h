@@ -52,7 +52,9 @@ struct MassSums {
 // Adds one code; n_factorial = n!.
 void AddToMass(MassSums& sums, const ExactInt& n_factorial, const CodeFacts& facts);
 
-enum class Verdict { kComplete, kPartial, kInvalid };
+// kFiltered: a valid list of the codes of minimum distance >= D that no
+// mass formula can prove complete (check --min-distance D, D >= 6).
+enum class Verdict { kComplete, kPartial, kInvalid, kFiltered };
 
 struct CheckSummary {
   int length = 0;
@@ -61,6 +63,7 @@ struct CheckSummary {
   std::size_t disagreements = 0;    // weight counts or |Aut| differ
   std::size_t differing_aut = 0;    // of which |Aut| differs
   std::size_t equivalent_pairs = 0;
+  std::size_t below_min_distance = 0;  // codes below the claimed minimum distance
   bool mixed_lengths = false;
   MassTarget target = MassTarget::kAll;
   MassSums sums;
@@ -69,8 +72,12 @@ struct CheckSummary {
 };
 
 // Runs every check of the list and prints the findings, the table and the
-// mass comparison to out; ends with the line "verdict: ...".
-CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out);
+// mass comparison to out; ends with the line "verdict: ...".  With
+// min_distance D > 0 the list claims to hold the codes of minimum distance
+// >= D (sdcodes/lists/min_distance.h): a code below D makes it invalid,
+// and the mass formula is the one that counts those codes, if any.
+CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out,
+                       int min_distance = 0);
 
 const char* VerdictText(Verdict v);
 

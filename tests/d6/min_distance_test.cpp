@@ -72,6 +72,13 @@ std::string LastLine(const std::string& text, const std::string& start) {
   return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
+// The folder of the run with --min-distance D (0: none).
+std::string RunName(int D) {
+  std::string name = "d";  // (a "d" + std::string raises a false -Wrestrict)
+  name += std::to_string(D);
+  return name;
+}
+
 // A run of the console program into dir/name; its standard output.
 std::string RunD6(const ScratchDir& dir, const std::string& name, const std::string& input,
                 int target, int min_distance) {
@@ -107,8 +114,7 @@ void CompareFilteredRuns(const ScratchDir& dir, const std::string& input, int ta
   ASSERT_FALSE(all.empty());
   for (const int D : {4, 6, 8}) {
     SCOPED_TRACE("length " + std::to_string(n) + ", D = " + std::to_string(D));
-    std::string name = "d";
-    name += std::to_string(D);
+    const std::string name = RunName(D);
     const std::string out = RunD6(dir, name, input, target, D);
     const std::string kept = ReadWhole(dir / (name + "/1M.txt"));
     EXPECT_EQ(RecordsOfDistance(Records(kept), 0), RecordsOfDistance(all, D));
@@ -157,6 +163,39 @@ TEST(FilteredFromAList, WritesExactlyTheCodesOfMinimumDistanceAtLeastD) {
     RunD6(dir, "list", "4_2", c.list_target, 0);
     fs::copy_file(dir / "list/1M.txt", dir / "input");
     CompareFilteredRuns(dir, "input", c.target);
+  }
+}
+
+// sdcodes check --min-distance D judges such lists: every code must reach D,
+// and the mass formula is the one of the codes it claims (N(n) for D = 2,
+// N>=4(n) for D = 4, none from D = 6 on: valid lists are then filtered).
+struct CheckCase {
+  int list_distance;   // the list: a run with this --min-distance (0: none)
+  int claim;           // check --min-distance
+  const char* verdict;
+  int status;
+};
+
+TEST(CheckWithMinimumDistance, JudgesTheClaimOfTheList) {
+  const std::vector<CheckCase> cases = {
+      {0, 2, "verdict: complete", 0},   {4, 4, "verdict: complete", 0},
+      {6, 6, "verdict: filtered", 0},   {8, 8, "verdict: filtered", 0},
+      {6, 4, "verdict: partial", 20},   // valid, the codes of d = 4 are missing
+      {0, 4, "verdict: invalid", 21},   // codes of d = 2
+      {4, 6, "verdict: invalid", 21},   // codes of d = 4
+  };
+  ScratchDir dir("min-distance-check");
+  fs::copy_file(std::string(SDCODES_SOURCE_DIR) + "/data/4_2", dir / "4_2");
+  for (const int D : {0, 4, 6, 8}) RunD6(dir, RunName(D), "4_2", 12, D);
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE("list d >= " + std::to_string(c.list_distance) + ", claim " +
+                 std::to_string(c.claim));
+    const ProgramResult r = RunProgram(
+        {kTool, "check", "--quiet", "--min-distance", std::to_string(c.claim),
+         RunName(c.list_distance) + "/1M.txt"},
+        dir.path);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(LastLine(r.out, "verdict:"), c.verdict) << r.out;
   }
 }
 
