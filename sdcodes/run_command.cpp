@@ -3,7 +3,7 @@
 //
 //   sdcodes run --distance 4|6 --input FILE [--target K] [--interval-size S]
 //               [--mpi N | --launcher 'CMD ...'] [--interval I] [--plan-only]
-//               RUNDIR
+//               [--min-distance D] RUNDIR
 //
 // RUNDIR holds
 //   plan            distance, target, interval size, records, intervals and
@@ -28,6 +28,8 @@
 // and must agree with the sums recomputed from the merged codes; the verdict
 // is the programs' own, on the whole list: distance 6, the sum of
 // n!/|Aut C| against N(n); distance 4, the weight-4 sum against M4(n).
+// With --min-distance D (in the plan) every interval runs filtered: D = 4
+// against N>=4(n), from D = 6 on 'verdict: filtered' with status 0.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -42,6 +44,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +58,7 @@
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
 #include "sdcodes/list_files.h"
+#include "search/search.h"
 
 namespace sdcodes {
 
@@ -66,6 +70,7 @@ struct RunOptions {
   int distance = 0;
   std::string input;
   int target = 0;         // 0: the programs' default (21; distance 4: k + 2)
+  int min_distance = 0;   // > 0: --min-distance D (distance 6), part of the plan
   int interval_size = 1000;
   int mpi_ranks = 0;      // > 0: mpirun -np N
   std::string launcher;   // non-empty: the user's launcher command
@@ -83,6 +88,7 @@ struct Plan {
   int intervals = 0;
   std::uint64_t input_bytes = 0;
   std::uint64_t input_hash = 0;
+  int min_distance = 0;  // a line of its own only when > 0
 };
 
 [[noreturn]] void Fail(int status, const std::string& message) {
@@ -193,7 +199,9 @@ std::string PlanText(const Plan& p) {
                 p.distance, p.target, p.interval_size, p.records, p.intervals,
                 static_cast<unsigned long long>(p.input_bytes),
                 static_cast<unsigned long long>(p.input_hash));
-  return text;
+  std::string plan = text;
+  if (p.min_distance > 0) plan += "min-distance " + std::to_string(p.min_distance) + "\n";
+  return plan;
 }
 
 bool ParsePlan(const std::string& text, Plan& p) {
@@ -206,6 +214,9 @@ bool ParsePlan(const std::string& text, Plan& p) {
                               &p.intervals, &bytes, &hash);
   p.input_bytes = bytes;
   p.input_hash = hash;
+  // Plans of unfiltered runs have no such line.
+  const std::size_t filter = text.find("\nmin-distance ");
+  p.min_distance = filter == std::string::npos ? 0 : std::atoi(text.c_str() + filter + 14);
   return got == 7;
 }
 
@@ -234,6 +245,16 @@ Plan MakeOrCheckPlan(const RunOptions& o) {
     Fail(kExitUsage, "--target must be between " + std::to_string(first_dimension + 1) +
                          " and 21");
   }
+  if (o.min_distance > 0 && o.distance != 6) {
+    Fail(kExitUsage, "--min-distance needs --distance 6");
+  }
+  if (o.min_distance > 0 && !MinimumDistanceAllowed(o.min_distance, want.target)) {
+    Fail(kExitUsage, "--min-distance must be an even number from " +
+                         std::to_string(SmallestMinimumDistance(want.target)) + " to " +
+                         std::to_string(LargestMinimumDistance(want.target)) +
+                         " for target dimension " + std::to_string(want.target));
+  }
+  want.min_distance = o.min_distance;
   if (o.interval_size < 1) Fail(kExitUsage, "--interval-size must be at least 1");
   // The programs refuse a size above the number of records; one interval
   // then holds them all.
@@ -276,6 +297,8 @@ Plan MakeOrCheckPlan(const RunOptions& o) {
        static_cast<unsigned long long>(want.target)},
       {"interval size", static_cast<unsigned long long>(have.interval_size),
        static_cast<unsigned long long>(want.interval_size)},
+      {"minimum distance", static_cast<unsigned long long>(have.min_distance),
+       static_cast<unsigned long long>(want.min_distance)},
       {"input file (size)", have.input_bytes, want.input_bytes},
       {"input file (content)", have.input_hash, want.input_hash},
   };
@@ -476,6 +499,8 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
                            std::to_string(plan.interval_size), "--interval", std::to_string(i),
                            "--print", "yes", "--dir", work.string() + "/"});
   if (plan.distance == 6) argv.insert(argv.end(), {"--target", std::to_string(plan.target)});
+  if (plan.min_distance > 0)
+    argv.insert(argv.end(), {"--min-distance", std::to_string(plan.min_distance)});
   return argv;
 }
 
@@ -659,8 +684,14 @@ int Merge(const RunOptions& o, const Plan& plan) {
   // exactly), the weight-4 sum against M4(n).
   const std::uint32_t n = static_cast<std::uint32_t>(2 * plan.target);
   Large closed{};
+  // A run filtered by minimum distance D: N>=4(n) counts its codes for
+  // D = 4, no formula for D >= 6 (search/search.h).
+  const bool filtered = plan.min_distance > 2;
+  const bool no_formula = plan.min_distance > 4;
   if (plan.distance == 4) {
     MassWeight4Pairs(n, closed);
+  } else if (filtered) {
+    MassNoWeight2(n, closed);
   } else {
     MassWithoutBinomial(n, closed);
   }
@@ -672,10 +703,16 @@ int Merge(const RunOptions& o, const Plan& plan) {
     std::printf("%s: %s   %s: %s\n", kLabels[w], total.sum[w].c_str(), kRightLabels[w],
                 total.right[w].c_str());
   }
-  std::printf("mass check: %s over the codes found against %s(%u)\n",
-              plan.distance == 4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
-              plan.distance == 4 ? "M4" : "N", n);
-  std::printf("found mass: %s\nexpected mass: %s\n", found.c_str(), expected.c_str());
+  if (filtered) std::printf("filter: minimum distance >= %d\n", plan.min_distance);
+  if (no_formula) {
+    std::printf("mass check: none, no mass formula counts the codes of minimum distance >= %d "
+                "alone\nfound mass: %s\n", plan.min_distance, found.c_str());
+  } else {
+    std::printf("mass check: %s over the codes found against %s(%u)\n",
+                plan.distance == 4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
+                plan.distance == 4 ? "M4" : filtered ? "N>=4" : "N", n);
+    std::printf("found mass: %s\nexpected mass: %s\n", found.c_str(), expected.c_str());
+  }
   // Two codes of the intervals that are equivalent, or sums that the
   // independent recomputation does not confirm, make the run's list wrong.
   bool agree = read_back;
@@ -695,9 +732,9 @@ int Merge(const RunOptions& o, const Plan& plan) {
     return kExitCheckInvalid;
   }
   const bool complete = found == expected;
-  std::printf("verdict: %s\n", complete ? "complete" : "partial");
+  std::printf("verdict: %s\n", no_formula ? "filtered" : complete ? "complete" : "partial");
   std::fflush(stdout);
-  return complete ? kExitSuccess : kExitCheckPartial;
+  return complete || no_formula ? kExitSuccess : kExitCheckPartial;
 }
 
 // ---- The command ---------------------------------------------------------
@@ -808,6 +845,10 @@ void AddRunCommand(CLI::App& app) {
   run->add_option("--target", options->target,
                   "dimension of the constructed codes (distance 6; default 21)")
       ->type_name("K");
+  run->add_option("--min-distance", options->min_distance,
+                  "only the codes of minimum distance >= D (distance 6; part of the plan): "
+                  "D = 4 is judged by N>=4(n), from D = 6 on the verdict is 'filtered'")
+      ->type_name("D");
   run->add_option("--interval-size", options->interval_size,
                   "matrices per interval (default 1000)")
       ->type_name("S");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "run/exit_status.h"
 #include "tests/support/run_program.h"
 
 using namespace sdcodes;
@@ -197,6 +198,29 @@ TEST(CheckWithMinimumDistance, JudgesTheClaimOfTheList) {
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_EQ(LastLine(r.out, "verdict:"), c.verdict) << r.out;
   }
+}
+
+// sdcodes run --min-distance D runs every interval filtered, keeps D in its
+// plan (a resumption without it is refused) and merges the same list as
+// one filtered console run; its verdict for D >= 6 is filtered, status 0.
+TEST(RunWithMinimumDistance, IntervalsTogetherGiveTheFilteredList) {
+  ScratchDir dir("min-distance-run");
+  fs::copy_file(std::string(SDCODES_SOURCE_DIR) + "/data/4_2", dir / "4_2");
+  RunD6(dir, "list", "4_2", 12, 0);
+  fs::copy_file(dir / "list/1M.txt", dir / "input");
+  RunD6(dir, "console", "input", 14, 6);
+  const std::vector<std::string> run = {kTool,           "run",  "--distance",     "6",
+                                        "--input",       "input", "--target",      "14",
+                                        "--interval-size", "20", "--min-distance", "6",
+                                        "rundir"};
+  const ProgramResult r = RunProgram(run, dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(LastLine(r.out, "verdict:"), "verdict: filtered") << r.out;
+  Merge(dir, "console/1M.txt", "console_", 0);
+  EXPECT_EQ(ReadWhole(dir / "rundir/M.txt"), ReadWhole(dir / "console_M.txt"));
+  std::vector<std::string> unfiltered(run.begin(), run.end() - 3);
+  unfiltered.push_back("rundir");
+  EXPECT_EQ(RunProgram(unfiltered, dir.path).status, kExitPlanMismatch);
 }
 
 }  // namespace
