@@ -160,9 +160,10 @@ void GenerateCandidates(SearchState& search, AnalysisState& analysis,
                                   h, list, classes, log_file)
           : ListOrbitMinima<false>(search, analysis, generator_count, penultimate_dimension,
                                    a, h, list, classes, log_file);
-  if (filtered)
-    list[kCandidateCountIndex] = DropCandidatesBelow(search, analysis, a, required, penultimate, list,
-                                                   classes);
+  if (filtered) {
+    list[kCandidateCountIndex] =
+        DropCandidatesBelow(search, analysis, a, required, penultimate, list, classes);
+  }
 }
 
 void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m) {
