@@ -156,6 +156,9 @@ bool SolvesEquations(const CandidateEquations& e, int a, std::int32_t y) {
 
 // The cosets enumerated instead of the whole space: at most 1/64 of it.
 constexpr int kCosetAdvantageBits = 6;
+// Candidates tested for sums of 5 syndromes through the pairs, at most:
+// about C(42, 5) / C(42, 2), where marking the sums costs as much.
+constexpr std::int64_t kPairsBeforeMarks = 1024;
 
 }  // namespace
 
@@ -218,9 +221,13 @@ bool MayReachMinimumDistance(SearchState& search, const AnalysisState& analysis,
   if (!e.consistent) return false;
   if (a - e.rank > a - kCosetAdvantageBits) return true;
   const Coset c = SolutionCoset(e, a);
-  MarkCoordinateSyndromes(search, analysis, a);
   const std::int64_t size = std::int64_t{1} << c.dimension;
-  const SyndromeExclusion exclusion = PrepareExclusion(search, a, next, size);
+  // One candidate that is no excluded sum suffices, so the sums of 5 are
+  // looked up through the pairs, never marked; a coset for which that
+  // could cost more than marking them is left to GenerateCandidates.
+  const SyndromeExclusion exclusion{next, false};
+  if (next > 6 && size > kPairsBeforeMarks) return true;
+  MarkCoordinateSyndromes(search, analysis, a);
   Word y = c.particular;
   for (std::int64_t g = 0; g < size; ++g) {
     if (g > 0) y ^= c.basis[__builtin_ctzll(static_cast<unsigned long long>(g))];
