@@ -2,6 +2,7 @@
 //
 //   sdcodes-interactive-d6 --input FILE --target K --interval-size S
 //                          --interval I --print yes|no --dir DIR
+//                          [--min-distance D]
 //
 // Each flag stands for one menu item and is checked as the item checks a
 // typed value (the same bounds, the same message on standard output), in
@@ -11,7 +12,9 @@
 // initial value, which the menu never checks either.  The run is then the
 // one Start makes: the same files with the same bytes, in DIR instead of
 // the working directory.  Standard input is detached first, so no pause or
-// diagnostic of the run can wait for a key.
+// diagnostic of the run can wait for a key.  --min-distance (distance 6
+// only, no menu item) keeps only the codes of minimum distance >= D
+// (search/search.h); it is checked against the target once that is known.
 #include "menu/flags.h"
 
 #include <unistd.h>
@@ -30,6 +33,7 @@
 #include "run/input_file.h"
 #include "run/input_open.h"
 #include "run/numbers.h"
+#include "search/search.h"
 #include "state/config.h"
 
 namespace sdcodes {
@@ -42,6 +46,11 @@ namespace {
 
 constexpr const char* kProgram =
     kDistance4 ? "sdcodes-interactive-d4" : "sdcodes-interactive-d6";
+
+// A target of dimension 20 tries only the class-6 candidates of its last
+// step (search/search.h).
+constexpr const char* kTarget20Note =
+    " (a target of dimension 20 keeps only codes of minimum distance 6 or more)";
 
 int Refuse(int status, const char* menu_text, const std::string& detail) {
   std::fputs(menu_text, stdout);
@@ -74,6 +83,15 @@ int RunFromFlags(int argc, char** argv) {
                             "dimension k of the constructed codes, file dimension + 1 .. 21 "
                             "(menu item 3; default 21)")
                  ->type_name("K");
+  }
+  std::string min_distance_text;
+  CLI::Option* min_distance = nullptr;
+  if constexpr (kDistance6) {
+    min_distance = app.add_option("--min-distance", min_distance_text,
+                                  "only the codes of minimum distance >= D: even, from 2 (6 for "
+                                  "K = 20) to the larger of 8 and 2 floor(K/4) + 2; every step "
+                                  "drops the extensions that cannot lead to one")
+                       ->type_name("D");
   }
   CLI::Option* size = app.add_option(
       "--interval-size", size_text, "matrices per interval, 1 .. number of matrices (default 1000)")
@@ -179,6 +197,19 @@ int RunFromFlags(int argc, char** argv) {
     // count refuses; kept for the recursion's sake, as at Start.
     return Refuse(kExitUsage, "\nERROR: ENTER CORRECT VALUE!\n",
                   "the target dimension must exceed the dimension of the input codes");
+  }
+
+  s.search.min_distance = 0;
+  if (min_distance != nullptr && min_distance->count() > 0) {
+    const int t = s.run.target_dimension;
+    if (!ParseWholeNumber(min_distance_text, value) || !MinimumDistanceAllowed(value, t)) {
+      return Refuse(kExitUsage, "",
+                    "--min-distance must be an even number from " +
+                        std::to_string(SmallestMinimumDistance(t)) + " to " +
+                        std::to_string(LargestMinimumDistance(t)) + " for target dimension " +
+                        std::to_string(t) + (t == 20 ? kTarget20Note : ""));
+    }
+    s.search.min_distance = value;
   }
 
   // The input is named from the working directory the user gave it in; the

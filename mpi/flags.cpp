@@ -2,6 +2,7 @@
 //
 //   mpirun -np P sdcodes-mpi-d6 --input FILE --target K --interval-size S
 //                               --interval I --print yes|no --dir DIR
+//                               [--min-distance D]
 //
 // The flags are the console programs' and stand for the items of the
 // configuration file: DIR (a '/' is added when missing) is the directory
@@ -10,6 +11,8 @@
 // the master's start-up as configuration text, so every range check, echo
 // line and message is the configuration file's.  Every rank parses the same
 // arguments and so reaches the same decision; only rank 0 prints.
+// --min-distance has no configuration item: every rank takes it from its
+// own arguments (search/search.h).
 #include "mpi/flags.h"
 
 #include <CLI/CLI.hpp>
@@ -20,6 +23,7 @@
 #include "mpi/mpi_process.h"
 #include "run/exit_status.h"
 #include "run/numbers.h"
+#include "search/search.h"
 #include "state/config.h"
 
 namespace sdcodes {
@@ -72,6 +76,16 @@ int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags) {
           ->type_name("yes|no")
           ->check(CLI::IsMember({"yes", "no"}))
           ->capture_default_str());
+  std::string min_distance;
+  CLI::Option* min_distance_option = nullptr;
+  if constexpr (kDistance6) {
+    min_distance_option =
+        app.add_option("--min-distance", min_distance,
+                       "only the codes of minimum distance >= D: even, from 2 (6 for K = 20) "
+                       "to the larger of 8 and 2 floor(K/4) + 2; every step drops the "
+                       "extensions that cannot lead to one")
+            ->type_name("D");
+  }
   app.add_option("--dir", dir,
                  "folder of the logs and output files, valid on every node (default: the "
                  "working directory)")
@@ -106,6 +120,22 @@ int ParseMpiFlags(int argc, char** argv, int rank, MpiFlags& flags) {
       if (rank == 0) Say(item.message, rank);
       return kExitUsage;
     }
+  }
+  flags.min_distance = 0;
+  if (min_distance_option != nullptr && min_distance_option->count() > 0) {
+    int t = 0, d = 0;
+    ParseWholeNumber(target, t);
+    if (!ParseWholeNumber(min_distance, d) || !MinimumDistanceAllowed(d, t)) {
+      if (rank == 0) {
+        Say("Proces%d: --min-distance must be an even number from %d to %d for target "
+            "dimension %d%s\n",
+            rank, SmallestMinimumDistance(t), LargestMinimumDistance(t), t,
+            t == 20 ? " (a target of dimension 20 keeps only codes of minimum distance 6 or more)"
+                    : "");
+      }
+      return kExitUsage;
+    }
+    flags.min_distance = d;
   }
   // The items up to the last one given, as a configuration file that ends
   // there would hold them: the items after it keep their defaults without

@@ -15,6 +15,7 @@ struct MpiFlags {
   std::string input;      // the input path, as given
   std::string items;      // target (d6), size, interval, print, as configuration text
   bool compress = false;  // --compress: M and S files written zstd-compressed (.zst)
+  int min_distance = 0;   // --min-distance (d6), 0: none; every rank applies it
 };
 
 // Parses the arguments on every rank (they are the same on all).  Returns -1

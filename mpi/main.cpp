@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   s.run.mpi_program = true;
   InitSettings(s);
   s.run.run_files.compress = flags.compress;
+  s.search.min_distance = flags.min_distance;
   p.ok = true;
   p.dimension_accepted = false;
   p.k = 0;

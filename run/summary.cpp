@@ -13,6 +13,15 @@ namespace sdcodes {
 
 namespace {
 
+// A run filtered by minimum distance D > 2 (distance 6): D = 4 seeks the
+// codes without words of weight 2, which N>=4(n) counts; for D >= 6 no
+// mass formula counts the codes it seeks.
+constexpr int kNoWeight2Distance = 4;
+bool Filtered(const GeneratorState& s) { return kDistance6 && s.search.min_distance > 2; }
+bool FilterWithoutFormula(const GeneratorState& s) {
+  return Filtered(s) && s.search.min_distance > kNoWeight2Distance;
+}
+
 // The sum that decides completeness and its closed form.
 struct MassCheck {
   Large found;     // a copy of the deciding sum
@@ -28,6 +37,8 @@ void ComputeMassCheck(const GeneratorState& s, const RunTally& t, MassCheck& m) 
   }
   if constexpr (kDistance4) {
     MassWeight4Pairs(n, m.expected);
+  } else if (Filtered(s)) {
+    MassNoWeight2(n, m.expected);  // the formula of D = 4
   } else {
     MassWithoutBinomial(n, m.expected);
   }
@@ -44,6 +55,7 @@ void Line(std::FILE* out, const char* label, const Large& value) {
 Verdict JudgeRun(const GeneratorState& s, const RunTally& t) {
   if (s.run.run_files.write_failed) return Verdict::kFailed;
   if (t.first_unfinished != 0) return Verdict::kInterrupted;
+  if (FilterWithoutFormula(s)) return Verdict::kFiltered;
   MassCheck m{};
   ComputeMassCheck(s, t, m);
   const bool equal = CompareLarge(m.found, m.expected) == 0;
@@ -65,6 +77,12 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
   } else {
     std::fprintf(out, " (interval %d of %d: no records)\n", s.run.interval_number, intervals);
   }
+  if (Filtered(s)) {
+    std::fprintf(out, "filter: minimum distance >= %d; %s\n", s.search.min_distance,
+                 FilterWithoutFormula(s)
+                     ? "no mass formula counts these codes alone, so the verdict is filtered"
+                     : "N>=4(n) counts these codes");
+  }
   std::fprintf(out, "codes found: %" PRIu64 "\n", t.codes_found);
   std::fprintf(out, "extensions tested: %" PRIu64 "\n", t.extensions);
   std::fprintf(out, "canonical forms: %" PRIu64 "\n", t.canonical_forms);
@@ -75,6 +93,11 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
   if constexpr (kDistance4) {
     std::fprintf(out, "mass check: sum of A_4 n!/|Aut| over the codes found against M4(%d)\n",
                  n);
+  } else if (FilterWithoutFormula(s)) {
+    std::fprintf(out, "mass check: none, no mass formula counts the codes of minimum distance "
+                 ">= %d alone\n", s.search.min_distance);
+  } else if (Filtered(s)) {
+    std::fprintf(out, "mass check: sum of n!/|Aut| over the codes found against N>=4(%d)\n", n);
   } else {
     std::fprintf(out, "mass check: sum of n!/|Aut| over the codes found against N(%d)\n", n);
   }
@@ -84,8 +107,9 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
   } else {
     Line(out, "found mass: ", m.found);
   }
-  Line(out, "expected mass: ", m.expected);
-  const int order = verdict == Verdict::kFailed ? 0 : CompareLarge(m.found, m.expected);
+  const bool formula = !FilterWithoutFormula(s);
+  if (formula) Line(out, "expected mass: ", m.expected);
+  const int order = verdict == Verdict::kFailed || !formula ? 0 : CompareLarge(m.found, m.expected);
   if (order < 0) {
     Large missing{};
     SetLarge(missing, m.expected);
@@ -128,6 +152,7 @@ Verdict WriteRunSummary(std::FILE* out, const GeneratorState& s, const RunTally&
   const char* word = verdict == Verdict::kComplete    ? "complete"
                      : verdict == Verdict::kPartial   ? "partial"
                      : verdict == Verdict::kFailed    ? "failed"
+                     : verdict == Verdict::kFiltered  ? "filtered"
                                                       : "interrupted";
   std::fprintf(out, "verdict: %s\n", word);
   std::fflush(out);

@@ -11,6 +11,11 @@
 // whatever its sums say.  A run whose output files could not be written
 // completely (a full disk) has failed: its sums count codes that are not
 // all in its files, so they are shown as such, never as a complete result.
+// A distance-6 run filtered by minimum distance D
+// (search.min_distance) is judged by the formula that counts exactly the
+// codes it seeks: D = 4, the codes without words of weight 2, against
+// N>=4(n); D = 2 is no filter.  For D >= 6 no mass formula counts those
+// codes alone: the verdict is then "filtered", which is not a failure.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +25,7 @@
 
 namespace sdcodes {
 
-enum class Verdict { kComplete, kPartial, kInterrupted, kFailed };
+enum class Verdict { kComplete, kPartial, kInterrupted, kFailed, kFiltered };
 
 // Decides the verdict from the deciding sum of the tally, at the length
 // 2 target_dimension of s.

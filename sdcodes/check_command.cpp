@@ -58,6 +58,7 @@ void AddCheckCommand(CLI::App& app) {
     std::vector<std::string> files;
     ScanOptions scan;
     bool quiet = false;
+    int min_distance = 0;
   };
   auto options = std::make_shared<Options>();
   CLI::App* sub = app.add_subcommand(
@@ -77,6 +78,13 @@ void AddCheckCommand(CLI::App& app) {
       ->check(CLI::NonNegativeNumber);
   AddMemoryOptions(sub, options->scan);
   sub->add_flag("-q,--quiet", options->quiet, "no progress line on standard error");
+  sub->add_option("--min-distance", options->min_distance,
+                  "the list claims every code of minimum distance >= D (a run with "
+                  "--min-distance D): a code below D is invalid, and the mass is compared with "
+                  "N(n) for D = 2, N>=4(n) for D = 4; for D >= 6 no formula counts these codes "
+                  "and a valid list ends with 'verdict: filtered' (exit status 0)")
+      ->option_text("D")
+      ->check(CLI::Range(2, kMaxLength));
   sub->callback([options]() {
     const int status = CheckListFilesOpen(options->files, "check");
     if (status != kExitSuccess) throw CLI::RuntimeError(status);
@@ -84,6 +92,7 @@ void AddCheckCommand(CLI::App& app) {
     ListSource source;
     source.paths = options->files;
     options->scan.progress = !options->quiet;
+    options->scan.min_distance = options->min_distance;
     std::string error;
     const CheckSummary summary = CheckSource(source, options->scan, stdout, error);
     std::fflush(stdout);
@@ -93,6 +102,7 @@ void AddCheckCommand(CLI::App& app) {
     }
     switch (summary.verdict) {
       case Verdict::kComplete:
+      case Verdict::kFiltered:
         return;
       case Verdict::kPartial:
         throw CLI::RuntimeError(kExitCheckPartial);

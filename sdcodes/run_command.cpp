@@ -6,7 +6,7 @@
 //
 //   sdcodes run --distance 4|6 --input FILE [--target K] [--interval-size S]
 //               [--mpi N | --launcher 'CMD ...'] [--interval I] [--jobs J]
-//               [--plan-only] RUNDIR
+//               [--min-distance D] [--compress] [--plan-only] RUNDIR
 //
 // RUNDIR holds
 //   plan            distance, target, interval size, records, intervals and
@@ -66,6 +66,10 @@ void AddRunCommand(CLI::App& app) {
                   "threads of the final check and merge (default: the CPUs this process may use)")
       ->type_name("J")
       ->check(CLI::PositiveNumber);
+  run->add_option("--min-distance", options->min_distance,
+                  "only the codes of minimum distance >= D (distance 6; part of the plan): "
+                  "D = 4 is judged by N>=4(n), from D = 6 on the verdict is 'filtered'")
+      ->type_name("D");
   run->add_flag("--compress", options->compress,
                 "the intervals and the merged list write their M and S files zstd-compressed "
                 "(M.txt.zst, S.txt.zst; the text inside is unchanged)");

@@ -317,6 +317,9 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   const AnalysisResult analysis = AnalyseRunCode(
       s.analysis, s.run, s.search.current_class, s.search.word_incidence, M.k, M.n, false);
   if (!analysis.ok) return false;
+  // The minimum-distance filter refuses whole classes, so before the search.
+  if (!MayReachMinimumDistance(s.search, s.analysis, s.run.target_dimension, M.k))
+    return false;
   // The values need the class labels of the selected words; the incidence
   // itself only the codes that pass SupportAdmissible, most do not.
   AccumulateWordClasses(s.analysis, s.search.word_incidence.count, n);

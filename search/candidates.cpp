@@ -137,17 +137,33 @@ void GenerateCandidates(SearchState& search, AnalysisState& analysis,
     return;
   }
   const bool penultimate = a == penultimate_dimension;
+  // The bound of the minimum-distance filter for the extensions (search.h).
+  const int required =
+      RequiredMinimumDistance(search.min_distance, penultimate_dimension + 1, a + 1);
+  const bool filtered = kDistance6 && search.min_distance > 0 && required > 2;
   if constexpr (kDistance6) {
-    if (penultimate) PrepareClasses(search, analysis, a);
+    if (penultimate || filtered) PrepareClasses(search, analysis, a);
   }
   bool keeps_parity = false;
   const int h = BuildActionImages(search, generator_count, a, keeps_parity);
+  if (filtered && keeps_parity) {
+    const std::int32_t reaching = ListCandidatesReaching(search, analysis, generator_count, a,
+                                                         required, penultimate, list, classes);
+    if (reaching >= 0) {
+      list[kCandidateCountIndex] = reaching;
+      return;
+    }
+  }
   list[kCandidateCountIndex] =
       kDistance6 && keeps_parity
           ? ListOrbitMinima<true>(search, analysis, generator_count, penultimate_dimension, a,
                                   h, list, classes, log_file)
           : ListOrbitMinima<false>(search, analysis, generator_count, penultimate_dimension,
                                    a, h, list, classes, log_file);
+  if (filtered) {
+    list[kCandidateCountIndex] =
+        DropCandidatesBelow(search, analysis, a, required, penultimate, list, classes);
+  }
 }
 
 void DualRowsFromStandard(const Word* standard_rows, Word* dual_rows, int m) {

@@ -38,6 +38,8 @@ void ProcessInputCodePiece(GeneratorState& s, const SearchPiece& piece) {
   const AnalysisResult analysis = AnalyseRunCode(s.analysis, s.run, s.search.current_class,
                                                  s.search.word_incidence, k, n, true);
   if (!analysis.ok) return;
+  if (!MayReachMinimumDistance(s.search, s.analysis, s.run.target_dimension, k))
+    return;
   s.search.word_incidence.length = n;
   BuildIncidence(s.analysis, s.search.word_incidence, n);
   const CanonResult canon =

@@ -56,6 +56,29 @@
 // whose extensions have no word of weight 2 or 4) removes whole classes
 // and leaves the argument intact.
 //
+// Codes of a given minimum distance.  A step lowers the minimum distance by
+// at most 2: the parent of an extension X of length n+2 is made of the words
+// of X that meet the two new coordinates in 00 or 11, with those two
+// coordinates removed, so each word of the parent has the weight of a word
+// of X or 2 less, and d(parent) >= d(X) - 2.  So the canonical parent of a
+// code of the target dimension t with d >= D has d >= D - 2, its canonical
+// parent d >= D - 4, and so on: every such code descends, through canonical
+// parents, from codes of dimension a with d >= D - 2(t - a)
+// (RequiredMinimumDistance).  A run that drops at every dimension a the
+// codes below that bound (an input code after its analysis, an extension
+// after its analysis and before its canonical search) removes whole classes,
+// as d is an invariant, and keeps the canonical parent of every code it
+// keeps; by the induction above each class of dimension t with d >= D is
+// still written exactly once, and no other class is.  The candidates are
+// dropped before their extensions are built, by the words of the parent
+// and the syndromes of its coordinates alone (min_distance.cpp: the
+// extensions with no word below the bound are those whose candidates solve
+// a set of linear equations and avoid the sums of few syndromes, which is
+// what the candidate classes test for weights 2 and 4); what that misses,
+// the minimum weight from the analysis of the extension catches, before
+// its canonical search.  A code whose equations have no solution has no
+// extension to keep and is dropped after its own analysis.
+//
 // The canonical form decides only which representative of each class is
 // written; the constants that steer it (split hashes, level invariants,
 // word invariants, class order) are named where they are used, each with
@@ -157,6 +180,22 @@ void ParentColumnsD6(const LevelCode& L, Word* columns);
 // dimension M.k and length M.n, from its rows in the layout L.
 void FillExtensionMatrixD6(const LevelCode& L, GeneratorMatrix& M);
 
+// The minimum-distance filter at dimension a, whose extensions must have
+// minimum distance >= required (> 2), for the code of the last analysis:
+// the candidates of the full list whose extensions reach it, in the same
+// order (min_distance.cpp), with their classes when penultimate.  Needs
+// PrepareClasses and the action tables of GenerateCandidates.
+// ListCandidatesReaching enumerates the coset that the words of weight
+// required - 2 leave and answers -1 when that is too large to beat the scan
+// of the whole space; DropCandidatesBelow filters a full list instead.
+std::int32_t ListCandidatesReaching(SearchState& search, AnalysisState& analysis,
+                                    int generator_count, int a, int required,
+                                    bool penultimate, std::int32_t* list,
+                                    std::int32_t* classes);
+std::int32_t DropCandidatesBelow(SearchState& search, const AnalysisState& analysis, int a,
+                                 int required, bool penultimate, std::int32_t* list,
+                                 std::int32_t* classes);
+
 // Distance-6 candidate classes at the penultimate dimension a: the
 // syndromes of the coordinates (from analysis.dual_rows) into
 // search.syndrome_table, the marks of their single sums (2) and of their
@@ -255,5 +294,42 @@ void ExtendCode(GeneratorState& s, int a, GeneratorMatrix& M);
 bool SelectCandidateClass(int target_dimension, int penultimate_dimension,
                           const std::int32_t* classes, int a, std::int32_t i,
                           std::int32_t& current_class);
+
+// The minimum-distance filter (search.min_distance = D; 0 or 2: none), see
+// the top of this file.  The least minimum distance of a code of dimension
+// a that may still have descendants of dimension target_dimension with
+// minimum distance >= D.
+constexpr int RequiredMinimumDistance(int min_distance, int target_dimension, int a) {
+  return min_distance - 2 * (target_dimension - a);
+}
+// The values of D a run to target dimension t takes: even, from 2 (every
+// code) to 2 floor(t/4) + 2 but at least 8 (no self-dual code of length 42
+// or less has a larger minimum distance, so a larger D finds nothing); for
+// t = 20, whose last step tries only class-6 candidates
+// (SelectCandidateClass), from 6.
+constexpr int SmallestMinimumDistance(int target_dimension) {
+  return target_dimension == 20 ? 6 : 2;
+}
+constexpr int LargestMinimumDistance(int target_dimension) {
+  return 2 * (target_dimension / 4) + 2 > 8 ? 2 * (target_dimension / 4) + 2 : 8;
+}
+constexpr bool MinimumDistanceAllowed(int min_distance, int target_dimension) {
+  return min_distance % 2 == 0 && min_distance >= SmallestMinimumDistance(target_dimension) &&
+         min_distance <= LargestMinimumDistance(target_dimension);
+}
+// The minimum distance of the code of the last analysis that answered ok:
+// its last level records every word up to the level's weight bound, and
+// those words span the code, so the lightest of them has the minimum
+// weight.  0 for a code of dimension 0.
+int AnalysedMinimumDistance(const AnalysisState& analysis);
+// false when the code of dimension a that the last analysis accepted is
+// below the filter's bound: neither it nor any code built from it is kept.
+// A code of dimension a below the target must moreover have some
+// extension that reaches the next bound: false when the equations of such
+// extensions (min_distance.cpp) have no solution, or when their few
+// solutions are all excluded syndrome sums (the syndrome marks of search
+// are then rewritten).  search.min_distance is the filter's D.
+bool MayReachMinimumDistance(SearchState& search, const AnalysisState& analysis,
+                             int target_dimension, int a);
 
 }  // namespace sdcodes

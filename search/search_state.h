@@ -90,6 +90,10 @@ struct SearchState {
   std::int32_t orbit_queue[kOrbitQueue + 1];
   Word action_matrices[kMaxGenerators + 1][25];
   std::int32_t current_class;
+  // The minimum-distance filter (0: none): only the codes of the target
+  // dimension with minimum distance >= min_distance are sought, and every
+  // step drops the extensions that cannot lead to one (search.h).
+  std::int32_t min_distance;
   // The generators' action on a-bit candidates as two lookup tables (low
   // and high half of the bits), the images under all generators side by
   // side in each row: the image of x under generator j is

@@ -11,6 +11,7 @@
 #include "large/large.h"
 #include "large/mass.h"
 #include "sdcodes/lists/external_sort.h"
+#include "sdcodes/lists/min_distance.h"
 #include "sdcodes/lists/usable_cpus.h"
 
 namespace sdcodes {
@@ -191,6 +192,8 @@ const char* VerdictText(Verdict v) {
       return "partial";
     case Verdict::kInvalid:
       return "invalid";
+    case Verdict::kFiltered:
+      return "filtered";
   }
   return "";
 }
@@ -238,10 +241,12 @@ std::uint64_t CutHash(std::uint64_t hash, int bits) {
 
 Verdict MassVerdict(const MassSums& sums, std::size_t codes, bool weight2, bool distance6,
                     int length, bool invalid, std::FILE* out, MassTarget* target_out,
-                    ExactInt* target_value_out) {
+                    ExactInt* target_value_out, int min_distance) {
   MassTarget target =
       weight2 ? MassTarget::kAll : distance6 ? MassTarget::kNoWeight2 : MassTarget::kWeight4Pairs;
   if (codes == 0) target = MassTarget::kAll;
+  if (min_distance > 0) target = MinDistanceMassTarget(min_distance);
+  const bool formula = min_distance == 0 || MinDistanceHasFormula(min_distance);
   ExactInt target_value;
   if (codes > 0) target_value = MassFormulaValue(target, length);
   const ExactInt& found = target == MassTarget::kWeight4Pairs ? sums.weighted[1] : sums.all;
@@ -250,13 +255,17 @@ Verdict MassVerdict(const MassSums& sums, std::size_t codes, bool weight2, bool 
     std::fprintf(out, "sum n!/|Aut C|        = %s\n", ExactText(sums.all).c_str());
     if (target == MassTarget::kWeight4Pairs)
       std::fprintf(out, "sum A4 n!/|Aut C|     = %s\n", ExactText(sums.weighted[1]).c_str());
-    std::fprintf(out, "%s(%d) = %s\n", MassTargetName(target), length,
-                 ExactText(target_value).c_str());
+    if (formula)
+      std::fprintf(out, "%s(%d) = %s\n", MassTargetName(target), length,
+                   ExactText(target_value).c_str());
   }
   const int cmp = CompareExact(found, target_value);
   bool mass_exceeds = false;
   std::string line;
-  if (codes == 0) {
+  if (!formula) {
+    line = "mass: no formula counts the codes of minimum distance >= " +
+           std::to_string(min_distance) + " alone";
+  } else if (codes == 0) {
     line = "mass: no codes to compare";
   } else if (sums.overflow) {
     line = "mass: a sum overflowed";
@@ -276,6 +285,7 @@ Verdict MassVerdict(const MassSums& sums, std::size_t codes, bool weight2, bool 
   if (target_out != nullptr) *target_out = target;
   if (target_value_out != nullptr) *target_value_out = target_value;
   if (invalid || sums.overflow || mass_exceeds) return Verdict::kInvalid;
+  if (!formula) return Verdict::kFiltered;
   return (cmp == 0 && codes > 0) ? Verdict::kComplete : Verdict::kPartial;
 }
 
@@ -329,6 +339,11 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
       ++s.disagreements;
       if (differs.find("|Aut|") != std::string::npos) ++s.differing_aut;
       findings.Add("differs: " + who() + ": " + differs + "\n");
+    }
+    if (BelowMinDistance(options.min_distance, f.min_distance)) {
+      ++s.below_min_distance;
+      findings.Add("invalid: " + who() + ": minimum distance " + std::to_string(f.min_distance) +
+                   ", below " + std::to_string(options.min_distance) + "\n");
     }
     CertificateEntry e;
     e.hash = CutHash(f.hash, options.hash_bits);
@@ -412,25 +427,29 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
   // The mass formula.
   s.sums = all.sums;
   const bool invalid = !text.problems.empty() || s.failed_records > 0 || s.disagreements > 0 ||
-                       s.equivalent_pairs > 0 || s.mixed_lengths;
+                       s.equivalent_pairs > 0 || s.mixed_lengths || s.below_min_distance > 0;
   // The mass lines come before the counts; the verdict after them.
   s.verdict = MassVerdict(s.sums, all.codes, weight2, distance6, s.length, invalid, out, &s.target,
-                          &s.target_value);
+                          &s.target_value, options.min_distance);
   std::fprintf(out, "\nmalformed records: %zu\n", text.problems.size());
   std::fprintf(out, "records that are not self-dual codes: %zu\n", s.failed_records);
   std::fprintf(out, "records whose weight counts or |Aut| differ: %zu\n", s.disagreements);
   std::fprintf(out, "differing |Aut|: %zu\n", s.differing_aut);
   std::fprintf(out, "equivalent pairs: %zu\n", s.equivalent_pairs);
+  if (options.min_distance > 0)
+    WriteMinDistanceFindings(out, options.min_distance, s.below_min_distance, s.length);
   std::fprintf(out, "verdict: %s\n", VerdictText(s.verdict));
   return s;
 }
 
-CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out) {
+CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out,
+                       int min_distance) {
   ListSource source;
   source.list = &list;
   ScanOptions options;
   options.jobs = jobs;
   options.progress = progress;
+  options.min_distance = min_distance;
   // Everything in memory: the list is there already.
   options.memory = 8 * (list.records.size() + 1) * sizeof(CertificateEntry);
   std::string error;

@@ -55,7 +55,9 @@ void AddToMass(MassSums& sums, const ExactInt& n_factorial, const CodeFacts& fac
 // The same with the term n!/|Aut| already divided out.
 void AddTermToMass(MassSums& sums, const ExactInt& term, const CodeFacts& facts);
 
-enum class Verdict { kComplete, kPartial, kInvalid };
+// kFiltered: a valid list of the codes of minimum distance >= D that no
+// mass formula can prove complete (check --min-distance D, D >= 6).
+enum class Verdict { kComplete, kPartial, kInvalid, kFiltered };
 
 struct CheckSummary {
   int length = 0;
@@ -64,6 +66,7 @@ struct CheckSummary {
   std::size_t disagreements = 0;    // weight counts or |Aut| differ
   std::size_t differing_aut = 0;    // of which |Aut| differs
   std::size_t equivalent_pairs = 0;
+  std::size_t below_min_distance = 0;  // codes below the claimed minimum distance
   bool mixed_lengths = false;
   MassTarget target = MassTarget::kAll;
   MassSums sums;
@@ -74,9 +77,12 @@ struct CheckSummary {
 };
 
 // Runs every check of the list and prints the findings, the table and the
-// mass comparison to out; ends with the line "verdict: ...".
-// The list is in memory; nothing spills.
-CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out);
+// mass comparison to out; ends with the line "verdict: ...".  With
+// min_distance D > 0 the list claims to hold the codes of minimum distance
+// >= D (sdcodes/lists/min_distance.h): a code below D makes it invalid,
+// and the mass formula is the one that counts those codes, if any.
+CheckSummary CheckList(const CodeList& list, int jobs, bool progress, std::FILE* out,
+                       int min_distance = 0);
 
 // The same for a list of any size, read as it is checked: per code only its
 // certificate (packed), hash and place go into an external sort within
@@ -92,9 +98,12 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
 // when invalid or the sums exceed the formula, complete when they meet it.
 // The formula: N(n) when some code has weight-2 words, N>=4(n) when none has
 // and some has d >= 6, M4(n) for the weight-4 sum otherwise.
+// With min_distance D > 0 the list claims the codes of minimum distance >= D:
+// the formula is the one that counts those codes (sdcodes/lists/
+// min_distance.h), and where none does a valid list is kFiltered.
 Verdict MassVerdict(const MassSums& sums, std::size_t codes, bool weight2, bool distance6,
                     int length, bool invalid, std::FILE* out, MassTarget* target,
-                    ExactInt* target_value);
+                    ExactInt* target_value, int min_distance = 0);
 
 // The top bits of a hash (the test hook of ScanOptions::hash_bits).
 std::uint64_t CutHash(std::uint64_t hash, int bits);

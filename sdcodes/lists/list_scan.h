@@ -26,6 +26,9 @@ struct ScanOptions {
   // kept, so that unequal certificates share hashes and the comparison of
   // the full certificates is what decides.
   int hash_bits = 64;
+  // > 0: the list claims every code of minimum distance >= this (a run with
+  // --min-distance): a code below it is invalid (check).
+  int min_distance = 0;
 };
 
 // A fifth of the physical memory: room for the sort buffers with the rest

@@ -74,6 +74,9 @@ std::vector<std::string> IntervalCommand(const RunOptions& o, const Plan& plan,
                            std::to_string(interval), "--print", "yes", "--dir", work + "/"});
   if (o.compress) argv.push_back("--compress");
   if (plan.distance == 6) argv.insert(argv.end(), {"--target", std::to_string(plan.target)});
+  if (plan.min_distance > 0) {
+    argv.insert(argv.end(), {"--min-distance", std::to_string(plan.min_distance)});
+  }
   for (const std::string& flag : SplitWords(plan.program_flags)) argv.push_back(flag);
   return argv;
 }

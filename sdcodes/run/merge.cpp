@@ -117,12 +117,27 @@ int MergeRun(const RunOptions& o, const Plan& plan) {
 
   const int n = 2 * plan.target;
   const bool d4 = plan.distance == 4;
-  const ExactInt expected = MassFormulaValue(d4 ? MassTarget::kWeight4Pairs : MassTarget::kAll, n);
+  // A run filtered by minimum distance D: N>=4(n) counts its codes for
+  // D = 4, no formula for D >= 6 (search/search.h).
+  const bool filtered = plan.min_distance > 2;
+  const bool no_formula = plan.min_distance > 4;
+  const MassTarget target = d4         ? MassTarget::kWeight4Pairs
+                            : filtered ? MassTarget::kNoWeight2
+                                       : MassTarget::kAll;
+  const ExactInt expected = MassFormulaValue(target, n);
   const ExactInt& found = d4 ? sums.total.weighted[1] : sums.total.all;
-  std::printf("mass check: %s over the codes found against %s(%d)\n",
-              d4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|", d4 ? "M4" : "N", n);
-  std::printf("found mass: %s\nexpected mass: %s\n", ExactText(found).c_str(),
-              ExactText(expected).c_str());
+  if (filtered) std::printf("filter: minimum distance >= %d\n", plan.min_distance);
+  if (no_formula) {
+    std::printf("mass check: none, no mass formula counts the codes of minimum distance >= %d "
+                "alone\nfound mass: %s\n",
+                plan.min_distance, ExactText(found).c_str());
+  } else {
+    std::printf("mass check: %s over the codes found against %s(%d)\n",
+                d4 ? "sum of A_4 n!/|Aut|" : "sum of n!/|Aut|",
+                d4 ? "M4" : filtered ? "N>=4" : "N", n);
+    std::printf("found mass: %s\nexpected mass: %s\n", ExactText(found).c_str(),
+                ExactText(expected).c_str());
+  }
   // Two codes of the intervals that are equivalent, or sums that the
   // independent recomputation does not confirm, make the run's list wrong.
   const bool agree = SumsAgree(recomputed, sums);
@@ -135,10 +150,10 @@ int MergeRun(const RunOptions& o, const Plan& plan) {
     return kExitCheckInvalid;
   }
   const bool complete = CompareExact(found, expected) == 0;
-  const char* verdict = complete ? "complete" : "partial";
+  const char* verdict = no_formula ? "filtered" : complete ? "complete" : "partial";
   RecordMerge(o, plan, intervals_folder, verdict, prepared.codes.size());
   PrintVerdict(verdict);
-  return complete ? kExitSuccess : kExitCheckPartial;
+  return complete || no_formula ? kExitSuccess : kExitCheckPartial;
 }
 
 }  // namespace sdcodes

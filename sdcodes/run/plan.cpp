@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
 #include "run/exit_status.h"
+#include "search/search.h"
 #include "sdcodes/lists/durable_file.h"
 #include "sdcodes/run/run_failure.h"
 
@@ -136,6 +138,7 @@ std::string PlanText(const Plan& p) {
                 static_cast<unsigned long long>(p.input_hash));
   std::string all = text;
   if (!p.program_flags.empty()) all += "program-flags " + p.program_flags + "\n";
+  if (p.min_distance > 0) all += "min-distance " + std::to_string(p.min_distance) + "\n";
   return all;
 }
 
@@ -151,12 +154,25 @@ bool ParsePlan(const std::string& text, Plan& p) {
   p.input_bytes = bytes;
   p.input_hash = hash;
   p.program_flags.clear();
+  p.min_distance = 0;
   if (got != 7) return false;
-  const std::string rest = text.substr(static_cast<std::size_t>(used));
-  const std::string key = "program-flags ";
-  if (rest.compare(0, key.size(), key) == 0) {
-    const std::size_t end = rest.find('\n');
-    p.program_flags = rest.substr(key.size(), end == std::string::npos ? end : end - key.size());
+  // The optional lines, each "key value".
+  const std::string flags_key = "program-flags ";
+  const std::string distance_key = "min-distance ";
+  std::size_t at = static_cast<std::size_t>(used);
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.compare(0, flags_key.size(), flags_key) == 0) {
+      p.program_flags = line.substr(flags_key.size());
+    } else if (line.compare(0, distance_key.size(), distance_key) == 0) {
+      p.min_distance = std::atoi(line.c_str() + distance_key.size());
+      if (p.min_distance <= 0) return false;
+    } else if (!line.empty()) {
+      return false;
+    }
+    at = end + 1;
   }
   return true;
 }
@@ -188,6 +204,16 @@ Plan AskedPlan(const RunOptions& o, const InputSummary& input) {
   for (const std::string& flag : o.program_flags) {
     want.program_flags += (want.program_flags.empty() ? "" : " ") + flag;
   }
+  if (o.min_distance > 0 && o.distance != 6) {
+    FailRun(kExitUsage, "--min-distance needs --distance 6");
+  }
+  if (o.min_distance > 0 && !MinimumDistanceAllowed(o.min_distance, want.target)) {
+    FailRun(kExitUsage, "--min-distance must be an even number from " +
+                            std::to_string(SmallestMinimumDistance(want.target)) + " to " +
+                            std::to_string(LargestMinimumDistance(want.target)) +
+                            " for target dimension " + std::to_string(want.target));
+  }
+  want.min_distance = o.min_distance;
   return want;
 }
 
@@ -206,6 +232,8 @@ std::string PlanDifference(const std::string& rundir, const Plan& have, const Pl
       {"input file (size)", number(have.input_bytes), number(want.input_bytes)},
       {"input file (content)", number(have.input_hash), number(want.input_hash)},
       {"set of program flags", "'" + have.program_flags + "'", "'" + want.program_flags + "'"},
+      {"minimum distance", number(static_cast<unsigned>(have.min_distance)),
+       number(static_cast<unsigned>(want.min_distance))},
   };
   for (const auto& f : fields) {
     if (f.planned != f.asked) {

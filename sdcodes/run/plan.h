@@ -20,6 +20,7 @@ struct Plan {
   std::uint64_t input_bytes = 0;
   std::uint64_t input_hash = 0;
   std::string program_flags;  // words joined by one blank; empty: none
+  int min_distance = 0;       // --min-distance D of every interval; 0: none
 };
 
 // What a run needs to know of its input, read in one streaming pass (lists
@@ -40,8 +41,9 @@ InputSummary SummariseFile(const std::string& path);
 // The first dimension alone, from the head of the file (0 when unreadable).
 int FirstDimension(const std::string& path);
 
-// The text of the plan file; without program flags exactly the seven lines
-// of the first version, so older RUNDIRs keep resuming.
+// The text of the plan file; without program flags and minimum distance
+// exactly the seven lines of the first version, so older RUNDIRs keep
+// resuming.
 std::string PlanText(const Plan& plan);
 bool ParsePlan(const std::string& text, Plan& plan);
 

@@ -15,6 +15,7 @@ struct RunOptions {
   std::string launcher;   // non-empty: the user's launcher command
   int only_interval = 0;  // > 0: run this interval only (one task of a job array)
   bool plan_only = false;
+  int min_distance = 0;    // > 0: --min-distance D (distance 6), part of the plan
   bool compress = false;   // M and S files of the intervals and the merged list as .zst
   int jobs = 0;           // threads of the merge's check (0: the usable CPUs)
   // Words passed to every program of the run after the planned arguments

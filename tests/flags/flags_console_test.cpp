@@ -124,6 +124,15 @@ TEST_F(FlagsTest, BadValuesGetTheMenusMessagesAndNoRun) {
       {true, {"--target", "10"}, "", kExitUsage},  // no target item at distance 4
       {false, {"--frobnicate"}, "", kExitUsage},
       {false, {"--dir", "no/such/folder"}, "", kExitOutputCreate},
+      // The minimum distance: even, 2 .. 8 for targets up to 15, from 6 at
+      // target 20 (whose last step keeps class-6 candidates only).
+      {false, {"--target", "9", "--min-distance", "5"}, "", kExitUsage},
+      {false, {"--target", "9", "--min-distance", "0"}, "", kExitUsage},
+      {false, {"--target", "9", "--min-distance", "10"}, "", kExitUsage},
+      {false, {"--target", "16", "--min-distance", "12"}, "", kExitUsage},
+      {false, {"--target", "20", "--min-distance", "4"}, "", kExitUsage},
+      {false, {"--min-distance", "six"}, "", kExitUsage},
+      {true, {"--min-distance", "4"}, "", kExitUsage},  // distance 6 only
   };
   for (const RefusedCase& c : cases) {
     std::string shown;
@@ -162,6 +171,7 @@ TEST_F(FlagsTest, HelpVersionAndNoKeyWait) {
       EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
     }
     EXPECT_EQ(help.out.find("--target") != std::string::npos, exe == kD6);
+    EXPECT_EQ(help.out.find("--min-distance") != std::string::npos, exe == kD6);
     const ProgramResult version = RunProgram({exe, "--version"}, work.path);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind(fs::path(exe).filename().string() + " ", 0), 0u) << version.out;

@@ -5,7 +5,9 @@
 // non-zero status before any file is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,42 @@ TEST(MpiFlags, FlagsWriteTheSameFilesAsTheConfigurationFile) {
   }
 }
 
+// The S records (weight counts and |Aut|) of the files, sorted.
+std::vector<std::string> SortedRecords(const std::vector<std::string>& files) {
+  std::vector<std::string> records;
+  for (const std::string& f : files) {
+    std::istringstream lines(ReadText(f));
+    std::string line;
+    while (std::getline(lines, line))
+      if (!line.empty() && line[0] == '?') records.push_back(line);
+  }
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+// Every worker applies --min-distance to the codes it is given: two workers
+// write together the codes of the console program with the same filter,
+// and the master's summary calls the run filtered.
+TEST(MpiFlags, EveryRankAppliesTheMinimumDistance) {
+  testsupport::ScratchDir work("mpi-flags-distance");
+  const std::string input = MakeInput(work);
+  ASSERT_FALSE(input.empty());
+  fs::create_directories(work / "mpi");
+  fs::create_directories(work / "console");
+  const std::string flags = " --input in16 --target 13 --min-distance 6 --interval-size 7";
+  const Launch run = RunWithArgs(work.path, 3, SDCODES_MPI_D6, "--dir mpi" + flags);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("\nverdict: filtered\n"), std::string::npos) << run.output;
+  const testsupport::ProgramResult console = testsupport::RunProgram(
+      {SDCODES_D6_EXE, "--input", "in16", "--target", "13", "--min-distance", "6",
+       "--interval-size", "7", "--dir", "console"},
+      work.path);
+  ASSERT_EQ(console.status, 0) << console.out << console.err;
+  const std::vector<std::string> expected = SortedRecords({work / "console/1S.txt"});
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(SortedRecords({work / "mpi/cpu1_i1S.txt", work / "mpi/cpu2_i1S.txt"}), expected);
+}
+
 TEST(MpiFlags, HelpAndVersionOnRankZeroOnlyAndBadValuesStopEveryRank) {
   testsupport::ScratchDir work("mpi-flags-help");
   const Launch help = RunWithArgs(work.path, 3, SDCODES_MPI_D6, "--help");
@@ -123,7 +161,8 @@ TEST(MpiFlags, HelpAndVersionOnRankZeroOnlyAndBadValuesStopEveryRank) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(CountOf(version.output, "sdcodes-mpi-d4 "), 1) << version.output;
 
-  for (const char* bad : {"--interval-size ten", "--print maybe", "--target 3 --bogus"}) {
+  for (const char* bad : {"--interval-size ten", "--print maybe", "--target 3 --bogus",
+                          "--target 9 --min-distance 5", "--target 20 --min-distance 4"}) {
     SCOPED_TRACE(bad);
     const Launch r = RunWithArgs(work.path, 2, SDCODES_MPI_D6, std::string("--input x ") + bad);
     EXPECT_NE(r.status, 0) << r.output;
