@@ -71,7 +71,9 @@ while [ "$A" -lt "$TARGET" ]; do
   cat "$DIR"/cpu[1-9]*_i1M.txt > "$DIR/list"
   LIST=$DIR/list
   VERDICT=$(grep '^verdict:' "$DIR/mpirun.out" | tail -1)
-  say "length $((2 * A)): $(grep -c '^?' "$LIST") codes with d >= $B from $COUNT, $(secs "$T0" "$T1") s, $VERDICT"
+  KEPT="codes with d >= $B"
+  [ "$B" -gt 2 ] || KEPT="codes (unfiltered)"
+  say "length $((2 * A)): $(grep -c '^?' "$LIST") $KEPT from $COUNT, $(secs "$T0" "$T1") s, $VERDICT"
 done
 
 # The last list, checked independently: counts by minimum distance and type
