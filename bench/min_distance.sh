@@ -15,7 +15,8 @@
 # core) takes one step per run with --min-distance set to that bound, the
 # workers' M files of one step being the input of the next.  WORK_DIR/<length>/
 # keeps every step; WORK_DIR/summary.txt the figures.  Run it under nice
-# on a shared machine.
+# on a shared machine.  CHECK_LIMIT (default 1000000) skips the check of a
+# larger last list.
 set -eu
 BUILD_DIR=$(cd "$1" && pwd)
 mkdir -p "$2"
@@ -70,10 +71,19 @@ while [ "$A" -lt "$TARGET" ]; do
   cat "$DIR"/cpu[1-9]*_i1M.txt > "$DIR/list"
   LIST=$DIR/list
   VERDICT=$(grep '^verdict:' "$DIR/mpirun.out" | tail -1)
-  say "length $((2 * A)): $(grep -c '^?' "$LIST") codes with d >= $B from $COUNT, $(secs "$T0" "$T1") s, $VERDICT"
+  KEPT="codes with d >= $B"
+  [ "$B" -gt 2 ] || KEPT="codes (unfiltered)"
+  say "length $((2 * A)): $(grep -c '^?' "$LIST") $KEPT from $COUNT, $(secs "$T0" "$T1") s, $VERDICT"
 done
 
-# The last list, checked independently: counts by minimum distance and type.
+# The last list, checked independently: counts by minimum distance and type
+# (not above CHECK_LIMIT codes, default 1000000: check holds them all in
+# memory).
+CODES=$(grep -c '^?' "$LIST")
+if [ "$CODES" -gt "${CHECK_LIMIT:-1000000}" ]; then
+  say "no check of the $CODES codes of length $((2 * TARGET)) (CHECK_LIMIT)"
+  exit 0
+fi
 CHECK=$WORK/check.txt
 # (the per-rank files: check takes text after an END mark for a malformed record)
 "$BUILD_DIR/sdcodes" check --quiet --min-distance "$D" "$DIR"/cpu[1-9]*_i1M.txt > "$CHECK" 2>&1 || true
