@@ -1,0 +1,422 @@
+#include "sdcodes/estimate/survey.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "sdcodes/estimate/quantities.h"
+#include "sdcodes/estimate/sampling.h"
+
+namespace sdcodes::estimate {
+
+namespace {
+
+// Children of a sampled code, drawn in strata of their own.
+struct ChildStratum {
+  double size = 0;
+  std::vector<int> nodes;
+};
+
+// A sampled code: the input of its runs, where it stands in the sample,
+// what its own runs yielded and the sample of its children.
+struct Node {
+  CodeRecord code;
+  int depth = 0;
+  double weight = 1;  // product of N/n down to this code: how much it stands for
+  int top = 0;        // index of its input code among the sampled ones
+  Tally own{};
+  double spent = 0;   // CPU seconds of its own runs
+  std::vector<CodeRecord> children;  // until they are sampled
+  std::vector<ChildStratum> strata;
+};
+
+struct Survey {
+  const SurveyOptions& options;
+  const PoolSettings& pool;
+  int steps = 1;   // distance-6 steps from the list to the target
+  int list_k = 0;
+  std::vector<Node> nodes;
+  SurveyResult result;
+};
+
+bool IsFinalStep(const Survey& s, const Node& node) { return node.depth == s.steps - 1; }
+
+// The runs of one sampled code.
+std::vector<Job> JobsOf(const Survey& s, const Node& node) {
+  std::vector<Job> jobs;
+  const std::string input = RecordText(node.code);
+  if (s.options.route == Route::kDistance4) {
+    jobs.push_back(Job{4, 0, 0, input});
+    return jobs;
+  }
+  Job d6{6, IsFinalStep(s, node) ? s.options.target : node.code.k + 1, 0, input};
+  if (IsFinalStep(s, node)) d6.min_distance = s.options.min_distance;
+  jobs.push_back(d6);
+  if (s.options.route == Route::kCensus && node.depth == 0) jobs.push_back(Job{4, 0, 0, input});
+  return jobs;
+}
+
+TargetCode AsTargetCode(const CodeRecord& c) {
+  TargetCode t;
+  t.n = c.n;
+  t.aut_order = std::strtod(c.aut_order.c_str(), nullptr);
+  t.weights = c.weights;
+  t.type = CodeType(c);
+  return t;
+}
+
+// What one finished run adds to its code.
+void Absorb(Survey& s, Node& node, const Job& job, JobOutput& out) {
+  node.spent += out.cpu_seconds;
+  node.own[job.distance == 4 ? kCpuD4 : kCpuD6] += out.cpu_seconds;
+  node.own[kCpu] += out.cpu_seconds;
+  const bool final_codes = job.distance == 4 || IsFinalStep(s, node);
+  if (!final_codes) {
+    if (s.options.route == Route::kCensus && node.depth == 0) {
+      // Each child C at n+2 is one code C + i2 of length n+4 with d = 2:
+      // one more word of weight 2, and a group larger by 2 (A2 + 1) (the
+      // twin pairs of a self-dual code are disjoint, so C is C0 plus A2
+      // copies of i2 and its group is Aut C0 times the signed permutations
+      // of the copies, of order 2^A2 A2!).
+      for (const CodeRecord& c : out.codes.records) {
+        TargetCode t = AsTargetCode(c);
+        t.n = c.n + 2;
+        t.aut_order *= 2.0 * static_cast<double>(c.weights[0] + 1);
+        t.weights = {c.weights[0] + 1, c.weights[1] + c.weights[0], c.weights[2],
+                     c.weights[3]};
+        t.type = 1;
+        AddTargetCode(node.own, t);
+      }
+    }
+    node.children = std::move(out.codes.records);
+    return;
+  }
+  for (const CodeRecord& c : out.codes.records) {
+    const TargetCode t = AsTargetCode(c);
+    const int d = MinimumDistance(t.weights);
+    // The census takes d = 2 and d = 4 from their own routes; the
+    // distance-6 program adds the codes of distance 6 and more.
+    if (s.options.route == Route::kCensus && job.distance == 6 && d < 6) continue;
+    if (s.options.min_distance > 0 && d < s.options.min_distance) continue;
+    AddTargetCode(node.own, t);
+    node.own[kBytesWithMatrices] += static_cast<double>(MRecordBytes(c) + SRecordBytes(c));
+    node.own[kBytesWithoutMatrices] += static_cast<double>(SRecordBytes(c));
+  }
+}
+
+// Runs every code of the frontier and, stage after stage, a sample of the
+// children, until the target.  children_budget: codes drawn at every later
+// stage in this round.
+bool RunRound(Survey& s, std::vector<int> frontier, double children_budget,
+              const std::string& label) {
+  for (int stage = 0; !frontier.empty(); ++stage) {
+    std::vector<Job> jobs;
+    std::vector<int> job_node;
+    for (int i : frontier) {
+      for (Job& j : JobsOf(s, s.nodes[i])) {
+        jobs.push_back(std::move(j));
+        job_node.push_back(i);
+      }
+    }
+    s.result.sampled[stage] += static_cast<int>(frontier.size());
+    s.result.runs += static_cast<int>(jobs.size());
+    const std::string round = label + ", stage " + std::to_string(stage + 1) + " of " +
+                              std::to_string(s.options.route == Route::kDistance4 ? 1 : s.steps);
+    const bool complete = RunJobs(jobs, s.pool, round, [&](std::size_t j, JobOutput& out) {
+      if (!out.failure.empty()) {
+        if (s.result.failure.empty()) {
+          s.result.failure = "the run of code " + s.nodes[job_node[j]].code.serial + " (stage " +
+                             std::to_string(stage + 1) + ") failed: " + out.failure;
+        }
+        return;
+      }
+      s.result.cpu_spent += out.cpu_seconds;
+      Absorb(s, s.nodes[job_node[j]], jobs[j], out);
+    });
+    if (!complete) {
+      s.result.interrupted = true;
+      return false;
+    }
+    if (!s.result.failure.empty()) return false;
+    if (s.options.route == Route::kDistance4) break;
+    // The children's sample: the budget goes to the codes in proportion to
+    // their number of children times the square root of their weight (the
+    // allocation that minimises the variance of the second stage for its
+    // cost when the spread within families is alike), at least two each.
+    std::vector<int> next;
+    const int steps_left = s.steps - 1 - stage;
+    double scale = 0;
+    for (int i : frontier) {
+      Node& node = s.nodes[i];
+      auto& ch = node.children;
+      if (s.options.min_distance > 0) {
+        std::erase_if(ch, [&](const CodeRecord& c) {
+          return !CanReach(MinimumDistance(c.weights), steps_left, s.options.min_distance);
+        });
+      }
+      scale += ch.size() * std::sqrt(node.weight);
+    }
+    scale = scale > 0 ? children_budget / scale : 0;
+    for (int i : frontier) {
+      std::vector<CodeRecord> children = std::move(s.nodes[i].children);
+      s.nodes[i].children.clear();
+      if (children.empty()) continue;
+      const int family = static_cast<int>(children.size());
+      const int want = std::clamp(
+          static_cast<int>(std::lround(scale * family * std::sqrt(s.nodes[i].weight))),
+          std::min(family, 2), family);
+      // Strata of the children: with words of weight 2 or without.
+      std::vector<std::vector<int>> groups(2);
+      for (int c = 0; c < family; ++c) groups[children[c].weights[0] > 0 ? 1 : 0].push_back(c);
+      std::erase_if(groups, [](const std::vector<int>& g) { return g.empty(); });
+      std::vector<int> sizes;
+      for (const auto& g : groups) sizes.push_back(static_cast<int>(g.size()));
+      const std::vector<int> take =
+          Allocate(sizes, std::vector<double>(sizes.begin(), sizes.end()), want, {});
+      Random random = SeededRandom(s.options.seed, 0x5EED0000ull + static_cast<std::uint64_t>(i));
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        ChildStratum cs;
+        cs.size = static_cast<double>(groups[g].size());
+        for (int c : DrawWithoutReplacement(groups[g], take[g], random)) {
+          Node child;
+          child.code = std::move(children[c]);
+          child.depth = s.nodes[i].depth + 1;
+          child.weight = s.nodes[i].weight * cs.size / take[g];
+          child.top = s.nodes[i].top;
+          cs.nodes.push_back(static_cast<int>(s.nodes.size()));
+          next.push_back(static_cast<int>(s.nodes.size()));
+          s.nodes.push_back(std::move(child));
+        }
+        s.nodes[i].strata.push_back(std::move(cs));
+      }
+    }
+    frontier = std::move(next);
+  }
+  return true;
+}
+
+// The estimate of a sampled code's own total, from its runs and its
+// children's sample (the nodes of later stages come after their parents,
+// so one backward pass finishes every child before its parent).
+std::vector<Estimate> NodeEstimates(const Survey& s) {
+  std::vector<Estimate> e(s.nodes.size());
+  for (std::size_t i = s.nodes.size(); i-- > 0;) {
+    const Node& node = s.nodes[i];
+    std::vector<StratumSample> strata;
+    for (const ChildStratum& cs : node.strata) {
+      StratumSample ss;
+      ss.size = cs.size;
+      for (int c : cs.nodes) ss.units.push_back(e[c]);
+      strata.push_back(std::move(ss));
+    }
+    e[i] = StratifiedTotal(strata);
+    for (int q = 0; q < kQuantityCount; ++q) e[i].total[q] += node.own[q];
+  }
+  return e;
+}
+
+std::vector<double> SpentByTop(const Survey& s, std::size_t tops) {
+  std::vector<double> spent(tops, 0);
+  for (const Node& node : s.nodes) spent[node.top] += node.spent;
+  return spent;
+}
+
+// A simple random sample of count codes of the stratum, drawn from the
+// generator of (seed, stream).
+std::vector<int> DrawStratum(const Stratum& stratum, int count, std::uint64_t seed,
+                             std::uint64_t stream) {
+  Random random = SeededRandom(seed, stream);
+  return DrawWithoutReplacement(stratum.members, count, random);
+}
+
+}  // namespace
+
+bool CanReach(int min_distance_now, int steps, int min_distance) {
+  return min_distance_now + 2 * steps >= min_distance;
+}
+
+SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions& options,
+                       const PoolSettings& pool) {
+  const auto start = std::chrono::steady_clock::now();
+  Survey s{options, pool, 1, list.empty() ? 0 : list[0].k, {}, {}};
+  if (options.route == Route::kDistance6) s.steps = options.target - s.list_k;
+  if (options.route == Route::kCensus) s.steps = 2;
+  s.result.sampled.assign(s.steps, 0);
+  // Codes that cannot lead to a code of the minimum distance asked for
+  // yield nothing: they are left out of the frame, not estimated.
+  std::vector<int> eligible;
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    if (options.min_distance == 0 ||
+        CanReach(MinimumDistance(list[i].weights), s.steps, options.min_distance)) {
+      eligible.push_back(i);
+    }
+  }
+  s.result.eligible = static_cast<int>(eligible.size());
+  const std::vector<Stratum> strata = BuildStrata(list, eligible, options.sample, options.blocks);
+  s.result.strata = static_cast<int>(strata.size());
+  std::vector<int> sizes;
+  for (const Stratum& st : strata) sizes.push_back(static_cast<int>(st.members.size()));
+  const int sample = std::min(options.sample, s.result.eligible);
+  const double per_code_children =
+      options.children > 0 ? static_cast<double>(options.children) / options.sample : 4.0;
+
+  // Two rounds, each a stratified sample of its own.  The pilot, in
+  // proportion to the sizes, measures the spread and the cost of every
+  // stratum; the main sample is then drawn afresh (independently of the
+  // pilot) by Neyman's allocation with costs: n_h in proportion to
+  // N_h S_h / sqrt(c_h).  Reusing the pilot's codes in the main estimate
+  // would bias it: a stratum whose pilot drew its rare large codes gets
+  // more codes that dilute them, one whose pilot missed them keeps its low
+  // values.  The two estimates are instead combined with a weight fixed
+  // before anything ran, alpha = pilot / (pilot + main): both are unbiased and
+  // uncorrelated (the main one is unbiased whatever the pilot saw), so
+  // alpha T_pilot + (1 - alpha) T_main is unbiased with the variance
+  // alpha^2 V_pilot + (1 - alpha)^2 V_main.  Strata of at most
+  // kWholeStratum codes are taken whole (once, outside both rounds).
+  // A sample as large as the list takes everything in one round.
+  const bool everything = sample >= s.result.eligible;
+  std::vector<bool> whole(strata.size(), everything);
+  std::vector<int> sampled_sizes = sizes;
+  int rest = sample;  // codes of the two rounds
+  for (std::size_t h = 0; h < strata.size(); ++h) {
+    if (sizes[h] <= kWholeStratum) whole[h] = true;
+    if (whole[h]) {
+      sampled_sizes[h] = 0;  // out of both rounds' allocations
+      rest -= sizes[h];
+    }
+  }
+  int pilot_total = 0;
+  if (!everything) {
+    pilot_total = options.pilot > 0
+                      ? options.pilot
+                      : std::max(static_cast<int>(2 * strata.size()), rest / 5);
+    pilot_total = std::clamp(pilot_total, 0, std::max(rest / 2, 0));
+  }
+  const double alpha =
+      everything || rest <= 0 ? 0 : static_cast<double>(pilot_total) / rest;
+
+  // tops[round][h]: the nodes of the codes of stratum h drawn in a round
+  // (round 0: the strata taken whole, 1: pilot, 2: main).
+  std::vector<std::vector<std::vector<int>>> tops(
+      3, std::vector<std::vector<int>>(strata.size()));
+  int top_count = 0;
+  auto add_round = [&](int round, const std::vector<int>& count) {
+    std::vector<int> frontier;
+    for (std::size_t h = 0; h < strata.size(); ++h) {
+      if (count[h] == 0) continue;
+      const std::vector<int> drawn =
+          DrawStratum(strata[h], count[h], options.seed, 3 * h + static_cast<std::uint64_t>(round));
+      for (int code : drawn) {
+        Node node;
+        node.code = list[code];
+        node.weight = static_cast<double>(sizes[h]) / drawn.size();
+        node.top = top_count++;
+        tops[round][h].push_back(static_cast<int>(s.nodes.size()));
+        frontier.push_back(static_cast<int>(s.nodes.size()));
+        s.nodes.push_back(std::move(node));
+      }
+    }
+    return frontier;
+  };
+  std::vector<int> take(strata.size(), 0);
+  for (std::size_t h = 0; h < strata.size(); ++h) take[h] = whole[h] ? sizes[h] : 0;
+  std::vector<int> frontier = add_round(0, take);
+  bool ok = frontier.empty() ||
+            RunRound(s, frontier, per_code_children * frontier.size(), "whole strata");
+  std::vector<int> pilot(strata.size(), 0);
+  if (ok && !everything) {
+    const std::vector<double> by_size(sampled_sizes.begin(), sampled_sizes.end());
+    pilot = Allocate(sampled_sizes, by_size, std::max(pilot_total, 0), {});
+    frontier = add_round(1, pilot);
+    ok = frontier.empty() || RunRound(s, frontier, per_code_children * frontier.size(), "pilot");
+  }
+  if (ok && !everything) {
+    const std::vector<Estimate> e = NodeEstimates(s);
+    const std::vector<double> spent = SpentByTop(s, top_count);
+    double mean_cost = 0;
+    int pilot_codes = 0;
+    for (std::size_t h = 0; h < strata.size(); ++h) {
+      for (int i : tops[1][h]) {
+        mean_cost += spent[s.nodes[i].top];
+        ++pilot_codes;
+      }
+    }
+    mean_cost = pilot_codes > 0 ? mean_cost / pilot_codes : 0;
+    // The spread that matters is a compromise of the number of codes and
+    // their mass: S_h^2 is the sum of the two relative variances (each
+    // spread over the pilot's estimate of its total), so that neither the
+    // codes of large groups (many codes, little mass) nor those of small
+    // ones (much mass) are starved.
+    const Estimate pilot_estimate = [&] {
+      std::vector<StratumSample> ps;
+      for (std::size_t h = 0; h < strata.size(); ++h) {
+        StratumSample ss;
+        ss.size = whole[h] ? sizes[h] : sampled_sizes[h];
+        for (int r = 0; r < 2; ++r) {
+          for (int i : tops[r][h]) ss.units.push_back(e[i]);
+        }
+        ps.push_back(std::move(ss));
+      }
+      return StratifiedTotal(ps);
+    }();
+    std::vector<double> weight(strata.size(), 0);
+    for (std::size_t h = 0; h < strata.size(); ++h) {
+      const std::vector<int>& t = tops[1][h];
+      if (t.empty()) continue;
+      double cost = 0;
+      for (int i : t) cost += spent[s.nodes[i].top];
+      double relative_variance = 0;
+      for (int q : {static_cast<int>(kCodes), static_cast<int>(kMass)}) {
+        const double total = pilot_estimate.total[q];
+        if (total <= 0) continue;
+        double sum = 0;
+        for (int i : t) sum += e[i].total[q];
+        const double mean = sum / t.size();
+        double squares = 0;
+        for (int i : t) squares += (e[i].total[q] - mean) * (e[i].total[q] - mean);
+        // At least 30 % of the mean: a pilot that saw two alike codes must
+        // not starve its stratum.
+        const double spread =
+            std::max(t.size() > 1 ? std::sqrt(squares / (t.size() - 1)) : 0.0, 0.3 * mean);
+        relative_variance += (spread / total) * (spread / total);
+      }
+      const double c = std::max(cost / t.size(), 0.1 * mean_cost) + 1e-3;
+      weight[h] = sampled_sizes[h] * std::sqrt(relative_variance) / std::sqrt(c);
+    }
+    const std::vector<int> main =
+        Allocate(sampled_sizes, weight, std::max(rest - pilot_total, 2), {});
+    frontier = add_round(2, main);
+    ok = frontier.empty() || RunRound(s, frontier, per_code_children * frontier.size(), "sample");
+  }
+  s.result.wall_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) return s.result;
+  const std::vector<Estimate> e = NodeEstimates(s);
+  auto round_total = [&](int round) {
+    std::vector<StratumSample> top_strata;
+    for (std::size_t h = 0; h < strata.size(); ++h) {
+      if (tops[round][h].empty()) continue;
+      StratumSample ss;
+      ss.size = sizes[h];
+      for (int i : tops[round][h]) ss.units.push_back(e[i]);
+      top_strata.push_back(std::move(ss));
+    }
+    return StratifiedTotal(top_strata);
+  };
+  s.result.estimate = round_total(0);
+  if (!everything) {
+    const Estimate pilot_total_estimate = round_total(1);
+    const Estimate main_total_estimate = round_total(2);
+    for (int q = 0; q < kQuantityCount; ++q) {
+      s.result.estimate.total[q] +=
+          alpha * pilot_total_estimate.total[q] + (1 - alpha) * main_total_estimate.total[q];
+      s.result.estimate.variance[q] += alpha * alpha * pilot_total_estimate.variance[q] +
+                                       (1 - alpha) * (1 - alpha) * main_total_estimate.variance[q];
+    }
+  }
+  return s.result;
+}
+
+}  // namespace sdcodes::estimate
