@@ -26,6 +26,7 @@
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
 #include "sdcodes/estimate/child_runs.h"
+#include "sdcodes/estimate/input_list.h"
 #include "sdcodes/estimate/report.h"
 #include "sdcodes/estimate/survey.h"
 #include "sdcodes/lists/code_list.h"
@@ -45,6 +46,7 @@ struct EstimateOptions {
   int target = 0;
   int min_distance = 0;
   int sample = 1000;
+  int sample_d4 = 0;
   int children = 0;
   int pilot = 0;
   int blocks = 4;
@@ -92,12 +94,13 @@ int RunEstimate(const EstimateOptions& o) {
   if (o.min_distance > 0 && o.distance != 6) {
     Fail(kExitUsage, "--min-distance filters the distance-6 program: it needs --distance 6");
   }
+  if (o.sample < 2) Fail(kExitUsage, "--sample must be at least 2");
   std::error_code error;
   if (!fs::is_regular_file(o.input, error)) {
     Fail(kExitInputUnreadable, "the input file " + o.input + " is missing or not a regular file");
   }
   CodeList list;
-  if (!ReadCodeFile(o.input, list)) Fail(kExitInputUnreadable, "cannot read " + o.input);
+  if (!ReadInputList(o.input, list)) Fail(kExitInputUnreadable, "cannot read " + o.input);
   if (!list.problems.empty()) {
     Fail(kExitBadInput, Place(list, list.problems[0].file, list.problems[0].line) + ": " +
                             list.problems[0].text);
@@ -132,8 +135,8 @@ int RunEstimate(const EstimateOptions& o) {
     Fail(kExitUsage, "--min-distance must be an even number of at least 4");
   }
   s.min_distance = o.min_distance;
-  if (o.sample < 2) Fail(kExitUsage, "--sample must be at least 2");
   s.sample = o.sample;
+  s.sample_d4 = o.sample_d4;
   s.children = o.children;
   s.pilot = o.pilot;
   s.blocks = o.blocks;
@@ -162,8 +165,18 @@ int RunEstimate(const EstimateOptions& o) {
   }
   pool.work = pattern;
 
+  const bool list_complete = ListIsComplete(list.records);
+  ExactValues exact{};
+  if (list_complete) exact = KnownValues(s, 2 * s.target);
+  // The ratio estimates lean on the exact totals the formulas give.
+  if (exact[kMassD4Plus].known && s.route != Route::kDistance4) {
+    s.known_mass_d4plus = exact[kMassD4Plus].value;
+    if (exact[kCodesD2].known) s.known_codes_d2 = exact[kCodesD2].value;
+  }
+  if (exact[kWeight4SumD4].known) s.known_weight4_sum = exact[kWeight4SumD4].value;
   CatchStopSignals();
-  const SurveyResult result = RunSurvey(list.records, s, pool);
+  const SurveyResult result = s.route == Route::kCensus ? RunCensus(list.records, s, pool)
+                                                        : RunSurvey(list.records, s, pool);
   fs::remove_all(pool.work, error);
   if (result.interrupted) {
     std::fprintf(stderr, "sdcodes estimate: stopped by signal %d\n", StopSignal());
@@ -174,10 +187,9 @@ int RunEstimate(const EstimateOptions& o) {
   header.input = o.input;
   header.list_codes = static_cast<int>(list.records.size());
   header.list_length = n;
-  header.list_complete = ListIsComplete(list.records);
+  header.list_complete = list_complete;
   header.cores = o.cores > 0 ? o.cores : UsableCpus();
-  ExactValues exact{};
-  if (header.list_complete) exact = KnownValues(s, 2 * s.target);
+
   PrintReport(stdout, header, s, result, exact);
   std::fflush(stdout);
   return kExitSuccess;
@@ -207,6 +219,10 @@ void AddEstimateCommand(CLI::App& app) {
                   "the program)")
       ->type_name("D");
   cmd->add_option("--sample", o->sample, "input codes drawn (default 1000)")->type_name("N");
+  cmd->add_option("--sample-d4", o->sample_d4,
+                  "census: input codes drawn for the distance-4 program (default: --sample)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
   cmd->add_option("--children", o->children,
                   "codes drawn at every later stage (default 4 per input code drawn)")
       ->type_name("N")

@@ -38,6 +38,9 @@ enum Quantity : int {
   kCpu,
   kBytesWithMatrices,     // M and S records of the codes at the target
   kBytesWithoutMatrices,  // S records only
+  // A linear combination of the others, for the variance of a ratio
+  // estimate (survey.h), filled in afterwards.
+  kLinear,
   kQuantityCount
 };
 

@@ -123,6 +123,9 @@ void PrintReport(std::FILE* out, const ReportHeader& header, const SurveyOptions
   std::fprintf(out, "\nsample: seed %llu, %d strata of %d codes; codes run per stage:",
                static_cast<unsigned long long>(options.seed), result.strata, result.eligible);
   for (int c : result.sampled) std::fprintf(out, " %d", c);
+  if (options.route == Route::kCensus) {
+    std::fprintf(out, " (distance-6 program), %d (distance-4 program)", result.sampled_d4);
+  }
   std::fprintf(out, "; %d runs, %.1f CPU-s in %.1f s\n", result.runs, result.cpu_spent,
                result.wall_seconds);
   std::fprintf(out, "95 %% intervals (estimate +- 1.96 standard errors)%s\n",
@@ -145,6 +148,32 @@ void PrintReport(std::FILE* out, const ReportHeader& header, const SurveyOptions
       if (e.total[q] == 0) continue;
       PrintRow(out, std::string("d = ") + DistanceClassName(d) + ", type " + (type == 1 ? "I" : "II"),
                e, q, 1, Style::kCount, exact);
+    }
+  }
+  if (result.has_ratio_d4plus || result.has_ratio_d4) {
+    if (options.route == Route::kCensus) {
+      std::fprintf(out,
+                   "codes of length %d, ratio estimates through the mass formulas (d = 4: "
+                   "M4(%d) x codes / weight-4 sum; d >= 6: codes / mass x the mass N>=4(%d) "
+                   "leaves to them; d = 2: the codes of length %d)\n",
+                   n, n, n, n - 2);
+    } else {
+      std::fprintf(out,
+                   "codes of length %d, ratio estimates through the mass formulas (d = 4: "
+                   "M4(%d) x codes / weight-4 sum; d >= 4: N>=4(%d) x codes / mass; d = 2: "
+                   "the codes of length %d)\n",
+                   n, n, n, n - 2);
+    }
+    const Estimate& r = result.ratio;
+    if (result.has_ratio_d4plus) PrintRow(out, "all", r, kCodes, 1, Style::kCount, exact);
+    if (result.has_ratio_d4) PrintRow(out, "d = 4", r, kCodesD4, 1, Style::kCount, exact);
+    if (result.has_ratio_d4plus && result.has_ratio_d4) {
+      PrintRow(out, "d >= 6", r, kCodesD6Plus, 1, Style::kCount, exact);
+    }
+    if (result.has_ratio_d4plus) PrintRow(out, "d >= 4", r, kCodesD4Plus, 1, Style::kCount, exact);
+    if (options.route == Route::kCensus) {
+      PrintRow(out, "mass of d = 4", r, kMassD4, 1, Style::kMass, exact);
+      PrintRow(out, "mass of d >= 6", r, kMassD6Plus, 1, Style::kMass, exact);
     }
   }
   std::fprintf(out, "mass, sum of %d!/|Aut C|\n", n);

@@ -105,45 +105,53 @@ std::vector<int> Allocate(const std::vector<int>& sizes, const std::vector<doubl
   if (std::none_of(weight.begin(), weight.end(), [](double w) { return w > 0; })) {
     weight.assign(sizes.begin(), sizes.end());
   }
-  std::vector<int> n(h_count, 0);
+  std::vector<int> least(h_count);
   for (std::size_t h = 0; h < h_count; ++h) {
-    n[h] = std::min(sizes[h], std::max(2, floor.empty() ? 0 : floor[h]));
+    least[h] = std::min(sizes[h], std::max(2, floor.empty() ? 0 : floor[h]));
   }
-  // Strata whose proportional share reaches their size are taken whole and
-  // leave the others the rest, until every remaining share fits.
-  std::vector<bool> whole(h_count, false);
+  // The shares in proportion to the weights of the strata not yet fixed:
+  // a stratum whose share exceeds its size is taken whole, then one whose
+  // share is below its least size gets that, and the rest is shared again.
+  std::vector<int> fixed(h_count, -1);
+  std::vector<double> share(h_count, 0);
   for (;;) {
     double free_weight = 0;
-    long long free_total = total;
+    double free_total = total;
     for (std::size_t h = 0; h < h_count; ++h) {
-      if (whole[h]) {
-        free_total -= sizes[h];
+      if (fixed[h] >= 0) {
+        free_total -= fixed[h];
       } else {
         free_weight += std::max(weight[h], 0.0);
       }
     }
+    free_total = std::max(free_total, 0.0);
+    for (std::size_t h = 0; h < h_count; ++h) {
+      if (fixed[h] < 0) {
+        share[h] = free_weight > 0 ? free_total * std::max(weight[h], 0.0) / free_weight : 0;
+      }
+    }
     bool changed = false;
     for (std::size_t h = 0; h < h_count; ++h) {
-      if (whole[h]) continue;
-      const double share =
-          free_weight > 0 ? std::max(0LL, free_total) * std::max(weight[h], 0.0) / free_weight : 0;
-      if (share >= sizes[h]) {
-        whole[h] = true;
+      if (fixed[h] < 0 && share[h] > sizes[h]) {
+        fixed[h] = sizes[h];
         changed = true;
       }
     }
-    if (!changed) {
-      for (std::size_t h = 0; h < h_count; ++h) {
-        const double share = whole[h] || free_weight <= 0
-                                 ? 0
-                                 : std::max(0LL, free_total) * std::max(weight[h], 0.0) /
-                                       free_weight;
-        const int wanted = whole[h] ? sizes[h] : static_cast<int>(std::lround(share));
-        n[h] = std::min(sizes[h], std::max(n[h], wanted));
+    if (changed) continue;
+    for (std::size_t h = 0; h < h_count; ++h) {
+      if (fixed[h] < 0 && share[h] < least[h]) {
+        fixed[h] = least[h];
+        changed = true;
       }
-      return n;
     }
+    if (!changed) break;
   }
+  std::vector<int> n(h_count);
+  for (std::size_t h = 0; h < h_count; ++h) {
+    n[h] = fixed[h] >= 0 ? fixed[h]
+                         : std::clamp(static_cast<int>(std::lround(share[h])), least[h], sizes[h]);
+  }
+  return n;
 }
 
 std::vector<int> DrawWithoutReplacement(const std::vector<int>& from, int count,

@@ -60,11 +60,11 @@ std::vector<Stratum> BuildStrata(const std::vector<CodeRecord>& records,
                                  const std::vector<int>& members, int planned_sample,
                                  int max_blocks);
 
-// Sample sizes per stratum.  Every stratum gets at least min(2, size)
-// codes (two, so that its spread can be estimated), no stratum more than
-// its size; the rest goes in proportion to weight[h] (for example the
-// size times the spread per square root of the cost: Neyman's allocation
-// with costs).  `floor` (when not empty) gives sizes already drawn.
+// Sample sizes per stratum, adding up to about `total`: in proportion to
+// weight[h] (for example the size times the spread per square root of the
+// cost: Neyman's allocation with costs), but no stratum more than its size
+// and none less than min(2, size) (two, so that its spread can be
+// estimated) or than floor[h] when given.
 std::vector<int> Allocate(const std::vector<int>& sizes, const std::vector<double>& weight,
                           int total, const std::vector<int>& floor);
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 
 #include "sdcodes/estimate/quantities.h"
@@ -13,10 +14,19 @@ namespace sdcodes::estimate {
 
 namespace {
 
-// Children of a sampled code, drawn in strata of their own.
+// Children of a sampled code, drawn in strata of their own: all of them,
+// or `draws` draws with replacement, child j with probability p_j, half
+// uniform and half its share of the stratum's mass (1/|Aut| over the sum
+// of 1/|Aut|: the codes of small groups carry the most mass and, near the
+// end of a classification, the most children).  A child drawn twice is run once
+// and counted twice.
 struct ChildStratum {
   double size = 0;
   std::vector<int> nodes;
+  bool whole = true;
+  int draws = 0;
+  std::vector<double> probability;  // per node: p_j
+  std::vector<int> multiplicity;    // per node: times drawn
 };
 
 // A sampled code: the input of its runs, where it stands in the sample,
@@ -27,18 +37,24 @@ struct Node {
   double weight = 1;  // product of N/n down to this code: how much it stands for
   int top = 0;        // index of its input code among the sampled ones
   Tally own{};
-  double spent = 0;   // CPU seconds of its own runs
+  double spent = 0;   // the work of its own runs: 1 per run plus the codes they wrote
   std::vector<CodeRecord> children;  // until they are sampled
   std::vector<ChildStratum> strata;
 };
 
 struct Survey {
-  const SurveyOptions& options;
-  const PoolSettings& pool;
+  SurveyOptions options;
+  PoolSettings pool;
   int steps = 1;   // distance-6 steps from the list to the target
   int list_k = 0;
   std::vector<Node> nodes;
   SurveyResult result;
+  // The top stage, once drawn: N_h, the nodes of every round and stratum,
+  // and the weight of the pilot's estimate.
+  std::vector<int> sizes;
+  std::vector<std::vector<std::vector<int>>> tops;
+  double alpha = 0;
+  bool everything = false;
 };
 
 bool IsFinalStep(const Survey& s, const Node& node) { return node.depth == s.steps - 1; }
@@ -54,7 +70,6 @@ std::vector<Job> JobsOf(const Survey& s, const Node& node) {
   Job d6{6, IsFinalStep(s, node) ? s.options.target : node.code.k + 1, 0, input};
   if (IsFinalStep(s, node)) d6.min_distance = s.options.min_distance;
   jobs.push_back(d6);
-  if (s.options.route == Route::kCensus && node.depth == 0) jobs.push_back(Job{4, 0, 0, input});
   return jobs;
 }
 
@@ -69,7 +84,9 @@ TargetCode AsTargetCode(const CodeRecord& c) {
 
 // What one finished run adds to its code.
 void Absorb(Survey& s, Node& node, const Job& job, JobOutput& out) {
-  node.spent += out.cpu_seconds;
+  // The cost the allocation weighs: not the CPU time, which would make
+  // the sample depend on the load of the machine, but what the run did.
+  node.spent += 1.0 + static_cast<double>(out.codes.records.size());
   node.own[job.distance == 4 ? kCpuD4 : kCpuD6] += out.cpu_seconds;
   node.own[kCpu] += out.cpu_seconds;
   const bool final_codes = job.distance == 4 || IsFinalStep(s, node);
@@ -96,8 +113,9 @@ void Absorb(Survey& s, Node& node, const Job& job, JobOutput& out) {
   for (const CodeRecord& c : out.codes.records) {
     const TargetCode t = AsTargetCode(c);
     const int d = MinimumDistance(t.weights);
-    // The census takes d = 2 and d = 4 from their own routes; the
-    // distance-6 program adds the codes of distance 6 and more.
+    // The census takes d = 2 and d = 4 from their own routes (the first
+    // step, the distance-4 program); the distance-6 program adds the codes
+    // of distance 6 and more.
     if (s.options.route == Route::kCensus && job.distance == 6 && d < 6) continue;
     if (s.options.min_distance > 0 && d < s.options.min_distance) continue;
     AddTargetCode(node.own, t);
@@ -176,18 +194,57 @@ bool RunRound(Survey& s, std::vector<int> frontier, double children_budget,
       const std::vector<int> take =
           Allocate(sizes, std::vector<double>(sizes.begin(), sizes.end()), want, {});
       Random random = SeededRandom(s.options.seed, 0x5EED0000ull + static_cast<std::uint64_t>(i));
+      auto add_child = [&](ChildStratum& cs, int c, double weight) {
+        Node child;
+        child.code = std::move(children[c]);
+        child.depth = s.nodes[i].depth + 1;
+        child.weight = weight;
+        child.top = s.nodes[i].top;
+        cs.nodes.push_back(static_cast<int>(s.nodes.size()));
+        next.push_back(static_cast<int>(s.nodes.size()));
+        s.nodes.push_back(std::move(child));
+      };
       for (std::size_t g = 0; g < groups.size(); ++g) {
         ChildStratum cs;
         cs.size = static_cast<double>(groups[g].size());
-        for (int c : DrawWithoutReplacement(groups[g], take[g], random)) {
-          Node child;
-          child.code = std::move(children[c]);
-          child.depth = s.nodes[i].depth + 1;
-          child.weight = s.nodes[i].weight * cs.size / take[g];
-          child.top = s.nodes[i].top;
-          cs.nodes.push_back(static_cast<int>(s.nodes.size()));
-          next.push_back(static_cast<int>(s.nodes.size()));
-          s.nodes.push_back(std::move(child));
+        if (take[g] >= static_cast<int>(groups[g].size())) {
+          for (int c : groups[g]) add_child(cs, c, s.nodes[i].weight);
+        } else {
+          cs.whole = false;
+          cs.draws = take[g];
+          // 1/|Aut| relative to the largest share, so that nothing underflows.
+          double smallest = 0;
+          for (int c : groups[g]) {
+            const double aut = std::strtod(children[c].aut_order.c_str(), nullptr);
+            smallest = smallest == 0 ? aut : std::min(smallest, aut);
+          }
+          // Half of the probability uniform, half by mass (a defensive
+          // mixture): a child of a large group that has many children
+          // anyway is never drawn with less than half the uniform chance.
+          double mass = 0;
+          for (int c : groups[g]) mass += smallest / std::strtod(children[c].aut_order.c_str(), nullptr);
+          std::vector<double> cumulative;
+          double total = 0;
+          for (int c : groups[g]) {
+            const double share = smallest / std::strtod(children[c].aut_order.c_str(), nullptr);
+            total += 0.5 / groups[g].size() + 0.5 * share / mass;
+            cumulative.push_back(total);
+          }
+          std::vector<int> times(groups[g].size(), 0);
+          for (int d = 0; d < take[g]; ++d) {
+            const double u = static_cast<double>(NextRandom(random) >> 11) * 0x1.0p-53 * total;
+            const std::size_t j = std::min<std::size_t>(
+                std::upper_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin(),
+                groups[g].size() - 1);
+            ++times[j];
+          }
+          for (std::size_t j = 0; j < groups[g].size(); ++j) {
+            if (times[j] == 0) continue;
+            const double share = (cumulative[j] - (j > 0 ? cumulative[j - 1] : 0)) / total;
+            cs.probability.push_back(share);
+            cs.multiplicity.push_back(times[j]);
+            add_child(cs, groups[g][j], s.nodes[i].weight / (take[g] * share));
+          }
         }
         s.nodes[i].strata.push_back(std::move(cs));
       }
@@ -205,13 +262,36 @@ std::vector<Estimate> NodeEstimates(const Survey& s) {
   for (std::size_t i = s.nodes.size(); i-- > 0;) {
     const Node& node = s.nodes[i];
     std::vector<StratumSample> strata;
+    Estimate drawn;  // the strata drawn with replacement
     for (const ChildStratum& cs : node.strata) {
+      if (!cs.whole) {
+        // Hansen and Hurwitz: the mean of y_j / p_j over the draws, and
+        // its variance estimate from their spread, which covers the later
+        // stages too.
+        const double m = cs.draws;
+        for (int q = 0; q < kQuantityCount; ++q) {
+          double sum = 0;
+          for (std::size_t j = 0; j < cs.nodes.size(); ++j) {
+            sum += cs.multiplicity[j] * e[cs.nodes[j]].total[q] / cs.probability[j];
+          }
+          const double mean = sum / m;
+          double squares = 0;
+          for (std::size_t j = 0; j < cs.nodes.size(); ++j) {
+            const double d = e[cs.nodes[j]].total[q] / cs.probability[j] - mean;
+            squares += cs.multiplicity[j] * d * d;
+          }
+          drawn.total[q] += mean;
+          drawn.variance[q] += m > 1 ? squares / (m * (m - 1)) : 0;
+        }
+        continue;
+      }
       StratumSample ss;
       ss.size = cs.size;
       for (int c : cs.nodes) ss.units.push_back(e[c]);
       strata.push_back(std::move(ss));
     }
     e[i] = StratifiedTotal(strata);
+    AddEstimate(e[i], drawn);
     for (int q = 0; q < kQuantityCount; ++q) e[i].total[q] += node.own[q];
   }
   return e;
@@ -231,6 +311,34 @@ std::vector<int> DrawStratum(const Stratum& stratum, int count, std::uint64_t se
   return DrawWithoutReplacement(stratum.members, count, random);
 }
 
+// The estimate of the whole list: the strata taken whole, plus alpha times
+// the pilot's estimate and 1 - alpha times the main sample's.
+Estimate Combined(const Survey& s) {
+  const std::vector<Estimate> e = NodeEstimates(s);
+  auto round_total = [&](int round) {
+    std::vector<StratumSample> top_strata;
+    for (std::size_t h = 0; h < s.sizes.size(); ++h) {
+      if (s.tops[round][h].empty()) continue;
+      StratumSample ss;
+      ss.size = s.sizes[h];
+      for (int i : s.tops[round][h]) ss.units.push_back(e[i]);
+      top_strata.push_back(std::move(ss));
+    }
+    return StratifiedTotal(top_strata);
+  };
+  Estimate result = round_total(0);
+  if (!s.everything) {
+    const Estimate pilot_estimate = round_total(1);
+    const Estimate main_estimate = round_total(2);
+    for (int q = 0; q < kQuantityCount; ++q) {
+      result.total[q] += s.alpha * pilot_estimate.total[q] + (1 - s.alpha) * main_estimate.total[q];
+      result.variance[q] += s.alpha * s.alpha * pilot_estimate.variance[q] +
+                            (1 - s.alpha) * (1 - s.alpha) * main_estimate.variance[q];
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 bool CanReach(int min_distance_now, int steps, int min_distance) {
@@ -240,7 +348,11 @@ bool CanReach(int min_distance_now, int steps, int min_distance) {
 SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions& options,
                        const PoolSettings& pool) {
   const auto start = std::chrono::steady_clock::now();
-  Survey s{options, pool, 1, list.empty() ? 0 : list[0].k, {}, {}};
+  const auto shared = std::make_shared<Survey>();
+  Survey& s = *shared;
+  s.options = options;
+  s.pool = pool;
+  s.list_k = list.empty() ? 0 : list[0].k;
   if (options.route == Route::kDistance6) s.steps = options.target - s.list_k;
   if (options.route == Route::kCensus) s.steps = 2;
   s.result.sampled.assign(s.steps, 0);
@@ -393,30 +505,116 @@ SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions&
   s.result.wall_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!ok) return s.result;
-  const std::vector<Estimate> e = NodeEstimates(s);
-  auto round_total = [&](int round) {
-    std::vector<StratumSample> top_strata;
-    for (std::size_t h = 0; h < strata.size(); ++h) {
-      if (tops[round][h].empty()) continue;
-      StratumSample ss;
-      ss.size = sizes[h];
-      for (int i : tops[round][h]) ss.units.push_back(e[i]);
-      top_strata.push_back(std::move(ss));
+  s.sizes = sizes;
+  s.tops = tops;
+  s.alpha = alpha;
+  s.everything = everything;
+  s.result.variance_of = [shared](const Tally& a) {
+    for (Node& node : shared->nodes) {
+      double x = 0;
+      for (int q = 0; q < kLinear; ++q) x += a[q] * node.own[q];
+      node.own[kLinear] = x;
     }
-    return StratifiedTotal(top_strata);
+    return Combined(*shared).variance[kLinear];
   };
-  s.result.estimate = round_total(0);
-  if (!everything) {
-    const Estimate pilot_total_estimate = round_total(1);
-    const Estimate main_total_estimate = round_total(2);
-    for (int q = 0; q < kQuantityCount; ++q) {
-      s.result.estimate.total[q] +=
-          alpha * pilot_total_estimate.total[q] + (1 - alpha) * main_total_estimate.total[q];
-      s.result.estimate.variance[q] += alpha * alpha * pilot_total_estimate.variance[q] +
-                                       (1 - alpha) * (1 - alpha) * main_total_estimate.variance[q];
+  s.result.estimate = Combined(s);
+  const Estimate& t = s.result.estimate;
+  s.result.has_ratio_d4plus = options.known_mass_d4plus > 0 && t.total[kMassD4Plus] > 0;
+  s.result.has_ratio_d4 = options.known_weight4_sum > 0 && t.total[kWeight4SumD4] > 0;
+  if (s.result.has_ratio_d4plus || s.result.has_ratio_d4) {
+    const double r1 = s.result.has_ratio_d4plus ? t.total[kCodesD4Plus] / t.total[kMassD4Plus] : 0;
+    const double g1 = s.result.has_ratio_d4plus ? options.known_mass_d4plus / t.total[kMassD4Plus] : 0;
+    const double r2 = s.result.has_ratio_d4 ? t.total[kCodesD4] / t.total[kWeight4SumD4] : 0;
+    const double g2 = s.result.has_ratio_d4 ? options.known_weight4_sum / t.total[kWeight4SumD4] : 0;
+    Estimate& ratio = s.result.ratio;
+    ratio.total[kCodesD2] = options.known_codes_d2;
+    Tally d4plus{}, d4{}, d6plus{};
+    d4plus[kCodesD4Plus] = g1;
+    d4plus[kMassD4Plus] = -g1 * r1;
+    d4[kCodesD4] = g2;
+    d4[kWeight4SumD4] = -g2 * r2;
+    for (int q = 0; q < kQuantityCount; ++q) d6plus[q] = d4plus[q] - d4[q];
+    if (s.result.has_ratio_d4plus) {
+      ratio.total[kCodesD4Plus] = r1 * options.known_mass_d4plus;
+      ratio.variance[kCodesD4Plus] = s.result.variance_of(d4plus);
+      ratio.total[kCodes] = options.known_codes_d2 + ratio.total[kCodesD4Plus];
+      ratio.variance[kCodes] = ratio.variance[kCodesD4Plus];
+    }
+    if (s.result.has_ratio_d4) {
+      ratio.total[kCodesD4] = r2 * options.known_weight4_sum;
+      ratio.variance[kCodesD4] = s.result.variance_of(d4);
+    }
+    if (s.result.has_ratio_d4plus && s.result.has_ratio_d4) {
+      ratio.total[kCodesD6Plus] = ratio.total[kCodesD4Plus] - ratio.total[kCodesD4];
+      ratio.variance[kCodesD6Plus] = s.result.variance_of(d6plus);
     }
   }
   return s.result;
+}
+
+SurveyResult RunCensus(const std::vector<CodeRecord>& list, const SurveyOptions& options,
+                       const PoolSettings& pool) {
+  SurveyOptions a = options;
+  a.route = Route::kDistance4;
+  a.sample = options.sample_d4 > 0 ? options.sample_d4 : options.sample;
+  a.known_mass_d4plus = 0;
+  SurveyResult d4 = RunSurvey(list, a, pool);
+  if (d4.interrupted || !d4.failure.empty()) return d4;
+  SurveyOptions b = options;
+  b.route = Route::kCensus;
+  b.seed = options.seed ^ 0xD6D6D6D6D6D6D6D6ull;  // a sample of its own
+  b.known_mass_d4plus = 0;
+  b.known_weight4_sum = 0;
+  SurveyResult result = RunSurvey(list, b, pool);
+  if (result.interrupted || !result.failure.empty()) return result;
+  AddEstimate(result.estimate, d4.estimate);
+  result.sampled_d4 = d4.sampled.empty() ? 0 : d4.sampled[0];
+  result.strata += d4.strata;
+  result.runs += d4.runs;
+  result.cpu_spent += d4.cpu_spent;
+  result.wall_seconds += d4.wall_seconds;
+  const Estimate& ta = d4.estimate;
+  const Estimate& tb = result.estimate;  // its d >= 6 part is the second sample's alone
+  const double x = options.known_mass_d4plus, w = options.known_weight4_sum;
+  if (x <= 0 || w <= 0 || ta.total[kWeight4SumD4] <= 0 || tb.total[kMassD6Plus] <= 0) {
+    return result;
+  }
+  const double d = ta.total[kWeight4SumD4];
+  const double r2 = ta.total[kCodesD4] / d;          // codes per weight-4 sum, d = 4
+  const double rm4 = ta.total[kMassD4] / d;          // mass per weight-4 sum, d = 4
+  const double k = x - rm4 * w;                       // the mass left to d >= 6
+  const double m6 = tb.total[kMassD6Plus];
+  const double r6 = tb.total[kCodesD6Plus] / m6;     // codes per mass, d >= 6
+  Estimate& ratio = result.ratio;
+  result.has_ratio_d4 = true;
+  result.has_ratio_d4plus = true;
+  ratio.total[kCodesD2] = options.known_codes_d2;
+  ratio.total[kCodesD4] = r2 * w;
+  ratio.total[kCodesD6Plus] = r6 * k;
+  ratio.total[kCodesD4Plus] = ratio.total[kCodesD4] + ratio.total[kCodesD6Plus];
+  ratio.total[kCodes] = options.known_codes_d2 + ratio.total[kCodesD4Plus];
+  ratio.total[kMassD4] = rm4 * w;
+  ratio.total[kMassD6Plus] = k;
+  // Linearised: each ratio's residuals, y - R x, times its derivative.
+  Tally count4{}, mass4{}, count6{};
+  count4[kCodesD4] = w / d;
+  count4[kWeight4SumD4] = -w / d * r2;
+  mass4[kMassD4] = w / d;
+  mass4[kWeight4SumD4] = -w / d * rm4;
+  count6[kCodesD6Plus] = k / m6;
+  count6[kMassD6Plus] = -k / m6 * r6;
+  Tally count4_and_mass4{};  // the first sample's part of the d >= 6 ratio and of the sums
+  for (int q = 0; q < kQuantityCount; ++q) count4_and_mass4[q] = count4[q] - r6 * mass4[q];
+  ratio.variance[kCodesD4] = d4.variance_of(count4);
+  ratio.variance[kMassD4] = d4.variance_of(mass4);
+  ratio.variance[kMassD6Plus] = ratio.variance[kMassD4];
+  Tally minus_r6_mass4{};
+  for (int q = 0; q < kQuantityCount; ++q) minus_r6_mass4[q] = -r6 * mass4[q];
+  const double second = result.variance_of(count6);
+  ratio.variance[kCodesD6Plus] = second + d4.variance_of(minus_r6_mass4);
+  ratio.variance[kCodesD4Plus] = second + d4.variance_of(count4_and_mass4);
+  ratio.variance[kCodes] = ratio.variance[kCodesD4Plus];
+  return result;
 }
 
 }  // namespace sdcodes::estimate

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,35 @@ struct SurveyOptions {
   int target = 0;        // dimension of the codes estimated
   int min_distance = 0;  // > 0: only codes of at least this distance count
   int sample = 1000;     // input codes drawn
+  int sample_d4 = 0;     // census: input codes drawn for the distance-4 program (0: sample)
   int children = 0;      // codes drawn at every later stage (0: 4 per input code)
   int pilot = 0;         // input codes of the first round (0: a quarter, at least 2 per stratum)
   int blocks = 4;        // blocks along the list per large stratum
   std::uint64_t seed = 1;
+  // Exact totals the ratio estimates lean on (0: unknown): the mass of the
+  // codes with d >= 4 (N>=4(n)), the weight-4 sum of those with d = 4
+  // (M4(n)) and the number of codes with d = 2 (the codes of length n-2).
+  double known_mass_d4plus = 0;
+  double known_weight4_sum = 0;
+  double known_codes_d2 = 0;
 };
 
+// The ratio estimates: the number of codes with d >= 4 is N>=4(n) times the
+// estimated ratio of their number to their mass, and that of the codes
+// with d = 4 is M4(n) times the ratio of their number to their weight-4
+// sum.  Most codes near the end of a classification have small groups, so
+// a code's number of descendants follows the mass they carry far more
+// closely than it varies from code to code; the variance is that of the
+// residuals y - R x (linearised, scaled by X / X-hat).
 struct SurveyResult {
   Estimate estimate;
+  Estimate ratio;          // kCodes, kCodesD2, kCodesD4, kCodesD6Plus, kCodesD4Plus
+  bool has_ratio_d4plus = false;
+  bool has_ratio_d4 = false;
+  // The estimated variance of sum_q a[q] * (estimate of quantity q), for
+  // the linearised variance of a ratio (a[kLinear] unused).
+  std::function<double(const Tally& a)> variance_of;
+  int sampled_d4 = 0;  // census: codes run through the distance-4 program
   std::string failure;  // a run that failed: no estimate
   bool interrupted = false;
   int strata = 0;
@@ -61,6 +83,22 @@ struct SurveyResult {
 bool CanReach(int min_distance_now, int steps, int min_distance);
 
 SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions& options,
+                       const PoolSettings& pool);
+
+// The census of length n+4: two independent samples of the list, one
+// through the distance-4 program (the codes with d = 4), one through the
+// distance-6 program's two steps (d = 2 from the first step, d >= 6 from
+// the second), each allocated for its own part.  With the exact totals
+// known, the ratio estimates:
+//   d = 4:   M4 * C4 / W4                  (C4, W4: count and weight-4 sum)
+//   d >= 6:  C6 / M6 * (N>=4 - M4 * D4 / W4)   (C6, M6: count and mass of
+//            d >= 6; D4 the mass of d = 4: the mass of d >= 6 is what
+//            N>=4 leaves to it)
+//   all:     the codes of length n+2 + both,
+// the codes of large groups being rare at these lengths, the count of a
+// family follows its mass closely.  Their variances are linearised, the
+// two samples' parts added.
+SurveyResult RunCensus(const std::vector<CodeRecord>& list, const SurveyOptions& options,
                        const PoolSettings& pool);
 
 }  // namespace sdcodes::estimate
