@@ -174,6 +174,10 @@ int RunEstimate(const EstimateOptions& o) {
     if (exact[kCodesD2].known) s.known_codes_d2 = exact[kCodesD2].value;
   }
   if (exact[kWeight4SumD4].known) s.known_weight4_sum = exact[kWeight4SumD4].value;
+  if (s.route == Route::kDistance4 && s.known_weight4_sum > 0) {
+    s.ratio_of = kCodesD4;
+    s.ratio_to = kWeight4SumD4;
+  }
   CatchStopSignals();
   const SurveyResult result = s.route == Route::kCensus ? RunCensus(list.records, s, pool)
                                                         : RunSurvey(list.records, s, pool);

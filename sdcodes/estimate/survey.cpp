@@ -479,20 +479,44 @@ SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions&
       if (t.empty()) continue;
       double cost = 0;
       for (int i : t) cost += spent[s.nodes[i].top];
+      // The values whose spread is weighed: the residuals y - R x of the
+      // ratio estimate the survey is for, or else the codes and the mass.
+      std::vector<std::function<double(const Estimate&)>> values;
+      std::vector<double> totals;
+      if (options.ratio_of >= 0) {
+        const double r = pilot_estimate.total[options.ratio_to] > 0
+                             ? pilot_estimate.total[options.ratio_of] /
+                                   pilot_estimate.total[options.ratio_to]
+                             : 0;
+        values.push_back([&options, r](const Estimate& u) {
+          return u.total[options.ratio_of] - r * u.total[options.ratio_to];
+        });
+        totals.push_back(pilot_estimate.total[options.ratio_of]);
+      } else {
+        for (int q : {static_cast<int>(kCodes), static_cast<int>(kMass)}) {
+          values.push_back([q](const Estimate& u) { return u.total[q]; });
+          totals.push_back(pilot_estimate.total[q]);
+        }
+      }
       double relative_variance = 0;
-      for (int q : {static_cast<int>(kCodes), static_cast<int>(kMass)}) {
-        const double total = pilot_estimate.total[q];
-        if (total <= 0) continue;
-        double sum = 0;
-        for (int i : t) sum += e[i].total[q];
+      for (std::size_t v = 0; v < values.size(); ++v) {
+        if (totals[v] <= 0) continue;
+        const int q = options.ratio_of >= 0 ? options.ratio_of : (v == 0 ? kCodes : kMass);
+        double sum = 0, level = 0;
+        for (int i : t) {
+          sum += values[v](e[i]);
+          level += e[i].total[q];
+        }
         const double mean = sum / t.size();
+        level /= t.size();
         double squares = 0;
-        for (int i : t) squares += (e[i].total[q] - mean) * (e[i].total[q] - mean);
-        // At least 30 % of the mean: a pilot that saw two alike codes must
-        // not starve its stratum.
-        const double spread =
-            std::max(t.size() > 1 ? std::sqrt(squares / (t.size() - 1)) : 0.0, 0.3 * mean);
-        relative_variance += (spread / total) * (spread / total);
+        for (int i : t) squares += (values[v](e[i]) - mean) * (values[v](e[i]) - mean);
+        // At least 30 % of the stratum's mean (of a residual: 10 % of the
+        // mean value): a pilot that saw two alike codes must not starve its
+        // stratum.
+        const double spread = std::max(t.size() > 1 ? std::sqrt(squares / (t.size() - 1)) : 0.0,
+                                       (options.ratio_of >= 0 ? 0.1 : 0.3) * level);
+        relative_variance += (spread / totals[v]) * (spread / totals[v]);
       }
       const double c = std::max(cost / t.size(), 0.1 * mean_cost) + 1e-3;
       weight[h] = sampled_sizes[h] * std::sqrt(relative_variance) / std::sqrt(c);
@@ -556,6 +580,8 @@ SurveyResult RunCensus(const std::vector<CodeRecord>& list, const SurveyOptions&
                        const PoolSettings& pool) {
   SurveyOptions a = options;
   a.route = Route::kDistance4;
+  a.ratio_of = kCodesD4;
+  a.ratio_to = kWeight4SumD4;
   a.sample = options.sample_d4 > 0 ? options.sample_d4 : options.sample;
   a.known_mass_d4plus = 0;
   SurveyResult d4 = RunSurvey(list, a, pool);
@@ -565,6 +591,8 @@ SurveyResult RunCensus(const std::vector<CodeRecord>& list, const SurveyOptions&
   b.seed = options.seed ^ 0xD6D6D6D6D6D6D6D6ull;  // a sample of its own
   b.known_mass_d4plus = 0;
   b.known_weight4_sum = 0;
+  b.ratio_of = kCodesD6Plus;
+  b.ratio_to = kMassD6Plus;
   SurveyResult result = RunSurvey(list, b, pool);
   if (result.interrupted || !result.failure.empty()) return result;
   AddEstimate(result.estimate, d4.estimate);

@@ -47,6 +47,11 @@ struct SurveyOptions {
   double known_mass_d4plus = 0;
   double known_weight4_sum = 0;
   double known_codes_d2 = 0;
+  // The allocation weighs the spread of y - R x (quantities ratio_of and
+  // ratio_to, R from the pilot) when the estimate that matters is a ratio
+  // estimate; -1: that of the number of codes and of their mass.
+  int ratio_of = -1;
+  int ratio_to = -1;
 };
 
 // The ratio estimates: the number of codes with d >= 4 is N>=4(n) times the

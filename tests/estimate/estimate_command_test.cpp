@@ -115,10 +115,13 @@ std::map<std::string, double> ExactColumn(const std::string& table) {
   return exact;
 }
 
+// The command with two runs side by side, in a folder of its own (the
+// capture files of RunProgram are per folder; tests run in parallel).
 ProgramResult Estimate(std::vector<std::string> args) {
   args.insert(args.begin(), {kSdcodes, "estimate"});
   args.insert(args.end(), {"--jobs", "2", "--no-progress"});
-  return RunProgram(args, testing::TempDir(), "", false, 300);
+  testsupport::ScratchDir cwd("estimate");
+  return RunProgram(args, cwd.path, "", false, 300);
 }
 
 struct CoverageCase {
@@ -289,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A list that is not one of self-dual codes of one length is refused.
 TEST(BadInput, MixedLengthsAndNoRecords) {
-  const std::string mixed = testing::TempDir() + "/estimate_mixed";
+  testsupport::ScratchDir dir("estimate-input");
+  const std::string mixed = dir / "mixed";
   testsupport::WriteWhole(mixed, "? 2 4 2 1 8\n1010\n0101\n2 1 0 0 \n? 1 2 2 2 2\n11\n1 0 0 0 \n");
   ProgramResult r = Estimate({"--distance", "6", "--input", mixed});
   EXPECT_EQ(r.status, kExitBadInput) << r.err;
@@ -297,7 +301,6 @@ TEST(BadInput, MixedLengthsAndNoRecords) {
   testsupport::WriteWhole(mixed, "nothing here\n");
   r = Estimate({"--distance", "6", "--input", mixed});
   EXPECT_EQ(r.status, kExitBadInput) << r.err;
-  fs::remove(mixed);
 }
 
 }  // namespace
