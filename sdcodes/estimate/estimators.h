@@ -24,6 +24,11 @@ namespace sdcodes::estimate {
 struct Estimate {
   Tally total{};
   Tally variance{};
+  // Satterthwaite's denominator: the sum over the variance's terms of
+  // term^2 / (its degrees of freedom).  variance^2 / df_weight is the
+  // effective number of degrees of freedom of the variance estimate: few
+  // when a handful of strata with a handful of codes carry most of it.
+  Tally df_weight{};
 };
 
 struct StratumSample {
@@ -42,5 +47,14 @@ void AddEstimate(Estimate& a, const Estimate& b);
 
 // The half-width of the two-sided 95 % interval of a normal estimate.
 constexpr double kNormal95 = 1.959963984540054;
+
+// The 97.5 % quantile of Student's t with df degrees of freedom (at least
+// 2; the normal one for df_weight 0), by the series of Abramowitz and
+// Stegun 26.7.5, within 1 % from 2 degrees of freedom on.
+double StudentQuantile975(double df);
+
+// The half-width of the 95 % interval of quantity q: the t quantile of the
+// effective degrees of freedom times the standard error.
+double HalfWidth95(const Estimate& e, int q);
 
 }  // namespace sdcodes::estimate

@@ -19,9 +19,7 @@ ExactValue FromCount(long long count) {
   return ExactValue{count > 0, static_cast<double>(count), std::to_string(count)};
 }
 
-double HalfWidth(const Estimate& e, int q) {
-  return kNormal95 * std::sqrt(std::max(0.0, e.variance[q]));
-}
+double HalfWidth(const Estimate& e, int q) { return HalfWidth95(e, q); }
 
 // How a value is printed: counts whole, masses with seven digits, hours
 // and gigabytes with five.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <cstdlib>
 #include <numeric>
 
 namespace sdcodes::estimate {
@@ -56,28 +57,39 @@ std::vector<Stratum> BuildStrata(const std::vector<CodeRecord>& records,
   }
   // A sample of N codes keeps at most N / kCodesPerStratum strata: while
   // there are more, the two neighbours (next decades of |Aut| of one class
-  // of A2, else the next classes of A2) of smallest joint size are merged.
+  // of A2, else the next classes of A2) of smallest joint mass (sum of
+  // 1/|Aut|) are merged.  The strata of small groups, whose codes have the
+  // most children, stay apart longest; those of large groups, which yield
+  // little, are pooled first.
   std::vector<Stratum> merged;
-  for (auto& [key, codes] : by_key) merged.push_back(Stratum{key, std::move(codes)});
+  std::vector<double> mass;
+  for (auto& [key, codes] : by_key) {
+    double m = 0;
+    for (int i : codes) m += 1.0 / std::max(1.0, std::strtod(records[i].aut_order.c_str(), nullptr));
+    merged.push_back(Stratum{key, std::move(codes)});
+    mass.push_back(m);
+  }
   const std::size_t most = std::max(1, planned_sample / kCodesPerStratum);
   while (merged.size() > most) {
     std::size_t best = merged.size();
-    std::size_t best_size = 0;
+    double best_mass = 0;
     for (int pass = 0; pass < 2 && best == merged.size(); ++pass) {
       for (std::size_t h = 0; h + 1 < merged.size(); ++h) {
         const bool same_class = merged[h].key.weight2_class == merged[h + 1].key.weight2_class;
         if (pass == 0 && !same_class) continue;
-        const std::size_t size = merged[h].members.size() + merged[h + 1].members.size();
-        if (best == merged.size() || size < best_size) {
+        const double joint = mass[h] + mass[h + 1];
+        if (best == merged.size() || joint < best_mass) {
           best = h;
-          best_size = size;
+          best_mass = joint;
         }
       }
     }
     std::vector<int>& into = merged[best].members;
     into.insert(into.end(), merged[best + 1].members.begin(), merged[best + 1].members.end());
     std::sort(into.begin(), into.end());
+    mass[best] += mass[best + 1];
     merged.erase(merged.begin() + best + 1);
+    mass.erase(mass.begin() + best + 1);
   }
   std::vector<Stratum> strata;
   const double share = members.empty() ? 0 : static_cast<double>(planned_sample) / members.size();

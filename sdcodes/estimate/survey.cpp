@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numeric>
+#include <tuple>
 
 #include "sdcodes/estimate/quantities.h"
 #include "sdcodes/estimate/sampling.h"
@@ -280,8 +281,10 @@ std::vector<Estimate> NodeEstimates(const Survey& s) {
             const double d = e[cs.nodes[j]].total[q] / cs.probability[j] - mean;
             squares += cs.multiplicity[j] * d * d;
           }
+          const double variance = m > 1 ? squares / (m * (m - 1)) : 0;
           drawn.total[q] += mean;
-          drawn.variance[q] += m > 1 ? squares / (m * (m - 1)) : 0;
+          drawn.variance[q] += variance;
+          drawn.df_weight[q] += m > 1 ? variance * variance / (m - 1) : 0;
         }
         continue;
       }
@@ -334,6 +337,9 @@ Estimate Combined(const Survey& s) {
       result.total[q] += s.alpha * pilot_estimate.total[q] + (1 - s.alpha) * main_estimate.total[q];
       result.variance[q] += s.alpha * s.alpha * pilot_estimate.variance[q] +
                             (1 - s.alpha) * (1 - s.alpha) * main_estimate.variance[q];
+      const double a2 = s.alpha * s.alpha, b2 = (1 - s.alpha) * (1 - s.alpha);
+      result.df_weight[q] +=
+          a2 * a2 * pilot_estimate.df_weight[q] + b2 * b2 * main_estimate.df_weight[q];
     }
   }
   return result;
@@ -521,6 +527,19 @@ SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions&
       const double c = std::max(cost / t.size(), 0.1 * mean_cost) + 1e-3;
       weight[h] = sampled_sizes[h] * std::sqrt(relative_variance) / std::sqrt(c);
     }
+    // Half of the sample by these weights, half in proportion to the
+    // sizes (a defensive mixture): a stratum whose pilot happened to see
+    // only small codes still gets half its proportional share, so that the
+    // rare large codes the pilot missed are looked for.
+    double weight_sum = 0, size_sum = 0;
+    for (std::size_t h = 0; h < strata.size(); ++h) {
+      weight_sum += weight[h];
+      size_sum += sampled_sizes[h];
+    }
+    for (std::size_t h = 0; h < strata.size(); ++h) {
+      weight[h] = (weight_sum > 0 ? 0.5 * weight[h] / weight_sum : 0) +
+                  (size_sum > 0 ? 0.5 * sampled_sizes[h] / size_sum : 0);
+    }
     const std::vector<int> main =
         Allocate(sampled_sizes, weight, std::max(rest - pilot_total, 2), {});
     frontier = add_round(2, main);
@@ -539,7 +558,8 @@ SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions&
       for (int q = 0; q < kLinear; ++q) x += a[q] * node.own[q];
       node.own[kLinear] = x;
     }
-    return Combined(*shared).variance[kLinear];
+    const Estimate e = Combined(*shared);
+    return std::make_pair(e.variance[kLinear], e.df_weight[kLinear]);
   };
   s.result.estimate = Combined(s);
   const Estimate& t = s.result.estimate;
@@ -560,17 +580,20 @@ SurveyResult RunSurvey(const std::vector<CodeRecord>& list, const SurveyOptions&
     for (int q = 0; q < kQuantityCount; ++q) d6plus[q] = d4plus[q] - d4[q];
     if (s.result.has_ratio_d4plus) {
       ratio.total[kCodesD4Plus] = r1 * options.known_mass_d4plus;
-      ratio.variance[kCodesD4Plus] = s.result.variance_of(d4plus);
+      std::tie(ratio.variance[kCodesD4Plus], ratio.df_weight[kCodesD4Plus]) =
+          s.result.variance_of(d4plus);
       ratio.total[kCodes] = options.known_codes_d2 + ratio.total[kCodesD4Plus];
       ratio.variance[kCodes] = ratio.variance[kCodesD4Plus];
+      ratio.df_weight[kCodes] = ratio.df_weight[kCodesD4Plus];
     }
     if (s.result.has_ratio_d4) {
       ratio.total[kCodesD4] = r2 * options.known_weight4_sum;
-      ratio.variance[kCodesD4] = s.result.variance_of(d4);
+      std::tie(ratio.variance[kCodesD4], ratio.df_weight[kCodesD4]) = s.result.variance_of(d4);
     }
     if (s.result.has_ratio_d4plus && s.result.has_ratio_d4) {
       ratio.total[kCodesD6Plus] = ratio.total[kCodesD4Plus] - ratio.total[kCodesD4];
-      ratio.variance[kCodesD6Plus] = s.result.variance_of(d6plus);
+      std::tie(ratio.variance[kCodesD6Plus], ratio.df_weight[kCodesD6Plus]) =
+          s.result.variance_of(d6plus);
     }
   }
   return s.result;
@@ -632,16 +655,25 @@ SurveyResult RunCensus(const std::vector<CodeRecord>& list, const SurveyOptions&
   count6[kCodesD6Plus] = k / m6;
   count6[kMassD6Plus] = -k / m6 * r6;
   Tally count4_and_mass4{};  // the first sample's part of the d >= 6 ratio and of the sums
-  for (int q = 0; q < kQuantityCount; ++q) count4_and_mass4[q] = count4[q] - r6 * mass4[q];
-  ratio.variance[kCodesD4] = d4.variance_of(count4);
-  ratio.variance[kMassD4] = d4.variance_of(mass4);
-  ratio.variance[kMassD6Plus] = ratio.variance[kMassD4];
-  Tally minus_r6_mass4{};
-  for (int q = 0; q < kQuantityCount; ++q) minus_r6_mass4[q] = -r6 * mass4[q];
-  const double second = result.variance_of(count6);
-  ratio.variance[kCodesD6Plus] = second + d4.variance_of(minus_r6_mass4);
-  ratio.variance[kCodesD4Plus] = second + d4.variance_of(count4_and_mass4);
+  Tally minus_r6_mass4{};  // the first sample's part of the d >= 6 ratio alone
+  for (int q = 0; q < kQuantityCount; ++q) {
+    count4_and_mass4[q] = count4[q] - r6 * mass4[q];
+    minus_r6_mass4[q] = -r6 * mass4[q];
+  }
+  // Independent samples: variances and Satterthwaite denominators add.
+  const auto set = [&ratio](int q, std::pair<double, double> a, std::pair<double, double> b) {
+    ratio.variance[q] = a.first + b.first;
+    ratio.df_weight[q] = a.second + b.second;
+  };
+  const std::pair<double, double> none{0, 0};
+  set(kCodesD4, d4.variance_of(count4), none);
+  set(kMassD4, d4.variance_of(mass4), none);
+  set(kMassD6Plus, d4.variance_of(mass4), none);
+  const std::pair<double, double> second = result.variance_of(count6);
+  set(kCodesD6Plus, second, d4.variance_of(minus_r6_mass4));
+  set(kCodesD4Plus, second, d4.variance_of(count4_and_mass4));
   ratio.variance[kCodes] = ratio.variance[kCodesD4Plus];
+  ratio.df_weight[kCodes] = ratio.df_weight[kCodesD4Plus];
   return result;
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,10 @@ struct SurveyResult {
   Estimate ratio;          // kCodes, kCodesD2, kCodesD4, kCodesD6Plus, kCodesD4Plus
   bool has_ratio_d4plus = false;
   bool has_ratio_d4 = false;
-  // The estimated variance of sum_q a[q] * (estimate of quantity q), for
-  // the linearised variance of a ratio (a[kLinear] unused).
-  std::function<double(const Tally& a)> variance_of;
+  // The estimated variance of sum_q a[q] * (estimate of quantity q) and
+  // its Satterthwaite denominator, for the linearised variance of a ratio
+  // (a[kLinear] unused).
+  std::function<std::pair<double, double>(const Tally& a)> variance_of;
   int sampled_d4 = 0;  // census: codes run through the distance-4 program
   std::string failure;  // a run that failed: no estimate
   bool interrupted = false;

@@ -146,3 +146,26 @@ TEST(AddEstimate, AddsTotalsAndVariances) {
 }
 
 }  // namespace
+
+namespace {
+
+// Student's t quantiles from the tables: the intervals of a variance that
+// rests on few codes must be wider than the normal ones.
+TEST(StudentQuantile, AgreesWithTheTables) {
+  const struct {
+    double df, quantile, tolerance;
+  } table[] = {{2, 4.303, 0.05}, {5, 2.571, 0.01}, {10, 2.228, 0.002}, {30, 2.042, 0.001},
+               {1e12, 1.960, 0.001}};
+  for (const auto& row : table) {
+    EXPECT_NEAR(StudentQuantile975(row.df), row.quantile, row.tolerance) << row.df;
+  }
+  // One stratum of three codes: two degrees of freedom.
+  StratumSample s;
+  s.size = 100;
+  s.units = {Unit(1), Unit(5), Unit(9)};
+  const Estimate e = StratifiedTotal({s});
+  EXPECT_NEAR(HalfWidth95(e, kCodes), StudentQuantile975(2) * std::sqrt(e.variance[kCodes]),
+              1e-9 * e.total[kCodes]);
+}
+
+}  // namespace
