@@ -5,7 +5,10 @@
 // formulas and the distance split at length 32 (731 codes with d = 2, 2482
 // with d = 4, 74 with d = 6 and the 8 extremal [32,16,8] codes); a sample
 // as large as the list gives the exact values; bad options are refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,6 +304,37 @@ TEST(BadInput, MixedLengthsAndNoRecords) {
   testsupport::WriteWhole(mixed, "nothing here\n");
   r = Estimate({"--distance", "6", "--input", mixed});
   EXPECT_EQ(r.status, kExitBadInput) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM (a time limit, scancel) stops the runs in order: the command
+// ends with 128 + 15 and leaves no temporary folder behind.
+TEST(Interrupt, StopsAndCleansUp) {
+  testsupport::ScratchDir tmp("estimate-tmp");
+  const std::string list = List(30);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TMPDIR", tmp.path.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(kSdcodes.c_str(), kSdcodes.c_str(), "estimate", "--distance", "6", "--input",
+          list.c_str(), "--target", "17", "--sample", "700", "--jobs", "2", "--no-progress",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the first runs are under way.
+  for (int i = 0; i < 200 && fs::is_empty(tmp.path); ++i) usleep(20000);
+  usleep(200000);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitSignalBase + SIGTERM);
+  EXPECT_TRUE(fs::is_empty(tmp.path));
 }
 
 }  // namespace
