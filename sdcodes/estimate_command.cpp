@@ -44,7 +44,7 @@ struct EstimateOptions {
   bool census = false;
   std::string input;
   int target = 0;
-  int min_distance = 0;
+  int min_distance = -1;  // -1: not given
   int sample = 1000;
   int sample_d4 = 0;
   int children = 0;
@@ -91,7 +91,7 @@ int RunEstimate(const EstimateOptions& o) {
   if (o.census == (o.distance != 0)) {
     Fail(kExitUsage, "give either --distance 4|6 or --census");
   }
-  if (o.min_distance > 0 && o.distance != 6) {
+  if (o.min_distance != -1 && o.distance != 6) {
     Fail(kExitUsage, "--min-distance filters the distance-6 program: it needs --distance 6");
   }
   if (o.sample < 2) Fail(kExitUsage, "--sample must be at least 2");
@@ -131,10 +131,10 @@ int RunEstimate(const EstimateOptions& o) {
     }
     if (k > 19) Fail(kExitUsage, "the distance-4 program extends codes of dimension 19 at most");
   }
-  if (o.min_distance > 0 && (o.min_distance % 2 != 0 || o.min_distance < 4)) {
-    Fail(kExitUsage, "--min-distance must be an even number of at least 4");
+  if (o.min_distance != -1 && (o.min_distance % 2 != 0 || o.min_distance < 2)) {
+    Fail(kExitUsage, "--min-distance must be an even number of at least 2");
   }
-  s.min_distance = o.min_distance;
+  s.min_distance = o.min_distance > 2 ? o.min_distance : 0;  // 2: every code
   s.sample = o.sample;
   s.sample_d4 = o.sample_d4;
   s.children = o.children;

@@ -81,6 +81,19 @@ bool ListIsComplete(const std::vector<CodeRecord>& list) {
 ExactValues KnownValues(const SurveyOptions& options, int target_length) {
   ExactValues v{};
   const int n = target_length;
+  // The codes of minimum distance at least 4 are those without words of
+  // weight 2: N>=4(n) and M4(n) still count them; nothing counts those of
+  // 6 and more alone.
+  if (options.min_distance == 4 && options.route == Route::kDistance6 && options.target != 20) {
+    v[kMassD4Plus] = FromExact(MassFormulaValue(MassTarget::kNoWeight2, n));
+    v[kMass] = v[kMassD4Plus];
+    v[kWeight4SumD4] = FromExact(MassFormulaValue(MassTarget::kWeight4Pairs, n));
+    if (KnownCodeCount(n) > 0 && KnownCodeCount(n - 2) > 0) {
+      v[kCodesD4Plus] = FromCount(KnownCodeCount(n) - KnownCodeCount(n - 2));
+      v[kCodes] = v[kCodesD4Plus];
+    }
+    return v;
+  }
   if (options.min_distance > 0) return v;
   if (options.route == Route::kDistance4) {
     v[kWeight4SumD4] = FromExact(MassFormulaValue(MassTarget::kWeight4Pairs, n));
@@ -126,7 +139,7 @@ void PrintReport(std::FILE* out, const ReportHeader& header, const SurveyOptions
   }
   std::fprintf(out, "; %d runs, %.1f CPU-s in %.1f s\n", result.runs, result.cpu_spent,
                result.wall_seconds);
-  std::fprintf(out, "95 %% intervals (estimate +- 1.96 standard errors)%s\n",
+  std::fprintf(out, "95 %% intervals (estimate +- t standard errors, t of the effective degrees of freedom)%s\n",
                header.list_complete ? "" : "; the list is not complete: no exact values");
   std::fprintf(out, "codes of length %d\n", n);
   PrintRow(out, "all", e, kCodes, 1, Style::kCount, exact);

@@ -284,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                 kExitUsage, "needs --distance 6"},
         BadCase{"min_distance_odd", {"--distance", "6", "--input", "L28", "--min-distance", "5"},
                 kExitUsage, "even number"},
+        BadCase{"min_distance_0", {"--distance", "6", "--input", "L28", "--min-distance", "0"},
+                kExitUsage, "even number"},
         BadCase{"jobs_0", {"--distance", "6", "--input", "L28", "--jobs", "0"}, kExitUsage,
                 "--jobs"},
         BadCase{"missing_input", {"--distance", "6", "--input", "/nonexistent/list"},
@@ -335,6 +337,34 @@ TEST(Interrupt, StopsAndCleansUp) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kExitSignalBase + SIGTERM);
   EXPECT_TRUE(fs::is_empty(tmp.path));
+}
+
+}  // namespace
+
+namespace {
+
+// --min-distance D goes to the distance-6 program's last step, and the
+// codes that cannot reach D (one step lowers the minimum distance by at
+// most 2) are left out of the sample before: from the whole list of
+// length 28 the estimate is exact, the 8 extremal [32,16,8] codes, 3 of
+// type I and 5 of type II.  Skipped with a program that has no filter.
+TEST(MinDistance, ExtremalCodesOfLength32) {
+  const ProgramResult help = RunProgram({kD6, "--help"}, testing::TempDir());
+  if (help.out.find("--min-distance") == std::string::npos) {
+    GTEST_SKIP() << kD6 << " has no --min-distance";
+  }
+  const ProgramResult r = Estimate({"--distance", "6", "--input", List(28), "--target", "16",
+                                    "--min-distance", "8", "--sample", "261", "--children",
+                                    "100000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::map<std::string, Row> rows = Rows(r.out);
+  for (const auto& [name, truth] : std::map<std::string, double>{
+           {"codes/all", 8}, {"codes/d = 8, type I", 3}, {"codes/d = 8, type II", 5}}) {
+    ASSERT_TRUE(rows.count(name)) << name << "\n" << r.out;
+    EXPECT_EQ(rows.at(name).estimate, truth) << name;
+    EXPECT_EQ(rows.at(name).low, rows.at(name).high) << name;
+  }
+  EXPECT_EQ(rows.count("codes/d = 4"), 0u) << r.out;
 }
 
 }  // namespace
