@@ -179,6 +179,11 @@ int RunEstimate(const EstimateOptions& o) {
     s.ratio_to = kWeight4SumD4;
   }
   CatchStopSignals();
+  if (!MeasureStartUp(pool)) {
+    fs::remove_all(pool.work, error);
+    if (StopSignal() != 0) return kExitSignalBase + StopSignal();
+    Fail(kExitIntervalFailed, "the programs fail on the [4,2] code");
+  }
   const SurveyResult result = s.route == Route::kCensus ? RunCensus(list.records, s, pool)
                                                         : RunSurvey(list.records, s, pool);
   fs::remove_all(pool.work, error);
@@ -193,6 +198,8 @@ int RunEstimate(const EstimateOptions& o) {
   header.list_length = n;
   header.list_complete = list_complete;
   header.cores = o.cores > 0 ? o.cores : UsableCpus();
+  header.startup_d4 = s.route == Route::kDistance6 ? -1 : pool.startup_d4;
+  header.startup_d6 = s.route == Route::kDistance4 ? -1 : pool.startup_d6;
 
   PrintReport(stdout, header, s, result, exact);
   std::fflush(stdout);

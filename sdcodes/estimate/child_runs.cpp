@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -122,11 +123,13 @@ void ReadOutputs(const Job& job, const fs::path& dir, JobOutput& out) {
     return;
   }
   out.s_bytes = s_size - 5;
-  // The Mas file: a blank line, then the sums of weights 2, 4, 6, 8 and
-  // the sum of n!/|Aut C|.
-  std::size_t first = 0;
-  while (first < mas.size() && mas[first].empty()) ++first;
-  if (mas.size() < first + 5) {
+  // The Mas file: the sums of weights 2, 4, 6, 8 ("NONE" and a blank line
+  // at length 8) and the sum of n!/|Aut C|, between blank lines.
+  std::vector<std::string> sums;
+  for (const std::string& line : mas) {
+    if (!line.empty()) sums.push_back(line);
+  }
+  if (sums.size() < 5) {
     out.failure = "its Mas file is incomplete";
     return;
   }
@@ -134,9 +137,9 @@ void ReadOutputs(const Job& job, const fs::path& dir, JobOutput& out) {
   for (const CodeRecord& c : out.codes.records) {
     mass += FactorialAsDouble(c.n) / std::strtod(c.aut_order.c_str(), nullptr);
   }
-  const double written = std::strtod(mas[first + 4].c_str(), nullptr);
+  const double written = std::strtod(sums[4].c_str(), nullptr);
   if (std::fabs(written - mass) > 1e-9 * std::max(std::fabs(written), 1.0)) {
-    out.failure = "its Mas file's sum " + mas[first + 4] +
+    out.failure = "its Mas file's sum " + sums[4] +
                   " differs from the sum over its M file";
   }
 }
@@ -224,6 +227,9 @@ bool RunJobs(const std::vector<Job>& jobs, const PoolSettings& settings, const s
       JobOutput out;
       out.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
                         usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+      out.cpu_seconds = std::max(
+          0.0, out.cpu_seconds - (jobs[r.index].distance == 4 ? settings.startup_d4
+                                                              : settings.startup_d6));
       const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       if (code != 0) {
         out.failure = "the run ended with status " + std::to_string(code) + ": " +
@@ -244,6 +250,30 @@ bool RunJobs(const std::vector<Job>& jobs, const PoolSettings& settings, const s
   }
   if (settings.progress && g_signal == 0) ShowProgress(progress, finished, true);
   return g_signal == 0;
+}
+
+bool MeasureStartUp(PoolSettings& settings) {
+  // The [4,2] code i2 + i2 in standard form.
+  const std::string code = "? 2 4\n1010\n0101\n";
+  constexpr int kRuns = 8;
+  bool fine = true;
+  for (int distance : {4, 6}) {
+    const std::string& program = distance == 4 ? settings.program_d4 : settings.program_d6;
+    if (program.empty()) continue;
+    std::vector<Job> jobs(kRuns, Job{distance, 3, 0, code});
+    std::vector<double> seconds;
+    PoolSettings quiet = settings;
+    quiet.progress = false;
+    quiet.startup_d4 = quiet.startup_d6 = 0;
+    const bool ran = RunJobs(jobs, quiet, "start-up", [&](std::size_t, JobOutput& out) {
+      if (!out.failure.empty()) fine = false;
+      seconds.push_back(out.cpu_seconds);
+    });
+    if (!ran || !fine || seconds.empty()) return false;
+    std::sort(seconds.begin(), seconds.end());
+    (distance == 4 ? settings.startup_d4 : settings.startup_d6) = seconds[seconds.size() / 2];
+  }
+  return true;
 }
 
 std::string RecordText(const CodeRecord& record) {

@@ -39,7 +39,17 @@ struct PoolSettings {
   std::vector<std::string> launcher;  // words put in front of the program
   std::string work;                   // the estimate's temporary folder
   bool progress = true;
+  // CPU seconds a run of each program spends on starting up (its tables,
+  // reading the input), subtracted from every run: a complete run starts
+  // once per interval, not once per code.  See MeasureStartUp.
+  double startup_d4 = 0;
+  double startup_d6 = 0;
 };
+
+// The start-up of the programs the settings name: the median CPU time of
+// a few runs on the [4,2] code, one step (which costs next to nothing
+// else).  False when such a run fails.
+bool MeasureStartUp(PoolSettings& settings);
 
 // Runs every job (at most settings.jobs at once) and calls done(index,
 // output) for each in the calling thread, in the order they end.  False

@@ -197,7 +197,10 @@ void PrintReport(std::FILE* out, const ReportHeader& header, const SurveyOptions
   for (const auto& r : masses) {
     if (e.total[r.q] != 0 || exact[r.q].known) PrintRow(out, r.name, e, r.q, 1, Style::kMass, exact);
   }
-  std::fprintf(out, "CPU time of a complete run (hours)\n");
+  std::fprintf(out, "CPU time of a complete run (hours; every run's start-up subtracted:");
+  if (header.startup_d4 >= 0) std::fprintf(out, " %.1f ms distance 4", 1e3 * header.startup_d4);
+  if (header.startup_d6 >= 0) std::fprintf(out, " %.1f ms distance 6", 1e3 * header.startup_d6);
+  std::fprintf(out, ")\n");
   if (e.total[kCpuD4] != 0) PrintRow(out, "distance-4 program", e, kCpuD4, 3600, Style::kAmount, exact);
   if (e.total[kCpuD6] != 0) PrintRow(out, "distance-6 program", e, kCpuD6, 3600, Style::kAmount, exact);
   PrintRow(out, "total", e, kCpu, 3600, Style::kAmount, exact);

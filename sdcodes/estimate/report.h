@@ -37,6 +37,8 @@ struct ReportHeader {
   int list_length = 0;
   bool list_complete = false;
   int cores = 1;  // the P of "on P cores"
+  double startup_d4 = -1;  // CPU seconds subtracted per run (-1: program not run)
+  double startup_d6 = -1;
 };
 
 void PrintReport(std::FILE* out, const ReportHeader& header, const SurveyOptions& options,

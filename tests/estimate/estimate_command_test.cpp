@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kExitInputUnreadable, "missing"},
         BadCase{"failing_runs",
                 {"--distance", "6", "--input", "L28", "--target", "15", "--launcher", "false"},
-                kExitIntervalFailed, "failed"}),
+                kExitIntervalFailed, "fail"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A list that is not one of self-dual codes of one length is refused.
