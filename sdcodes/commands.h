@@ -13,5 +13,6 @@ void AddCheckCommand(CLI::App& app);
 void AddMergeCommand(CLI::App& app);
 void AddExportCommand(CLI::App& app);
 void AddRunCommand(CLI::App& app);
+void AddEstimateCommand(CLI::App& app);
 
 }  // namespace sdcodes

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   AddMergeCommand(app);
   AddExportCommand(app);
   AddRunCommand(app);
+  AddEstimateCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& e) {
