@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "run/input_open.h"
+
 namespace sdcodes::estimate {
 
 namespace {
@@ -69,20 +71,34 @@ void CopyWithoutInnerEnds(std::FILE* in, int fd, bool& read_error) {
 }  // namespace
 
 bool ReadInputList(const std::string& path, CodeList& list) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return false;
+  std::FILE* in = nullptr;
+  int open_error = 0;
+  // Plain or zstd-compressed, as every reader of lists takes it.
+  if (OpenInputFile(path.c_str(), in, open_error) != InputOpen::kOpened) return false;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     std::fclose(in);
     return false;
   }
+  std::FILE* joined = fdopen(pipe_fds[0], "r");
+  if (joined == nullptr) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    std::fclose(in);
+    return false;
+  }
   bool read_error = false;
   std::thread copier(CopyWithoutInnerEnds, in, pipe_fds[1], std::ref(read_error));
-  const bool read = ReadCodeFile("/dev/fd/" + std::to_string(pipe_fds[0]), list);
-  close(pipe_fds[0]);
+  const RecordHandler keep = [&list](const CodeRecord& r) { list.records.push_back(r); };
+  const bool read = ReadCodeStream(joined, path, list, keep);
+  // The reader may stop early (a line no list can hold): the rest is
+  // drained, so that the copier never writes into a closed pipe.
+  char drain[1 << 16];
+  while (std::fread(drain, 1, sizeof drain, joined) > 0) {
+  }
+  std::fclose(joined);
   copier.join();
   std::fclose(in);
-  if (!list.files.empty()) list.files.back() = path;
   return read && !read_error;
 }
 
