@@ -363,6 +363,13 @@ void AnalyseCode(const CodeRecord& record, AnalysisScratch& s, CodeFacts& facts)
     return;
   }
   facts.aut_order = s.order;
+  // n!/|Aut C| (exact: Aut C is a subgroup of the symmetric group), divided
+  // here on the analysing thread, not by whoever sums the masses.
+  if (!DivideExact(ExactFactorial(n), facts.aut_order, facts.class_size)) {
+    facts.failure = "|Aut| " + ExactText(facts.aut_order) + " does not divide " +
+                    std::to_string(n) + "!";
+    return;
+  }
 
   // The canonical code: canonical coordinate i is the old coordinate lab[i].
   for (int i = 0; i < k; ++i) {

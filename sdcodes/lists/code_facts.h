@@ -24,6 +24,7 @@ struct CodeFacts {
   int spanning_weight = 0;  // the words of weight <= this span the code ...
   int spanning_words = 0;   // ... and there are this many of them
   ExactInt aut_order;
+  ExactInt class_size;  // n!/|Aut C|: the number of codes equivalent to C
   // The code under nauty's canonical labelling of its coordinates, in reduced
   // row echelon form (pivots from column 0 on): equal for equivalent codes.
   std::array<Word, kMaxDimension> certificate{};

@@ -353,15 +353,9 @@ CheckSummary CheckSource(const ListSource& source, const ScanOptions& options, s
     weight2 = weight2 || f.min_distance == 2;
     distance6 = distance6 || f.min_distance >= 6;
     const int decade = static_cast<int>(ExactText(f.aut_order).size()) - 1;
-    ExactInt term;  // n!/|Aut C|, once for the three rows
-    const bool divides = DivideExact(n_factorial, f.aut_order, term);
     for (Row* row : {&by_class[{f.min_distance, f.type}], &by_order[decade], &all}) {
       ++row->codes;
-      if (divides) {
-        AddTermToMass(row->sums, term, f);
-      } else {
-        row->sums.overflow = true;  // cannot happen for a group of coordinate permutations
-      }
+      AddTermToMass(row->sums, f.class_size, f);  // n!/|Aut C|, divided by the analysis
     }
   };
   if (!ScanList(source, options, "checking", text, consume, error)) {

@@ -51,21 +51,34 @@ std::string MemoryText(std::size_t bytes) {
 PackedCertificate PackCertificate(const std::array<Word, kMaxDimension>& rows, int k, int n) {
   PackedCertificate packed{};
   std::size_t bit = 0;  // bits placed so far, from the top of packed[0]
-  for (int i = 0; i < k; ++i) {
-    const Word row = rows[static_cast<std::size_t>(i)];
-    for (int c = n - 1; c >= 0; --c, ++bit)
-      if (row >> c & 1) packed[bit / 64] |= std::uint64_t{1} << (63 - bit % 64);
+  for (int i = 0; i < k; ++i, bit += static_cast<std::size_t>(n)) {
+    const std::uint64_t row = rows[static_cast<std::size_t>(i)];
+    const std::size_t word = bit / 64, offset = bit % 64;
+    const std::size_t end = offset + static_cast<std::size_t>(n);  // n <= 42 < 64
+    if (end <= 64) {
+      packed[word] |= row << (64 - end);
+    } else {  // the row straddles two words
+      packed[word] |= row >> (end - 64);
+      packed[word + 1] |= row << (128 - end);
+    }
   }
   return packed;
 }
 
 std::array<Word, kMaxDimension> UnpackCertificate(const PackedCertificate& packed, int k, int n) {
   std::array<Word, kMaxDimension> rows{};
+  const std::uint64_t mask = (std::uint64_t{1} << n) - 1;
   std::size_t bit = 0;
-  for (int i = 0; i < k; ++i) {
-    Word row = 0;
-    for (int c = 0; c < n; ++c, ++bit) row = row << 1 | (packed[bit / 64] >> (63 - bit % 64) & 1);
-    rows[static_cast<std::size_t>(i)] = row;
+  for (int i = 0; i < k; ++i, bit += static_cast<std::size_t>(n)) {
+    const std::size_t word = bit / 64, offset = bit % 64;
+    const std::size_t end = offset + static_cast<std::size_t>(n);
+    std::uint64_t row;
+    if (end <= 64) {
+      row = packed[word] >> (64 - end);
+    } else {
+      row = packed[word] << (end - 64) | packed[word + 1] >> (128 - end);
+    }
+    rows[static_cast<std::size_t>(i)] = row & mask;
   }
   return rows;
 }

@@ -123,7 +123,13 @@ void MergedFilesWriter::Add(const CodeFacts& f) {
   const std::string s = "? " + counts + aut + "\n";
   std::fwrite(m.data(), 1, m.size(), m_text_);
   std::fwrite(s.data(), 1, s.size(), s_text_);
-  AddToMass(sums_, n_factorial_, f);
+  // The list is ordered by |Aut|: the last quotient nearly always serves.
+  if (!have_term_ || CompareExact(f.aut_order, term_aut_) != 0) {
+    have_term_ = DivideExact(n_factorial_, f.aut_order, term_);
+    term_aut_ = f.aut_order;
+    if (!have_term_) sums_.overflow = true;  // cannot happen for codes that passed their checks
+  }
+  if (have_term_) AddTermToMass(sums_, term_, f);
 }
 
 WriteResult MergedFilesWriter::Commit(std::string& error) {

@@ -68,6 +68,8 @@ class MergedFilesWriter {
   std::FILE* s_text_ = nullptr;
   MassSums sums_;
   std::size_t serial_ = 0;
+  ExactInt term_aut_, term_;  // the last |Aut| and n!/|Aut|
+  bool have_term_ = false;
 };
 
 enum class ExportFormat { kGap, kMagma, kSage, kJson };
