@@ -56,8 +56,6 @@ std::string ReadTail(const std::string& path, long bytes) {
   return tail;
 }
 
-std::string ReadWhole(const std::string& path) { return ReadTail(path, 0); }
-
 bool EndsRun(const std::string& path) {
   return ReadTail(path, kTailBytes).find("END \n") != std::string::npos;
 }
@@ -71,6 +69,8 @@ void SyncPath(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string ReadWholeFile(const std::string& path) { return ReadTail(path, 0); }
 
 std::string CompleteFolder(const std::string& rundir, int interval) {
   return (fs::path(rundir) / "intervals" / std::to_string(interval)).string();
@@ -111,7 +111,7 @@ bool IntervalIsWhole(const std::string& dir, int distance, int interval) {
   if (mas.empty()) return false;
   MasText text;
   for (const std::string& f : mas) {
-    if (!ReadMasText(ReadWhole(f), text)) return false;
+    if (!ReadMasText(ReadWholeFile(f), text)) return false;
   }
   return true;
 }

@@ -14,6 +14,10 @@
 
 namespace sdcodes {
 
+// The whole text of a file of the run (a compressed one decompressed); empty
+// when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 std::string CompleteFolder(const std::string& rundir, int interval);
 std::string LockPath(const std::string& rundir, int interval);
 

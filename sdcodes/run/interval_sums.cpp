@@ -3,20 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sdcodes/run/interval_files.h"
+
 namespace sdcodes {
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::string text;
-  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-    std::fclose(in);
-  }
-  return text;
-}
 
 bool AddText(ExactInt& sum, const std::string& text) {
   ExactInt value;
@@ -29,7 +20,7 @@ bool AddIntervalSums(const std::vector<std::string>& mas_files, IntervalSums& su
                      std::string& bad) {
   for (const std::string& file : mas_files) {
     MasText part;
-    bool ok = ReadMasText(ReadWhole(file), part);
+    bool ok = ReadMasText(ReadWholeFile(file), part);
     for (int w = 0; ok && w < 4; ++w) {
       if (w == 3 && part.sums[w] == kMasNone) {
         sums.weight8_none = true;

@@ -13,6 +13,7 @@
 #include "run/exit_status.h"
 #include "search/search.h"
 #include "sdcodes/lists/durable_file.h"
+#include "sdcodes/run/interval_files.h"
 #include "sdcodes/run/run_failure.h"
 
 namespace sdcodes {
@@ -31,17 +32,6 @@ int DimensionAfterFirstRecord(const std::string& text) {
   int dimension = 0;
   if (mark != std::string::npos) std::sscanf(text.c_str() + mark + 1, "%d", &dimension);
   return dimension;
-}
-
-std::string ReadSmallFile(const fs::path& path) {
-  std::string text;
-  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-    std::fclose(in);
-  }
-  return text;
 }
 
 // A durable copy of the input under its final name in RUNDIR.
@@ -245,7 +235,7 @@ std::string PlanDifference(const std::string& rundir, const Plan& have, const Pl
 }
 
 bool ReadPlan(const std::string& rundir, Plan& plan) {
-  return ParsePlan(ReadSmallFile(fs::path(rundir) / "plan"), plan);
+  return ParsePlan(ReadWholeFile((fs::path(rundir) / "plan").string()), plan);
 }
 
 Plan MakeOrCheckPlan(const RunOptions& o) {
