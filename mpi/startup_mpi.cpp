@@ -375,8 +375,11 @@ bool MasterStartUp(GeneratorState& s, MpiProcess& p, std::FILE* flag_items) {
   if (opened != InputOpen::kOpened) {
     char why[kMaxPath + 100];
     DescribeInputOpen(opened, error, p.input_path, why, sizeof why);
-    Say("Proces%d: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n", p.rank);
-    Say("Proces%d: the input file %s (lines 1 and 2 of %s).\n", p.rank, why, config_path);
+    // One write for both lines: mpirun interleaves the ranks' output between
+    // writes, and the second line explains the first.
+    Say("Proces%d: INPUT FILE IS NOT FOUND, OR DIR PATH IS NOT VALID!\n"
+        "Proces%d: the input file %s (lines 1 and 2 of %s).\n",
+        p.rank, p.rank, why, config_path);
     std::fclose(config);
     p.cause = kExitInputUnreadable;
     return false;
