@@ -112,13 +112,13 @@ Word SearchVectorCandidate(AnalysisState& s) {
     v = s.column_class_vector;
     w = Weight(v);
   }
-  if (s.stored_count < 500 && (w == 0 || w == n)) {
+  if (s.stored_count < kPairDistanceWordLimit && (w == 0 || w == n)) {
     PairDistanceClassVector(s);
     v = s.pair_class_vector;
     w = Weight(v);
     if (w == 0 || w == n) ReportDiagnostic(s.settings.log_file, nullptr, 0, "T");
   }
-  if (s.stored_count < 150 && (w == 0 || w == n)) {
+  if (s.stored_count < kPairIntersectionWordLimit && (w == 0 || w == n)) {
     PairIntersectionClassVector(s);
     v = s.pair_class_vector;
     w = Weight(v);

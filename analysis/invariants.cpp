@@ -7,6 +7,7 @@
 // XOR of a whole class of words, is therefore fixed by every automorphism.
 #include "analysis/steps.h"
 #include "canon/popcount.h"
+#include "state/checks.h"
 
 namespace sdcodes {
 
@@ -25,6 +26,7 @@ constexpr int kHalfWeightWeight = 3;
 constexpr int kReferenceWeight = 7;
 // Columns of the special vector are lifted above every column outside it.
 constexpr int kSpecialColumnOffset = 7;
+constexpr int kWordBits = 64;
 
 // The class tables are indexed by the word invariant.
 static_assert(kInvariantModulus <=
@@ -108,24 +110,38 @@ void ColumnClassVector(AnalysisState& s) {
   s.column_class_vector = SmallestClassVector(s, s.column_weights, lo, n);
 }
 
+// A word's pair-distance invariant is the sum, over the other recorded
+// words, of their distance plus both half weights.  The distance of two
+// words is wt(a) + wt(b) - 2 |a & b|, and the intersections with one word
+// a, summed over every recorded word, are the sum over the columns of a of
+// the number of recorded words through that column.  So with W the sum of
+// the weights, H the sum of the half weights and cover(a) that column sum
+// (the word itself included, which adds wt(a) and is cancelled by the
+// distance 0 of a to itself),
+//   inv(a) = m wt(a) + W - 2 cover(a) + (m - 1) h(a) + H - h(a),
+// the same integer as the sum over the pairs, in m x wt steps instead of
+// m^2 / 2.
 void PairDistanceClassVector(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
   const Word* w = s.stored_words;
   const std::int32_t* h = s.half_weights;
   std::int32_t* inv = s.word_invariants;
-  // The sums are reduced once at the end: reducing after every term gives
-  // the same residue, and they stay inside the int range for every store
-  // size (terms below 90 per pair of words, below 119 per word for a
-  // column).
-  for (int i = 0; i < m; ++i) inv[i] = 0;
-  for (int i = 0; i + 1 < m; ++i)
-    for (int j = i + 1; j < m; ++j) {
-      const int c = Weight(w[i] ^ w[j]) + h[j] + h[i];
-      inv[i] += c;
-      inv[j] += c;
-    }
-  for (int i = 0; i < m; ++i) inv[i] %= kInvariantModulus;
+  std::int64_t through[kWordBits] = {};  // recorded words through each bit
+  std::int64_t total_weight = 0;
+  std::int64_t total_half = 0;
+  for (int i = 0; i < m; ++i) {
+    total_weight += Weight(w[i]);
+    total_half += h[i];
+    for (Word x = w[i]; x != 0; x &= x - 1) through[__builtin_ctzll(x)] += 1;
+  }
+  for (int i = 0; i < m; ++i) {
+    std::int64_t cover = 0;
+    for (Word x = w[i]; x != 0; x &= x - 1) cover += through[__builtin_ctzll(x)];
+    const std::int64_t sum = std::int64_t{m} * Weight(w[i]) + total_weight - 2 * cover +
+                             std::int64_t{m - 1} * h[i] + total_half - h[i];
+    inv[i] = static_cast<std::int32_t>(sum % kInvariantModulus);
+  }
   for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
   for (int i = 0; i < m; ++i)
     for (Word x = w[i]; x != 0; x &= x - 1) {
@@ -139,18 +155,46 @@ void PairDistanceClassVector(AnalysisState& s) {
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
 }
 
+// A column's pair-intersection invariant is the sum of the distances of the
+// pairs of recorded words that both contain it.  Let S be the words through
+// column c (k of them, of total weight A), and k(c, c') the number of them
+// through column c' as well.  Over the pairs of S, wt(a) + wt(b) sums to
+// (k - 1) A and |a & b| to the sum over c' of C(k(c, c'), 2) (c' = c
+// included), so
+//   sum(c) = (k - 1) A - sum over c' of k(c, c') (k(c, c') - 1),
+// the same integer as the sum over the pairs.  The k(c, c') are popcounts
+// of the columns' word sets, kept as bit sets over the recorded words.
 void PairIntersectionClassVector(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
   const Word* w = s.stored_words;
-  // Reduced once at the end, as in PairDistanceClassVector (64-bit sums:
-  // the number of pairs grows with the square of the words).
-  std::int64_t sums[kColumns] = {};
-  for (int i = 0; i + 1 < m; ++i)
-    for (int j = i + 1; j < m; ++j) {
-      const int d = Weight(w[i] ^ w[j]);
-      for (Word x = w[i] & w[j]; x != 0; x &= x - 1) sums[n - 1 - __builtin_ctzll(x)] += d;
+  SDCODES_CHECK(m < kPairIntersectionWordLimit, "few enough words for the column word sets");
+  constexpr int kBlocks = (kPairIntersectionWordLimit + kWordBits - 1) / kWordBits;
+  Word words_through[kWordBits][kBlocks] = {};
+  std::int64_t weight_through[kWordBits] = {};
+  for (int i = 0; i < m; ++i) {
+    const int weight = Weight(w[i]);
+    const Word bit = Word{1} << (i % kWordBits);
+    for (Word x = w[i]; x != 0; x &= x - 1) {
+      const int b = __builtin_ctzll(x);
+      words_through[b][i / kWordBits] |= bit;
+      weight_through[b] += weight;
     }
+  }
+  const int blocks = (m + kWordBits - 1) / kWordBits;
+  std::int64_t sums[kColumns] = {};
+  for (int b = 0; b < n; ++b) {
+    std::int64_t k = 0;
+    for (int t = 0; t < blocks; ++t) k += Weight(words_through[b][t]);
+    if (k < 2) continue;
+    std::int64_t shared = 0;
+    for (int c = 0; c < n; ++c) {
+      std::int64_t both = 0;
+      for (int t = 0; t < blocks; ++t) both += Weight(words_through[b][t] & words_through[c][t]);
+      shared += both * (both - 1);
+    }
+    sums[n - 1 - b] = (k - 1) * weight_through[b] - shared;
+  }
   // For n = 2 the modulus is -1 and every value becomes 0, as for n = 4.
   for (int j = 0; j < n; ++j)
     s.column_invariants[j] =

@@ -31,7 +31,17 @@ void SetLevelLimits(AnalysisState& s, int level);
 // ----- Word and column invariants (invariants.cpp) ------------------------
 void ColumnCountInvariant(AnalysisState& s);
 void ColumnClassVector(AnalysisState& s);
+// The pair invariants are tried, when cheaper ones leave no vector, only
+// for fewer recorded words than these (the limits decide which vector is
+// found, and so every written representative: they are part of the output
+// format, not tuning).
+inline constexpr int kPairDistanceWordLimit = 500;
+inline constexpr int kPairIntersectionWordLimit = 150;
+// Word invariants from the distances of each word to all others; column
+// classes from their sums.
 void PairDistanceClassVector(AnalysisState& s);
+// Column classes from the distances of the pairs of words through a column
+// (fewer than kPairIntersectionWordLimit words).
 void PairIntersectionClassVector(AnalysisState& s);
 void WordInvariants(AnalysisState& s, Word second_vector);
 void RefineVector(AnalysisState& s, Word v, Word& destination);
