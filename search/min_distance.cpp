@@ -84,22 +84,76 @@ CandidateEquations ExtensionEquations(const AnalysisState& analysis, int a, int 
   return e;
 }
 
-// Syndrome sums of 5 coordinates (mark 6 where no smaller sum is marked),
-// for a candidate set so large that marking them all is cheaper than
-// looking at the pairs of every candidate.
-void MarkFiveSums(SearchState& search, int a) {
+// The equations as one signature per syndrome: bit i is the parity of
+// equation row i on it (its unknowns only), so the signature of a sum is the
+// XOR of the signatures, and the members of the coset are the vectors whose
+// signature is that of the right-hand sides.
+struct Signatures {
+  std::uint32_t of_syndrome[kCoordinateSlots];
+  std::uint32_t coset;
+};
+
+Signatures SyndromeSignatures(const SearchState& search, const CandidateEquations& e, int a) {
+  Signatures g{};
+  const Word unknowns = (Word{1} << a) - 1;
+  for (int i = 0; i < e.rank; ++i)
+    if ((e.rows[i] >> a) & 1) g.coset |= std::uint32_t{1} << i;
+  for (int t = 1; t <= 2 * a; ++t) {
+    const Word v = static_cast<std::uint32_t>(search.syndrome_table[t]);
+    std::uint32_t sig = 0;
+    for (int i = 0; i < e.rank; ++i)
+      sig |= static_cast<std::uint32_t>(__builtin_parityll(e.rows[i] & unknowns & v)) << i;
+    g.of_syndrome[t] = sig;
+  }
+  return g;
+}
+
+// The coordinates of each signature, as a bit set over the indices 1 .. 2a:
+// an open-addressed table, at most 2a keys in kSignatureSlots slots.
+constexpr int kSignatureSlots = 128;
+static_assert(kSignatureSlots >= 2 * kCoordinateSlots);
+struct SignatureIndex {
+  std::uint32_t key[kSignatureSlots];
+  Word members[kSignatureSlots];  // 0: the slot is free
+};
+
+int SignatureSlot(const SignatureIndex& index, std::uint32_t sig) {
+  int slot = static_cast<int>((sig * 2654435761u) >> 25);  // 7 bits
+  while (index.members[slot] != 0 && index.key[slot] != sig) slot = (slot + 1) % kSignatureSlots;
+  return slot;
+}
+
+// Syndrome sums of 5 coordinates inside the coset of the equations (mark 6
+// where no smaller sum is marked): only members of the coset are ever looked
+// up (the candidates are its members, or are tested against the equations
+// first), and every way of writing a member as a sum of 5 syndromes has the
+// coset's signature.  So the fifth syndrome of a sum is found by its
+// signature, C(2a, 4) lookups instead of the C(2a, 5) sums.
+void MarkFiveSums(SearchState& search, const CandidateEquations& e, int a) {
   const int m = 2 * a;
   const std::int32_t* s = search.syndrome_table;
   std::uint8_t* marks = search.syndrome_marks;
+  const Signatures g = SyndromeSignatures(search, e, a);
+  SignatureIndex index{};
+  for (int t = 1; t <= m; ++t) {
+    const int slot = SignatureSlot(index, g.of_syndrome[t]);
+    index.key[slot] = g.of_syndrome[t];
+    index.members[slot] |= Word{1} << t;
+  }
   for (int i1 = 1; i1 <= m; ++i1)
     for (int i2 = i1 + 1; i2 <= m; ++i2) {
       const std::int32_t x2 = s[i1] ^ s[i2];
+      const std::uint32_t g2 = g.of_syndrome[i1] ^ g.of_syndrome[i2];
       for (int i3 = i2 + 1; i3 <= m; ++i3) {
         const std::int32_t x3 = x2 ^ s[i3];
-        for (int i4 = i3 + 1; i4 <= m; ++i4) {
+        const std::uint32_t g3 = g2 ^ g.of_syndrome[i3];
+        for (int i4 = i3 + 1; i4 < m; ++i4) {
           const std::int32_t x4 = x3 ^ s[i4];
-          for (int i5 = i4 + 1; i5 <= m; ++i5) {
-            std::uint8_t& mark = marks[x4 ^ s[i5]];
+          const std::uint32_t needed = g3 ^ g.of_syndrome[i4] ^ g.coset;
+          const Word later = ~((Word{2} << i4) - 1);  // indices above i4
+          for (Word fifth = index.members[SignatureSlot(index, needed)] & later; fifth != 0;
+               fifth &= fifth - 1) {
+            std::uint8_t& mark = marks[x4 ^ s[__builtin_ctzll(fifth)]];
             if (mark == 0) mark = 6;
           }
         }
@@ -115,16 +169,19 @@ struct SyndromeExclusion {
   bool five_marked;
 };
 
-SyndromeExclusion PrepareExclusion(SearchState& search, int a, int R, std::int64_t candidates) {
+SyndromeExclusion PrepareExclusion(SearchState& search, const CandidateEquations& e, int a,
+                                   int R, std::int64_t candidates) {
   SyndromeExclusion x{R, false};
   if (R > 6) {
-    // The pairs cost C(2a, 2) lookups per candidate, the marks C(2a, 5)
+    // The pairs cost C(2a, 2) lookups per candidate, the marks C(2a, 4)
+    // lookups and the sums of 5 that lie in the coset, about C(2a, 5) / 2^rank,
     // once.
     const std::int64_t m = 2 * a;
     const std::int64_t pairs = m * (m - 1) / 2;
-    const std::int64_t fives = pairs * (m - 2) * (m - 3) * (m - 4) / 60;
-    if (candidates * pairs > fives) {
-      MarkFiveSums(search, a);
+    const std::int64_t fours = pairs * (m - 2) * (m - 3) / 12;
+    const std::int64_t fives = fours * (m - 4) / 5;
+    if (candidates * pairs > fours + (fives >> std::min(e.rank, 62))) {
+      MarkFiveSums(search, e, a);
       x.five_marked = true;
     }
   }
@@ -249,7 +306,7 @@ std::int32_t ListCandidatesReaching(SearchState& search, AnalysisState& analysis
   // span of one vector per free unknown.
   const Coset c = SolutionCoset(e, a);
   const std::int64_t size = std::int64_t{1} << free_count;
-  const SyndromeExclusion exclusion = PrepareExclusion(search, a, required, size);
+  const SyndromeExclusion exclusion = PrepareExclusion(search, e, a, required, size);
   std::int32_t count = 0;
   Word y = c.particular;
   for (std::int64_t g = 0; g < size; ++g) {
@@ -307,7 +364,7 @@ std::int32_t DropCandidatesBelow(SearchState& search, const AnalysisState& analy
   const CandidateEquations e = ExtensionEquations(analysis, a, required);
   if (!e.consistent) return 0;
   const std::int32_t count = list[kCandidateCountIndex];
-  const SyndromeExclusion exclusion = PrepareExclusion(search, a, required, count);
+  const SyndromeExclusion exclusion = PrepareExclusion(search, e, a, required, count);
   std::int32_t kept = 0;
   for (std::int32_t i = 1; i <= count; ++i) {
     if (!SolvesEquations(e, a, list[i]) || Excluded(search, exclusion, a, list[i])) continue;
