@@ -264,6 +264,15 @@ bool AnalyseDistance6(AnalysisState& s, int k, int n, std::int32_t& count,
   } else {
     start = (k >= kMaxTargetDimension) ? 3 : 2;
   }
+  // Levels whose words would all be lighter than the code's known minimum
+  // weight are empty: what an empty level leaves behind (it counts as a
+  // distance-8 level, and the first level with words comes after it) is
+  // set without enumerating it.  Levels from k on, whose end decides that
+  // the rows span nothing, are never skipped.
+  while (LevelMaxWeight(start) < s.settings.known_min_weight && start < k) {
+    s.distance8_levels += 1;
+    ++start;
+  }
   int first_level = start;
 
   for (int l = start; k > 0; ++l) {

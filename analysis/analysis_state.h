@@ -23,6 +23,10 @@ struct AnalysisSettings {
   std::int32_t current_class;
   std::FILE* log_file;
   SearchVariant variant;
+  // The code is known to have no word lighter than this (0 or 2: nothing
+  // is known); the levels whose words would all be lighter are not
+  // enumerated, as their enumeration could only find nothing.
+  std::int32_t known_min_weight;
 };
 
 // What AnalyseCode hands back; the tables behind it stay in the

@@ -370,7 +370,7 @@ void RecordCodeword(AnalysisState& s, Word word, int weight, bool from_dual) {
 void SetLevelLimits(AnalysisState& s, int level) {
   s.rows_limit_standard = level;
   s.rows_limit_dual = level + 1;
-  s.max_weight = 2 * level + 2;
+  s.max_weight = LevelMaxWeight(level);
 }
 
 void WeightDistribution(AnalysisState& s, std::int32_t k, std::int32_t n) {

@@ -27,6 +27,8 @@ void RecordCodeword(AnalysisState& s, Word word, int weight,
                     bool from_dual = false);
 // Sets the three limits of analysis level l: L1 = l, L2 = l + 1, W = 2l + 2.
 void SetLevelLimits(AnalysisState& s, int level);
+// W of level l: every word of weight <= W is recorded at that level.
+constexpr int LevelMaxWeight(int level) { return 2 * level + 2; }
 
 // ----- Word and column invariants (invariants.cpp) ------------------------
 void ColumnCountInvariant(AnalysisState& s);

@@ -314,8 +314,9 @@ bool AcceptAugmentationD6(GeneratorState& s, GeneratorMatrix& M) {
   const int n = M.n;
   CountAndReportProgress(s.run, 100000);
 
-  const AnalysisResult analysis = AnalyseRunCode(
-      s.analysis, s.run, s.search.current_class, s.search.word_incidence, M.k, M.n, false);
+  const AnalysisResult analysis =
+      AnalyseRunCode(s.analysis, s.run, s.search.current_class, s.search.word_incidence, M.k,
+                     M.n, false, s.search.candidate_reach[M.k - 1]);
   if (!analysis.ok) return false;
   // The minimum-distance filter refuses whole classes, so before the search.
   if (!MayReachMinimumDistance(s.search, s.analysis, s.run.target_dimension, M.k))

@@ -141,6 +141,7 @@ void GenerateCandidates(SearchState& search, AnalysisState& analysis,
   const int required =
       RequiredMinimumDistance(search.min_distance, penultimate_dimension + 1, a + 1);
   const bool filtered = kDistance6 && search.min_distance > 0 && required > 2;
+  search.candidate_reach[a] = filtered ? ExactlyReachedBound(analysis, required) : 0;
   if constexpr (kDistance6) {
     if (penultimate || filtered) PrepareClasses(search, analysis, a);
   }

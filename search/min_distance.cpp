@@ -40,6 +40,8 @@ namespace {
 
 // Every self-dual code has d >= 2: bounds of 2 or less drop nothing.
 constexpr int kNoBound = 2;
+// Excluded knows the sums of 1, 3 and 5 syndromes: the bounds up to 8.
+constexpr int kLargestExcludedBound = 8;
 
 // The equations <u, y> = 1 over GF(2)^a in reduced echelon form: row i has
 // its pivot at bit pivot[i] and the right-hand side 1 at bit a; no other
@@ -291,6 +293,10 @@ bool MayReachMinimumDistance(SearchState& search, const AnalysisState& analysis,
     if (!Excluded(search, exclusion, a, static_cast<std::int32_t>(y))) return true;
   }
   return false;
+}
+
+int ExactlyReachedBound(const AnalysisState& analysis, int required) {
+  return required <= kLargestExcludedBound && required - 2 <= analysis.max_weight ? required : 0;
 }
 
 std::int32_t ListCandidatesReaching(SearchState& search, AnalysisState& analysis,

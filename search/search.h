@@ -108,11 +108,12 @@ void PackLevelRows(LevelCode& L, const GeneratorMatrix& M, int n, int k);
 // The analysis of the code in `analysis` under the run's settings and the
 // candidate class current_class; the analysis' distance-8 levels are added
 // to run.distance8_levels and the number of its selected words, the rows of
-// the incidence (BuildIncidence), goes to incidence.count.
+// the incidence (BuildIncidence), goes to incidence.count.  known_min_weight:
+// the code is known to have no lighter nonzero word (0: nothing is known).
 AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
                               std::int32_t current_class,
                               WordIncidence& incidence, int k, int n,
-                              bool from_matrix);
+                              bool from_matrix, int known_min_weight = 0);
 
 // The incidence row of a word of length n (1 <= n <= 42): coordinate c, bit
 // n - c of w, becomes bit c (the bits of w above n are dropped).
@@ -192,6 +193,11 @@ std::int32_t ListCandidatesReaching(SearchState& search, AnalysisState& analysis
                                     int generator_count, int a, int required,
                                     bool penultimate, std::int32_t* list,
                                     std::int32_t* classes);
+// `required` when the lists above keep exactly the candidates whose
+// extensions reach it (the parent's analysis recorded every word of weight
+// required - 2, and the syndrome sums excluded are all those below it, up to
+// a bound of 8), else 0.
+int ExactlyReachedBound(const AnalysisState& analysis, int required);
 std::int32_t DropCandidatesBelow(SearchState& search, const AnalysisState& analysis, int a,
                                  int required, bool penultimate, std::int32_t* list,
                                  std::int32_t* classes);

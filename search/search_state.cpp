@@ -19,6 +19,7 @@ void PrepareSearch(SearchState& s) {
                       kColumns * sizeof(std::int32_t));
   }
   s.current_class = 2;
+  for (std::int32_t& reach : s.candidate_reach) reach = 0;
 }
 
 }  // namespace sdcodes

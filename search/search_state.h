@@ -94,6 +94,12 @@ struct SearchState {
   // dimension with minimum distance >= min_distance are sought, and every
   // step drops the extensions that cannot lead to one (search.h).
   std::int32_t min_distance;
+  // reach[a]: every extension by a candidate of list a is known to have
+  // minimum distance >= reach[a], because the filter listed exactly the
+  // candidates whose extensions reach that bound (0: nothing is known).
+  // The analysis of such an extension skips the levels too light to hold a
+  // word (min_distance.cpp).
+  std::int32_t candidate_reach[kCodeRows];
   // The generators' action on a-bit candidates as two lookup tables (low
   // and high half of the bits), the images under all generators side by
   // side in each row: the image of x under generator j is

@@ -21,9 +21,10 @@ void PackLevelRows(LevelCode& L, const GeneratorMatrix& M, int n, int k) {
 AnalysisResult AnalyseRunCode(AnalysisState& analysis, RunState& run,
                               std::int32_t current_class,
                               WordIncidence& incidence, int k, int n,
-                              bool from_matrix) {
+                              bool from_matrix, int known_min_weight) {
   const AnalysisSettings settings{run.target_dimension, run.penultimate_dimension,
-                                  current_class, run.log_file, kSearchVariant};
+                                  current_class, run.log_file, kSearchVariant,
+                                  known_min_weight};
   const AnalysisResult r = AnalyseCode(analysis, settings, k, n, from_matrix);
   run.distance8_levels += r.distance8_levels;
   incidence.count = r.selected_count;

@@ -268,6 +268,44 @@ TEST(Levels, EmptyLevelsMoveTheVectorSearch) {
   EXPECT_GE(checked, 10);
 }
 
+// A code known to have no word lighter than its minimum distance is
+// analysed without its empty levels, and nothing differs: the same words,
+// vector and verdict, the same count of distance-8 levels.  For every
+// class of a candidate (each starts at another level), on codes of the
+// target dimension.
+TEST(Levels, KnownMinimumWeightSkipsOnlyEmptyLevels) {
+  GeneratorState& s = GlobalState();
+  std::mt19937_64 rng(40);
+  std::vector<std::pair<Code, int>> codes = {{Golay24(), 8}};
+  for (int trial = 0; trial < 4; ++trial) codes.push_back({RandomCodeWithDistance(16, 6, rng), 6});
+  struct Outcome {
+    bool ok;
+    Word special_vector;
+    std::vector<Word> words;
+    std::uint64_t distance8_levels;
+    bool operator==(const Outcome&) const = default;
+  };
+  for (const auto& [code, d] : codes) {
+    for (int current_class : {2, 4, 6, 8}) {
+      SCOPED_TRACE("n = " + std::to_string(code.n) + ", class " + std::to_string(current_class));
+      SetRun(s, code.k, current_class);
+      std::vector<Outcome> outcomes;
+      for (int known : {0, d}) {
+        LoadMatrix(s, code);
+        const std::uint64_t before = s.run.distance8_levels;
+        const AnalysisResult r = AnalyseRunCode(s.analysis, s.run, current_class,
+                                                s.search.word_incidence, code.k, code.n, true,
+                                                known);
+        outcomes.push_back(Outcome{r.ok, r.special_vector,
+                                   {s.analysis.selected_words,
+                                    s.analysis.selected_words + r.selected_count},
+                                   s.run.distance8_levels - before});
+      }
+      EXPECT_TRUE(outcomes[0] == outcomes[1]);
+    }
+  }
+}
+
 // The vector of the first level with words, from the XOR of its words or the
 // smallest class of columns by the weight of the XOR of the words through
 // them, and the complement rules.

@@ -166,7 +166,7 @@ inline void SetRun(GeneratorState& s, int target, int current_class = 8) {
   SetTargetDimension(s, target);
   s.search.current_class = current_class;
   s.analysis.settings =
-      AnalysisSettings{target, target - 1, current_class, s.run.log_file, kSearchVariant};
+      AnalysisSettings{target, target - 1, current_class, s.run.log_file, kSearchVariant, 0};
 }
 
 inline bool ClassTablesClear(const GeneratorState& s) {
