@@ -13,6 +13,8 @@ namespace sdcodes {
 
 namespace {
 
+constexpr int kWordBits = 64;
+
 // The moduli and weights of the invariants.
 // These numbers decide which code of every equivalence class is printed and
 // in which form: changing any of them changes every output file (the codes
@@ -26,7 +28,6 @@ constexpr int kHalfWeightWeight = 3;
 constexpr int kReferenceWeight = 7;
 // Columns of the special vector are lifted above every column outside it.
 constexpr int kSpecialColumnOffset = 7;
-constexpr int kWordBits = 64;
 
 // The class tables are indexed by the word invariant.
 static_assert(kInvariantModulus <=
@@ -66,22 +67,22 @@ inline bool Contains(const AnalysisState& s, Word x, int column) {
 void ColumnCountInvariant(AnalysisState& s) {
   const int n = s.code_length;
   const int m = s.stored_count;
-  for (int j = 0; j < n; ++j) {
-    s.column_weights[j] = 0;
-    s.column_xor[j] = 0;
-    s.column_invariants[j] = 0;
-  }
+  // By bit position, in local tables the stores cannot alias the words.
+  std::int32_t through[kWordBits] = {};
+  Word column_xor[kWordBits] = {};
   for (int i = 0; i < m; ++i) {
     const Word w = s.stored_words[i];
     for (Word x = w; x != 0; x &= x - 1) {
-      const int j = n - 1 - __builtin_ctzll(x);
-      s.column_invariants[j] += 1;
-      s.column_xor[j] ^= w;
+      const int b = __builtin_ctzll(x);
+      through[b] += 1;
+      column_xor[b] ^= w;
     }
   }
   for (int j = 0; j < n; ++j) {
-    s.column_weights[j] = Weight(s.column_xor[j]);
-    s.column_invariants[j] = (s.column_weights[j] * s.column_invariants[j]) % kInvariantModulus;
+    const int b = n - 1 - j;
+    s.column_xor[j] = column_xor[b];
+    s.column_weights[j] = Weight(column_xor[b]);
+    s.column_invariants[j] = (s.column_weights[j] * through[b]) % kInvariantModulus;
   }
 }
 
@@ -127,14 +128,14 @@ void PairDistanceClassVector(AnalysisState& s) {
   const Word* w = s.stored_words;
   const std::int32_t* h = s.half_weights;
   std::int32_t* inv = s.word_invariants;
-  std::int64_t through[kWordBits] = {};  // recorded words through each bit
-  std::int64_t total_weight = 0;
+  std::int32_t through[kWordBits] = {};  // recorded words through each bit
   std::int64_t total_half = 0;
   for (int i = 0; i < m; ++i) {
-    total_weight += Weight(w[i]);
     total_half += h[i];
     for (Word x = w[i]; x != 0; x &= x - 1) through[__builtin_ctzll(x)] += 1;
   }
+  std::int64_t total_weight = 0;
+  for (int b = 0; b < n; ++b) total_weight += through[b];
   for (int i = 0; i < m; ++i) {
     std::int64_t cover = 0;
     for (Word x = w[i]; x != 0; x &= x - 1) cover += through[__builtin_ctzll(x)];
@@ -142,14 +143,11 @@ void PairDistanceClassVector(AnalysisState& s) {
                              std::int64_t{m - 1} * h[i] + total_half - h[i];
     inv[i] = static_cast<std::int32_t>(sum % kInvariantModulus);
   }
-  for (int j = 0; j < n; ++j) s.column_invariants[j] = 0;
+  std::int32_t column_sums[kWordBits] = {};
   for (int i = 0; i < m; ++i)
-    for (Word x = w[i]; x != 0; x &= x - 1) {
-      const int j = n - 1 - __builtin_ctzll(x);
-      s.column_invariants[j] += inv[i];
-    }
+    for (Word x = w[i]; x != 0; x &= x - 1) column_sums[__builtin_ctzll(x)] += inv[i];
   for (int j = 0; j < n; ++j)
-    s.column_invariants[j] = s.column_invariants[j] % kColumnSumModulus % n;
+    s.column_invariants[j] = column_sums[n - 1 - j] % kColumnSumModulus % n;
   for (int v = 0; v < kCoordinateSlots; ++v) s.class_histogram[v] = 0;
   for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
@@ -182,19 +180,21 @@ void PairIntersectionClassVector(AnalysisState& s) {
     }
   }
   const int blocks = (m + kWordBits - 1) / kWordBits;
-  std::int64_t sums[kColumns] = {};
+  // k(c, c') is symmetric: each pair of columns is counted once, for both.
+  std::int64_t through[kWordBits] = {};
+  std::int64_t shared[kWordBits] = {};
   for (int b = 0; b < n; ++b) {
-    std::int64_t k = 0;
-    for (int t = 0; t < blocks; ++t) k += Weight(words_through[b][t]);
-    if (k < 2) continue;
-    std::int64_t shared = 0;
-    for (int c = 0; c < n; ++c) {
+    for (int t = 0; t < blocks; ++t) through[b] += Weight(words_through[b][t]);
+    shared[b] += through[b] * (through[b] - 1);
+    for (int c = b + 1; c < n; ++c) {
       std::int64_t both = 0;
       for (int t = 0; t < blocks; ++t) both += Weight(words_through[b][t] & words_through[c][t]);
-      shared += both * (both - 1);
+      shared[b] += both * (both - 1);
+      shared[c] += both * (both - 1);
     }
-    sums[n - 1 - b] = (k - 1) * weight_through[b] - shared;
   }
+  std::int64_t sums[kColumns] = {};
+  for (int b = 0; b < n; ++b) sums[n - 1 - b] = (through[b] - 1) * weight_through[b] - shared[b];
   // For n = 2 the modulus is -1 and every value becomes 0, as for n = 4.
   for (int j = 0; j < n; ++j)
     s.column_invariants[j] =
