@@ -13,7 +13,11 @@
 # one step, e.g. N = 80 with the default target: 302 codes of length 34 ->
 # 36.  Prints every wall time, the medians and the ratio old/new, and
 # compares the M, S, R and Mas files of the last runs with cmp (a difference
-# is reported, and the script exits 1 at the end).
+# is reported, and the script exits 1 at the end).  LAST_STEP_SAMPLE=FILE adds
+# the last step of the [40,20,8] classification: the codes of length 38 in
+# FILE (e.g. every 35,000-th of the 10,698,709 with d >= 6 that
+# bench/min_distance40.sh makes) extended to length 40 with
+# --min-distance 8.
 set -e
 OLD=$(cd "${1:?usage: speed_compare.sh OLD_BUILD NEW_BUILD [CORE]}" && pwd)
 NEW=$(cd "${2:?usage: speed_compare.sh OLD_BUILD NEW_BUILD [CORE]}" && pwd)
@@ -55,7 +59,8 @@ same_files() {
 }
 
 # compare JOB SETUP_INPUT KEYS PROGRAM FILES...: RUNS alternating runs of
-# both builds of PROGRAM, fed KEYS on standard input.
+# both builds of PROGRAM, fed KEYS on standard input; KEYS that begin with
+# "--" are the program's flags instead (standard input empty).
 compare() {
   JOB=$1
   INPUT=$2
@@ -71,7 +76,10 @@ compare() {
       DIR="$WORK/$JOB-$SIDE"
       rm -rf "$DIR" && mkdir -p "$DIR" && cp "$INPUT" "$DIR/"
       if [ "$SIDE" = old ]; then EXE="$OLD/$PROGRAM"; else EXE="$NEW/$PROGRAM"; fi
-      W=$(printf "$KEYS" | timed "$DIR" "$EXE")
+      case "$KEYS" in
+        --*) W=$(timed "$DIR" "$EXE" $KEYS < /dev/null) ;;
+        *) W=$(printf "$KEYS" | timed "$DIR" "$EXE") ;;
+      esac
       echo "$JOB $SIDE run $R: $W s"
       if [ "$SIDE" = old ]; then OLD_WALLS="$OLD_WALLS $W"; else NEW_WALLS="$NEW_WALLS $W"; fi
     done
@@ -94,6 +102,13 @@ if [ -n "$D6_TARGET" ] && [ -n "${SAMPLE_EVERY:-}" ]; then
     "$WORK/d6-to-length-$((2 * D6_TARGET))-old/1M.txt" > "$WORK/sample"
   compare "every-$SAMPLE_EVERY-th-of-length-$((2 * D6_TARGET))-to-$((2 * D6_TARGET + 2))" \
     "$WORK/sample" "2\nsample\n3\n$((D6_TARGET + 1))\n1\n" \
+    sdcodes-interactive-d6 1M.txt 1S.txt 1R.txt 1Mas.txt
+fi
+if [ -n "${LAST_STEP_SAMPLE:-}" ]; then
+  cp "$LAST_STEP_SAMPLE" "$WORK/length38"
+  COUNT=$(grep -c '^?' "$WORK/length38")
+  compare "last-step-of-40-20-8-from-$COUNT-codes" "$WORK/length38" \
+    "--input length38 --target 20 --min-distance 8 --interval-size $COUNT --dir ./" \
     sdcodes-interactive-d6 1M.txt 1S.txt 1R.txt 1Mas.txt
 fi
 if [ -n "$D4_LENGTH" ]; then
