@@ -29,13 +29,6 @@ foreach(P ${SDCODES_INSTALLED_PROGRAMS})
   endif()
 endforeach()
 
-# sdcodes run starts the other programs: next to itself when installed, in
-# this build tree otherwise.
-if(TARGET sdcodes)
-  target_compile_definitions(sdcodes PRIVATE
-    SDCODES_PROGRAM_DIRS="${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/mpi")
-endif()
-
 install(TARGETS ${SDCODES_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Man pages are written by hand (man/*.1) and installed compressed, as Debian

@@ -31,6 +31,7 @@
 #include "sdcodes/estimate/survey.h"
 #include "sdcodes/lists/code_list.h"
 #include "sdcodes/lists/usable_cpus.h"
+#include "sdcodes/programs.h"
 
 namespace sdcodes {
 
@@ -60,17 +61,6 @@ struct EstimateOptions {
 [[noreturn]] void Fail(int status, const std::string& message) {
   std::fprintf(stderr, "sdcodes estimate: %s\n", message.c_str());
   throw CLI::RuntimeError(status);
-}
-
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t from = 0;
-  while ((from = text.find_first_not_of(" \t", from)) != std::string::npos) {
-    const std::size_t to = text.find_first_of(" \t", from);
-    words.push_back(text.substr(from, to - from));
-    from = to;
-  }
-  return words;
 }
 
 // Whether the program's --help names the option (the filter of the

@@ -290,26 +290,4 @@ std::string RecordText(const CodeRecord& record) {
   return text;
 }
 
-std::string FindProgram(const std::string& name) {
-  std::vector<std::string> places;
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) places.push_back(self.parent_path().string());
-  if (const char* path = std::getenv("PATH")) {
-    std::string all = path;
-    for (std::size_t from = 0;;) {
-      const std::size_t colon = all.find(':', from);
-      places.push_back(all.substr(from, colon - from));
-      if (colon == std::string::npos) break;
-      from = colon + 1;
-    }
-  }
-  for (const std::string& d : places) {
-    if (d.empty()) continue;
-    const fs::path p = fs::path(d) / name;
-    if (access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p)) return p.string();
-  }
-  return "";
-}
-
 }  // namespace sdcodes::estimate

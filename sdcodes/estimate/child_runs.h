@@ -66,8 +66,4 @@ int StopSignal();
 // A record as an input file holds it (the M file's layout).
 std::string RecordText(const CodeRecord& record);
 
-// The console program `name` next to this executable, in the build
-// folders known at build time, or on PATH; empty when none is found.
-std::string FindProgram(const std::string& name);
-
 }  // namespace sdcodes::estimate

@@ -15,7 +15,4 @@ namespace sdcodes {
 std::vector<std::string> IntervalCommand(const RunOptions& options, const Plan& plan,
                                          const std::string& work, int interval);
 
-// The words of text, split at blanks.
-std::vector<std::string> SplitWords(const std::string& text);
-
 }  // namespace sdcodes
