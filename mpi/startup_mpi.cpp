@@ -238,6 +238,9 @@ bool InputIsNoOutput(GeneratorState& s, MpiProcess& p, int first_kind) {
       } else {
         std::snprintf(name, sizeof name, "%scpu%d_my_console.txt", p.directory, rank);
       }
+      // Compressed, the M and S files carry the suffix .zst (OpenRunFiles).
+      const bool compressed = s.run.run_files.compress && kind < kRunFileR;
+      if (compressed) std::strncat(name, ".zst", sizeof name - 1 - std::strlen(name));
       if (SameFile(p.input_path, name)) {
         SayAndLog(s, "Proces%d: THE INPUT FILE %s IS THE FILE %s THAT PROCESS %d "
                      "WRITES; the run is abandoned before anything is overwritten.\n",

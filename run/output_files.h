@@ -8,6 +8,12 @@
 
 namespace sdcodes {
 
+// The kinds of the four run files; M and S are the ones written compressed.
+inline constexpr int kRunFileM = 0;
+inline constexpr int kRunFileS = 1;
+inline constexpr int kRunFileR = 2;
+inline constexpr int kRunFileMas = 3;
+
 // The name of output file kind (0 M, 1 S, 2 R, 3 Mas) of interval i:
 // console programs (rank < 0) "<i>M.txt" ..., MPI programs prefix "cpu<r>_i
 // <i>M.txt" ... (with "_d4" before ".txt" in the distance-4 programs).

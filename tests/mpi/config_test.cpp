@@ -4,7 +4,12 @@
 // and no output file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "run/exit_status.h"
+#include "run/zstd_stream.h"
 #include "state/config.h"
 #include "tests/mpi/mpi_harness.h"
 #include "tests/support/codes.h"
@@ -35,6 +40,21 @@ std::vector<std::string> Items(const std::string& dimension, const std::string& 
   return items;
 }
 
+// text as the bytes of a zstd frame, as the programs write with --compress.
+std::string Compressed(const std::string& text) {
+  char path[] = "/tmp/sdcodes-zstd-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "";
+  close(fd);
+  std::FILE* f = OpenZstdWriterOwning(std::fopen(path, "wb"));
+  if (f == nullptr) return "";
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::string bytes = ReadText(path);
+  std::remove(path);
+  return bytes;
+}
+
 std::string LogOf(const std::string& prefix, int rank) {
   return prefix + "cpu" + std::to_string(rank) + "_my_console.txt";
 }
@@ -59,6 +79,7 @@ struct AbandonCase {
   int status;             // the exit status of mpirun
   bool write_config = true;  // false: no configuration file at all
   std::string input_name = "in";
+  std::string arguments = "";  // flags of the program
 };
 
 void CheckAbandon(const AbandonCase& c) {
@@ -70,7 +91,7 @@ void CheckAbandon(const AbandonCase& c) {
   }
   if (c.write_config) WriteText(dir / kConfigName, config);
   if (c.input != "-") WriteText(dir / c.input_name, c.input);
-  const RunResult run = RunMpi(kProgram, 3, dir.path());
+  const RunResult run = RunMpi(kProgram, 3, dir.path(), "", c.arguments);
   if (c.input != "-") {
     EXPECT_EQ(ReadText(dir / c.input_name), c.input);  // never touched
   }
@@ -152,6 +173,10 @@ TEST(MpiConfiguration, AbandonedRunsEndEveryRankWithTheirCause) {
       {"the input is an output file of a worker",
        ConfigText(Config{"@", "cpu2_i1M" + kSuffix, Items("5", "1000", "1", "1")}), kInput,
        "IS THE FILE", "IS THE FILE", kExitInputIsOutput, true, "cpu2_i1M" + kSuffix},
+      {"the input is a compressed output file of a worker",
+       ConfigText(Config{"@", "cpu2_i1M" + kSuffix + ".zst", Items("5", "1000", "1", "1")}),
+       Compressed(kInput), "IS THE FILE", "IS THE FILE", kExitInputIsOutput, true,
+       "cpu2_i1M" + kSuffix + ".zst", "--compress"},
   };
   if constexpr (kDistance6) {
     cases.push_back({"dimension 3", With(Good(), 0, "3"), kInput,

@@ -87,11 +87,11 @@ struct RunResult {
 // Runs program with `ranks` processes in directory dir; environment holds
 // NAME=value assignments for the ranks (a local launch passes them on).
 inline RunResult RunMpi(const std::string& program, int ranks, const std::string& dir,
-                        const std::string& environment = "") {
+                        const std::string& environment = "", const std::string& arguments = "") {
   const std::string out = dir + "/mpirun.out";
   const std::string command = "cd '" + dir + "' && " + environment + " " + LauncherPrefix() + " -np " +
-                              std::to_string(ranks) + " '" + program +
-                              "' < /dev/null > '" + out + "' 2>&1";
+                              std::to_string(ranks) + " '" + program + "' " + arguments +
+                              " < /dev/null > '" + out + "' 2>&1";
   RunResult r;
   const int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
