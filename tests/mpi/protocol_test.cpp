@@ -253,7 +253,10 @@ TEST(CountReduction, TotalsBeyond32BitsArriveWhole) {
 // work at once ask for parts of the one busy worker's tree and get them, and
 // the parts of the parts again.  Together the workers must write exactly the
 // console program's codes, the master must hold its sums, and the run must
-// end with one stop message per worker.
+// end with one stop message per worker.  Whether a split happens at all is
+// a matter of timing (on a loaded machine the busy worker may finish its
+// small tree before a request reaches it), so a run without a split is
+// repeated, every run checked in full.
 struct SplitCase {
   const char* name;
   std::string input;  // the input file
@@ -262,7 +265,9 @@ struct SplitCase {
   bool complete;  // all codes of the target length: the mass formula closes
 };
 
-void CheckSplitRun(const SplitCase& c) {
+// parts_sent: the parts the master sent.
+void CheckSplitRun(const SplitCase& c, int& parts_sent) {
+  parts_sent = 0;
   SCOPED_TRACE(c.name);
   TempDir dir;
   WriteText(dir / "codes_in", c.input);
@@ -299,24 +304,34 @@ void CheckSplitRun(const SplitCase& c) {
   }
 
   const std::string master_log = ReadText(LogOf(dir, 0));
-  const int parts_sent = CountOf(master_log, "-> sent a part of arr:");
+  parts_sent = CountOf(master_log, "-> sent a part of arr:");
   EXPECT_EQ(parts_sent, parts_received);
-  if constexpr (kDistance6) {
-    EXPECT_GT(parts_sent, 0) << "the tree was not split";
+}
+
+// Runs the case until its tree is split, at most kSplitAttempts times.
+constexpr int kSplitAttempts = 4;
+void CheckSplitRunSplits(const SplitCase& c) {
+  int parts_sent = 0;
+  for (int attempt = 0; attempt < kSplitAttempts && parts_sent == 0; ++attempt) {
+    CheckSplitRun(c, parts_sent);
+    if (::testing::Test::HasFatalFailure()) return;
   }
+  EXPECT_GT(parts_sent, 0) << c.name << ": the tree was not split in " << kSplitAttempts
+                           << " runs";
 }
 
 TEST(ProtocolSplitting, PartsOfOneCodesTreeTogetherGiveTheWholeTree) {
   if constexpr (kDistance6) {
-    // The one [4,2] code to all 55 codes of length 24: ten levels deep.
-    CheckSplitRun({"[4,2] to length 24, 4 ranks", "? 2 4\n1010\n0101\n", 12, 4, true});
-    CheckSplitRun({"[4,2] to length 24, 3 ranks", "? 2 4\n1010\n0101\n", 12, 3, true});
+    // The one [4,2] code to all 261 codes of length 28: twelve levels deep.
+    CheckSplitRunSplits({"[4,2] to length 28, 4 ranks", "? 2 4\n1010\n0101\n", 14, 4, true});
+    CheckSplitRunSplits({"[4,2] to length 28, 3 ranks", "? 2 4\n1010\n0101\n", 14, 3, true});
   } else {
     // Six [12,6] codes extended to [16,8]: one level, split among the
     // candidates of a code when a worker is still at it.
     std::string codes;
     for (const Code& code : InputCodes()) codes += testsupport::MatrixRecord(code);
-    CheckSplitRun({"six [12,6] codes, 4 ranks", codes, kTarget, 4, false});
+    int parts_sent = 0;
+    CheckSplitRun({"six [12,6] codes, 4 ranks", codes, kTarget, 4, false}, parts_sent);
   }
 }
 
