@@ -81,6 +81,8 @@ struct AnalysisState {
   std::int32_t column_invariants[kColumns];
   Word column_xor[kColumns];
   std::int32_t column_weights[kColumns];
+  // The number of recorded words through each column (ColumnCountInvariant).
+  std::int32_t column_word_counts[kColumns];
   std::int32_t word_invariants[kMaxStoredWords];
   std::int32_t class_histogram[50];
   Word column_class_vector;

@@ -58,6 +58,12 @@ Word SmallestClassVector(AnalysisState& s, const std::int32_t* values, int lo,
   return vector;
 }
 
+std::int64_t SumOfWeights(const Word* w, int m) {
+  std::int64_t sum = 0;
+  for (int i = 0; i < m; ++i) sum += Weight(w[i]);
+  return sum;
+}
+
 inline bool Contains(const AnalysisState& s, Word x, int column) {
   return (x & s.coordinate_bit[column]) != 0;
 }
@@ -80,6 +86,7 @@ void ColumnCountInvariant(AnalysisState& s) {
   }
   for (int j = 0; j < n; ++j) {
     const int b = n - 1 - j;
+    s.column_word_counts[j] = through[b];
     s.column_xor[j] = column_xor[b];
     s.column_weights[j] = Weight(column_xor[b]);
     s.column_invariants[j] = (s.column_weights[j] * through[b]) % kInvariantModulus;
@@ -128,14 +135,16 @@ void PairDistanceClassVector(AnalysisState& s) {
   const Word* w = s.stored_words;
   const std::int32_t* h = s.half_weights;
   std::int32_t* inv = s.word_invariants;
-  std::int32_t through[kWordBits] = {};  // recorded words through each bit
-  std::int64_t total_half = 0;
-  for (int i = 0; i < m; ++i) {
-    total_half += h[i];
-    for (Word x = w[i]; x != 0; x &= x - 1) through[__builtin_ctzll(x)] += 1;
-  }
+  // The recorded words through each bit, from ColumnCountInvariant.
+  std::int32_t through[kWordBits] = {};
   std::int64_t total_weight = 0;
-  for (int b = 0; b < n; ++b) total_weight += through[b];
+  for (int j = 0; j < n; ++j) {
+    through[n - 1 - j] = s.column_word_counts[j];
+    total_weight += s.column_word_counts[j];
+  }
+  std::int64_t total_half = 0;
+  for (int i = 0; i < m; ++i) total_half += h[i];
+  SDCODES_CHECK(total_weight == SumOfWeights(w, m), "the column counts are of these words");
   for (int i = 0; i < m; ++i) {
     std::int64_t cover = 0;
     for (Word x = w[i]; x != 0; x &= x - 1) cover += through[__builtin_ctzll(x)];

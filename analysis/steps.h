@@ -40,7 +40,8 @@ void ColumnClassVector(AnalysisState& s);
 inline constexpr int kPairDistanceWordLimit = 500;
 inline constexpr int kPairIntersectionWordLimit = 150;
 // Word invariants from the distances of each word to all others; column
-// classes from their sums.
+// classes from their sums.  After ColumnCountInvariant on the same words
+// (it reads their column counts).
 void PairDistanceClassVector(AnalysisState& s);
 // Column classes from the distances of the pairs of words through a column
 // (fewer than kPairIntersectionWordLimit words).

@@ -96,6 +96,7 @@ TEST(PairInvariants, EqualTheirSumsOverPairs) {
     SCOPED_TRACE("n = " + std::to_string(set.n) + ", m = " + std::to_string(set.words.size()));
     for (SearchVariant variant : {SearchVariant::kDistance4, SearchVariant::kDistance6}) {
       auto s = Load(set, variant);
+      ColumnCountInvariant(*s);
       PairDistanceClassVector(*s);
       const std::vector<std::int32_t> expected = PairDistanceWordInvariants(set);
       for (std::size_t i = 0; i < set.words.size(); ++i)
