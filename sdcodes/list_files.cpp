@@ -62,67 +62,6 @@ void AddFilterOptions(CLI::App* sub, ListFilter& filter) {
 
 namespace {
 
-std::string Who(const CodeList& list, const CodeRecord& r) {
-  return Place(list, r.file, r.line) + " serial " + r.serial;
-}
-
-}  // namespace
-
-int PrepareList(const std::vector<std::string>& files, int jobs, const ListFilter& filter,
-                const char* command, PreparedList& out) {
-  const int status = ReadListFiles(files, command, out.list);
-  if (status != kExitSuccess) return status;
-  const CodeList& list = out.list;
-  bool bad = false;
-  for (const ListProblem& p : list.problems) {
-    std::fprintf(stderr, "sdcodes %s: %s: %s\n", command, Place(list, p.file, p.line).c_str(),
-                 p.text.c_str());
-    bad = true;
-  }
-  if (list.records.empty() && !bad) {
-    std::fprintf(stderr, "sdcodes %s: the files hold no codes\n", command);
-    return kExitBadInput;
-  }
-  out.facts = AnalyseList(list, jobs, list.records.size() >= 20000);
-  out.length = list.records.empty() ? 0 : list.records.front().n;
-  for (std::size_t i = 0; i < list.records.size(); ++i) {
-    const CodeRecord& r = list.records[i];
-    std::string why = r.n != out.length ? "length " + std::to_string(r.n) + " in a list of length " +
-                                              std::to_string(out.length)
-                                        : out.facts[i].failure;
-    if (why.empty()) why = RecordDisagreement(r, out.facts[i]);
-    if (!why.empty()) {
-      std::fprintf(stderr, "sdcodes %s: %s: %s\n", command, Who(list, r).c_str(), why.c_str());
-      bad = true;
-    }
-  }
-  if (bad) {
-    std::fprintf(stderr, "sdcodes %s: stopped; nothing written\n", command);
-    return kExitCheckInvalid;
-  }
-  std::vector<bool> kept(list.records.size(), true);
-  for (const auto& [first, later] : EquivalentPairs(out.facts, kept)) {
-    std::fprintf(stderr, "sdcodes %s: %s is equivalent to %s: left out\n", command,
-                 Who(list, list.records[later]).c_str(), Who(list, list.records[first]).c_str());
-    kept[later] = false;
-    ++out.duplicates;
-  }
-  for (std::size_t i = 0; i < list.records.size(); ++i) {
-    if (!kept[i]) continue;
-    const CodeFacts& f = out.facts[i];
-    if ((filter.min_distance != 0 && f.min_distance < filter.min_distance) ||
-        (filter.type != 0 && f.type != filter.type)) {
-      ++out.filtered;
-      continue;
-    }
-    out.codes.push_back({&list.records[i], &out.facts[i]});
-  }
-  SortByCanonicalKey(out.codes);
-  return kExitSuccess;
-}
-
-namespace {
-
 // What the canonical order needs of a code, and what the writers need to
 // write it: its class data and its place for messages.
 struct ClassEntry {

@@ -37,29 +37,15 @@ struct ListFilter {
 };
 void AddFilterOptions(CLI::App* sub, ListFilter& filter);
 
-struct PreparedList {
-  CodeList list;
-  std::vector<CodeFacts> facts;   // one per record
-  std::vector<ListedCode> codes;  // kept codes, in canonical order
-  int length = 0;
-  std::size_t duplicates = 0;     // equivalent to an earlier record, left out
-  std::size_t filtered = 0;       // left out by the filter
-};
-
-// Reads and analyses the files; any record that fails its checks (or
-// malformed text, or codes of another length) is reported on standard error
-// and stops with kExitCheckInvalid.  Equivalent duplicates are reported and
-// left out (the first of a class in file order stays).
-int PrepareList(const std::vector<std::string>& files, int jobs, const ListFilter& filter,
-                const char* command, PreparedList& out);
-
-// The streaming form of PrepareList for merge and export: the same checks,
-// messages and exit statuses, but the list is read as it is analysed, the
+// The list of merge, export and the merge of sdcodes run: read and
+// analysed on all threads; any record that fails its checks (or malformed
+// text, or codes of another length) is reported on standard error and stops
+// with kExitCheckInvalid.  The list is read as it is analysed, the
 // per-code data (|Aut|, weight counts, certificate, place) is sorted in the
 // canonical order within options.memory (spilling to options.tmpdir), and
 // emit receives the kept codes one by one in that order, serials 1..N.
-// Equivalent duplicates are reported, after the codes are emitted, as by
-// PrepareList.
+// Equivalent duplicates are reported after the codes are emitted and left
+// out (the first of a class in file order stays).
 struct SortedListResult {
   int length = 0;
   std::size_t kept = 0;

@@ -6,7 +6,8 @@
 //
 //   sdcodes run --distance 4|6 --input FILE [--target K] [--interval-size S]
 //               [--mpi N | --launcher 'CMD ...'] [--interval I] [--jobs J]
-//               [--min-distance D] [--compress] [--plan-only] RUNDIR
+//               [--min-distance D] [--compress] [--memory SIZE] [--tmpdir DIR]
+//               [--plan-only] RUNDIR
 //
 // RUNDIR holds
 //   plan            distance, target, interval size, records, intervals and
@@ -24,6 +25,7 @@
 
 #include "run/exit_status.h"
 #include "sdcodes/commands.h"
+#include "sdcodes/list_files.h"
 #include "sdcodes/run/run_classification.h"
 #include "sdcodes/run/run_failure.h"
 #include "sdcodes/run/run_options.h"
@@ -73,6 +75,7 @@ void AddRunCommand(CLI::App& app) {
   run->add_flag("--compress", options->compress,
                 "the intervals and the merged list write their M and S files zstd-compressed "
                 "(M.txt.zst, S.txt.zst; the text inside is unchanged)");
+  AddMemoryOptions(run, options->merge_scan);
   run->add_flag("--plan-only", options->plan_only,
                 "write or check the plan, print the number of intervals and stop");
   run->add_option("RUNDIR", options->rundir, "folder of the run (created when missing)")

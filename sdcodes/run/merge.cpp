@@ -7,6 +7,7 @@
 
 #include "run/exit_status.h"
 #include "sdcodes/list_files.h"
+#include "sdcodes/lists/list_writers.h"
 #include "sdcodes/lists/usable_cpus.h"
 #include "sdcodes/run/interval_files.h"
 #include "sdcodes/run/interval_sums.h"
@@ -91,29 +92,48 @@ int MergeRun(const RunOptions& o, const Plan& plan) {
     PrintVerdict("invalid");
     FailRun(kExitCheckInvalid, bad + " cannot be read as a Mas file");
   }
-  const int jobs = o.jobs > 0 ? o.jobs : UsableCpus();
+  ScanOptions scan = o.merge_scan;
+  scan.jobs = o.jobs > 0 ? o.jobs : UsableCpus();
   SayRun("checking the codes of " + std::to_string(plan.intervals) + " intervals on " +
-         std::to_string(jobs) + (jobs == 1 ? " thread" : " threads"));
-  PreparedList prepared;
-  const int checked = PrepareList(m_files, jobs, ListFilter{}, "run", prepared);
+         std::to_string(scan.jobs) + (scan.jobs == 1 ? " thread" : " threads"));
+  // The codes are checked, sorted within bounded memory (an external sort)
+  // and written as they come; the writer opens with the first code, and
+  // nothing appears under the final names before Commit.
+  MergedFilesWriter writer;
+  std::string error;
+  bool opened = false, open_failed = false;
+  SortedListResult result;
+  const std::string prefix = (fs::path(o.rundir) / "").string();
+  const CodeEmitter emit = [&](const CodeFacts& facts) {
+    if (!opened && !open_failed) {
+      opened = writer.Open(prefix, result.length, o.compress, error);
+      open_failed = !opened;
+    }
+    if (opened) writer.Add(facts);
+  };
+  const int checked = StreamSortedList(m_files, scan, ListFilter{}, "run", emit, result);
+  if (checked == kExitOutputWrite) {
+    // The sort could not spill to --tmpdir: the codes were not judged.
+    PrintVerdict("failed");
+    FailRun(checked, "the codes could not be sorted (see above); no merged list is written");
+  }
   if (checked != kExitSuccess) {
     PrintVerdict("invalid");
     FailRun(checked, "a code of the intervals failed its check; no merged list is written");
   }
-  PrintSums(prepared.codes.size(), sums);
-  std::string error;
-  const WriteResult written =
-      WriteMergedFiles(prepared.codes, prepared.length, (fs::path(o.rundir) / "").string(),
-                       o.compress, error);
+  PrintSums(result.kept, sums);
+  if (!opened && !open_failed) {  // no code at all: empty files
+    opened = writer.Open(prefix, result.length, o.compress, error);
+    open_failed = !opened;
+  }
+  const WriteResult written = open_failed ? WriteResult::kCannotCreate : writer.Commit(error);
   if (written != WriteResult::kWritten) {
     std::printf("merged list not written: %s\n", error.c_str());
     PrintVerdict("failed");
     FailRun(written == WriteResult::kCannotCreate ? kExitOutputCreate : kExitOutputWrite,
             "the merged list: " + error);
   }
-  MassSums recomputed;
-  const ExactInt n_factorial = ExactFactorial(prepared.length);
-  for (const ListedCode& code : prepared.codes) AddToMass(recomputed, n_factorial, *code.facts);
+  const MassSums& recomputed = writer.sums();
 
   const int n = 2 * plan.target;
   const bool d4 = plan.distance == 4;
@@ -141,8 +161,8 @@ int MergeRun(const RunOptions& o, const Plan& plan) {
   // Two codes of the intervals that are equivalent, or sums that the
   // independent recomputation does not confirm, make the run's list wrong.
   const bool agree = SumsAgree(recomputed, sums);
-  if (prepared.duplicates > 0 || !agree) {
-    SayRun("the intervals hold " + std::to_string(prepared.duplicates) +
+  if (result.duplicates > 0 || !agree) {
+    SayRun("the intervals hold " + std::to_string(result.duplicates) +
            " equivalent duplicates" +
            (agree ? "" : ", and the sums recomputed from the codes differ from the programs' sums") +
            "; the list of the run is wrong");
@@ -151,7 +171,7 @@ int MergeRun(const RunOptions& o, const Plan& plan) {
   }
   const bool complete = CompareExact(found, expected) == 0;
   const char* verdict = no_formula ? "filtered" : complete ? "complete" : "partial";
-  RecordMerge(o, plan, intervals_folder, verdict, prepared.codes.size());
+  RecordMerge(o, plan, intervals_folder, verdict, result.kept);
   PrintVerdict(verdict);
   return complete || no_formula ? kExitSuccess : kExitCheckPartial;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sdcodes/lists/list_scan.h"
+
 namespace sdcodes {
 
 struct RunOptions {
@@ -18,6 +20,7 @@ struct RunOptions {
   int min_distance = 0;    // > 0: --min-distance D (distance 6), part of the plan
   bool compress = false;   // M and S files of the intervals and the merged list as .zst
   int jobs = 0;           // threads of the merge's check (0: the usable CPUs)
+  ScanOptions merge_scan;  // --memory and --tmpdir of the final merge
   // Words passed to every program of the run after the planned arguments
   // (a filter of the programs, say).  Part of the plan: a resumed run must
   // use the same ones.

@@ -162,6 +162,29 @@ TEST_F(RunCommandTest, OneIntervalPerCallMergesAfterTheLast) {
   EXPECT_EQ(RunProgram(beyond, scratch_->path).status, kExitUsage);
 }
 
+// The final merge sorts within --memory: with 4 KiB it spills many runs
+// to --tmpdir and still writes the reference's files byte for byte.  Where
+// no run can be spilled (/proc), the merge fails and says so, and a later
+// call with room merges.
+TEST_F(RunCommandTest, AMergeWithinATinyMemoryWritesTheSameList) {
+  std::vector<std::string> argv = Args("tiny");
+  argv.insert(argv.end() - 1, {"--memory", "4K", "--tmpdir", "/proc"});
+  const ProgramResult refused = RunProgram(argv, scratch_->path);
+  EXPECT_EQ(refused.status, kExitOutputWrite) << refused.out << refused.err;
+  EXPECT_NE(refused.out.find("verdict: failed\n"), std::string::npos) << refused.out;
+  EXPECT_FALSE(fs::exists(Dir("tiny") + "/M.txt"));
+
+  const std::string spill = Dir("spill");
+  fs::create_directories(spill);
+  argv.back() = "tiny";
+  *(argv.end() - 2) = spill;
+  const ProgramResult r = RunProgram(argv, scratch_->path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("verdict: complete\n"), std::string::npos) << r.out;
+  for (const char* f : {"/M.txt", "/S.txt", "/Mas.txt"})
+    EXPECT_EQ(ReadWhole(Dir("tiny") + f), ReadWhole(Dir("reference") + f)) << f;
+}
+
 // Distance 4: the _d4 files, the merged list equals one console run over
 // all records, and the weight-4 sum closes against M4(28): complete.
 TEST_F(RunCommandTest, DistanceFourMergesTheCodesOfMinimumDistanceFour) {
