@@ -1,8 +1,12 @@
 #include "sdcodes/programs.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -41,6 +45,24 @@ std::string FindProgram(const std::string& name) {
     if (access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p, error)) return p.string();
   }
   return "";
+}
+
+void ExecWithLog(const std::vector<std::string>& argv, const std::string& log,
+                 int open_failure, const char* who) {
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) _exit(open_failure);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  close(in);
+  close(out);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  std::fprintf(stderr, "%s%s: %s\n", who, args[0], std::strerror(errno));
+  _exit(127);
 }
 
 std::vector<std::string> SplitWords(const std::string& text) {

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "sdcodes/estimate/quantities.h"
+#include "sdcodes/programs.h"
 
 namespace sdcodes::estimate {
 
@@ -68,20 +69,7 @@ pid_t Start(const std::vector<std::string>& argv, const fs::path& dir) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(128 + SIGTERM);
   if (chdir(dir.c_str()) != 0) _exit(126);
-  const int in = open("/dev/null", O_RDONLY);
-  const int out = open((dir / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0) _exit(126);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(out, 2);
-  close(in);
-  close(out);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(errno));
-  _exit(127);
+  ExecWithLog(argv, (dir / "console.txt").string(), 126, "cannot start ");
 }
 
 // The last lines of the console output, for a failure message.

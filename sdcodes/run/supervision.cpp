@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "run/exit_status.h"
+#include "sdcodes/programs.h"
 #include "sdcodes/run/run_failure.h"
 
 namespace sdcodes {
@@ -46,20 +47,7 @@ double Now() {
   // SIGTERM when sdcodes run dies: a launcher (mpirun, srun) passes it on.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(kExitSignalBase + SIGTERM);
-  const int in = open("/dev/null", O_RDONLY);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0) _exit(kExitOutputCreate);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(out, 2);
-  close(in);
-  close(out);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  std::fprintf(stderr, "sdcodes run: cannot start %s: %s\n", args[0], std::strerror(errno));
-  _exit(127);
+  ExecWithLog(argv, log, kExitOutputCreate, "sdcodes run: cannot start ");
 }
 
 }  // namespace
