@@ -6,6 +6,11 @@
 // word) to one with the same value.  A union of whole column classes, or the
 // XOR of a whole class of words, is therefore fixed by every automorphism.
 #include "analysis/steps.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "canon/popcount.h"
 #include "state/checks.h"
 
@@ -70,20 +75,72 @@ inline bool Contains(const AnalysisState& s, Word x, int column) {
 
 }  // namespace
 
-void ColumnCountInvariant(AnalysisState& s) {
-  const int n = s.code_length;
-  const int m = s.stored_count;
-  // By bit position, in local tables the stores cannot alias the words.
-  std::int32_t through[kWordBits] = {};
-  Word column_xor[kWordBits] = {};
+// Word by word, bit by bit; the stores go to local tables, which cannot
+// alias the words.
+void ColumnSetsPlain(const Word* words, int m, std::int32_t* through, Word* column_xor) {
   for (int i = 0; i < m; ++i) {
-    const Word w = s.stored_words[i];
+    const Word w = words[i];
     for (Word x = w; x != 0; x &= x - 1) {
       const int b = __builtin_ctzll(x);
       through[b] += 1;
       column_xor[b] ^= w;
     }
   }
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// The same with AVX-512: eight bit positions per register, lane j of group
+// g standing for bit 8 g + j, and a word added to the lanes of its own bits
+// (its byte g is the lane mask of group g) by one masked XOR and one masked
+// add per group.  The accumulators stay in registers; no chain runs through
+// memory as the plain form's through[b] and column_xor[b] do when the same
+// bit comes again.
+constexpr int kColumnGroups = (kMaxCodeLength + 7) / 8;
+
+[[gnu::target("avx512f")]] void ColumnSetsAvx512(const Word* words, int m,
+                                                 std::int32_t* through, Word* column_xor) {
+  static_assert(kColumnGroups * 8 <= kWordBits);
+  __m512i xors[kColumnGroups];
+  __m512i counts[kColumnGroups];
+  for (int g = 0; g < kColumnGroups; ++g) xors[g] = counts[g] = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi64(1);
+  for (int i = 0; i < m; ++i) {
+    const Word w = words[i];
+    const __m512i all = _mm512_set1_epi64(static_cast<long long>(w));
+    for (int g = 0; g < kColumnGroups; ++g) {
+      const __mmask8 lanes = static_cast<__mmask8>(w >> (8 * g));
+      xors[g] = _mm512_mask_xor_epi64(xors[g], lanes, xors[g], all);
+      counts[g] = _mm512_mask_add_epi64(counts[g], lanes, counts[g], one);
+    }
+  }
+  for (int g = 0; g < kColumnGroups; ++g) {
+    alignas(64) long long c[8];
+    _mm512_storeu_si512(column_xor + 8 * g, xors[g]);
+    _mm512_store_si512(c, counts[g]);
+    for (int j = 0; j < 8; ++j) through[8 * g + j] = static_cast<std::int32_t>(c[j]);
+  }
+}
+
+const bool kHaveAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
+
+}  // namespace
+#endif
+
+void ColumnSets(const Word* words, int m, std::int32_t* through, Word* column_xor) {
+#if defined(__x86_64__)
+  if (kHaveAvx512) return ColumnSetsAvx512(words, m, through, column_xor);
+#endif
+  ColumnSetsPlain(words, m, through, column_xor);
+}
+
+void ColumnCountInvariant(AnalysisState& s) {
+  const int n = s.code_length;
+  const int m = s.stored_count;
+  std::int32_t through[kWordBits] = {};
+  Word column_xor[kWordBits] = {};
+  ColumnSets(s.stored_words, m, through, column_xor);
   for (int j = 0; j < n; ++j) {
     const int b = n - 1 - j;
     s.column_word_counts[j] = through[b];

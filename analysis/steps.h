@@ -31,6 +31,12 @@ void SetLevelLimits(AnalysisState& s, int level);
 constexpr int LevelMaxWeight(int level) { return 2 * level + 2; }
 
 // ----- Word and column invariants (invariants.cpp) ------------------------
+// By bit position b (bit 0 the least significant): through[b] the number of
+// the m words holding b, column_xor[b] their XOR (both zeroed by the caller,
+// 64 entries).  ColumnSets uses AVX-512 where the processor has it;
+// ColumnSetsPlain is the loop over the set bits (the tests compare them).
+void ColumnSets(const Word* words, int m, std::int32_t* through, Word* column_xor);
+void ColumnSetsPlain(const Word* words, int m, std::int32_t* through, Word* column_xor);
 void ColumnCountInvariant(AnalysisState& s);
 void ColumnClassVector(AnalysisState& s);
 // The pair invariants are tried, when cheaper ones leave no vector, only

@@ -91,6 +91,31 @@ std::vector<WordSet> RandomSets() {
   return sets;
 }
 
+// The column sets by bit position, both forms, against their definition.
+TEST(ColumnSets, CountAndXorTheWordsThroughEveryBit) {
+  for (const WordSet& set : RandomSets()) {
+    SCOPED_TRACE("n = " + std::to_string(set.n) + ", m = " + std::to_string(set.words.size()));
+    const int m = static_cast<int>(set.words.size());
+    std::int32_t expect_through[64] = {};
+    Word expect_xor[64] = {};
+    for (Word w : set.words)
+      for (int b = 0; b < 64; ++b)
+        if (w >> b & 1) {
+          expect_through[b] += 1;
+          expect_xor[b] ^= w;
+        }
+    for (auto form : {&ColumnSets, &ColumnSetsPlain}) {
+      std::int32_t through[64] = {};
+      Word column_xor[64] = {};
+      form(set.words.data(), m, through, column_xor);
+      for (int b = 0; b < 64; ++b) {
+        ASSERT_EQ(through[b], expect_through[b]) << "bit " << b;
+        ASSERT_EQ(column_xor[b], expect_xor[b]) << "bit " << b;
+      }
+    }
+  }
+}
+
 TEST(PairInvariants, EqualTheirSumsOverPairs) {
   for (const WordSet& set : RandomSets()) {
     SCOPED_TRACE("n = " + std::to_string(set.n) + ", m = " + std::to_string(set.words.size()));
