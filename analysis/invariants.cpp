@@ -7,6 +7,8 @@
 // XOR of a whole class of words, is therefore fixed by every automorphism.
 #include "analysis/steps.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -123,10 +125,55 @@ constexpr int kColumnGroups = (kMaxCodeLength + 7) / 8;
   }
 }
 
+// sums[b] = the sum of values[i] over the words i holding bit b, as above.
+[[gnu::target("avx512f")]] void ColumnValueSumsAvx512(const Word* words, const std::int32_t* values,
+                                                      int m, std::int64_t* sums) {
+  __m512i acc[kColumnGroups];
+  for (int g = 0; g < kColumnGroups; ++g) acc[g] = _mm512_setzero_si512();
+  for (int i = 0; i < m; ++i) {
+    const Word w = words[i];
+    const __m512i value = _mm512_set1_epi64(values[i]);
+    for (int g = 0; g < kColumnGroups; ++g)
+      acc[g] = _mm512_mask_add_epi64(acc[g], static_cast<__mmask8>(w >> (8 * g)), acc[g], value);
+  }
+  for (int g = 0; g < kColumnGroups; ++g)
+    _mm512_storeu_si512(sums + 8 * g, acc[g]);
+}
+
+// columns[b] bit i = bit b of words[i], as above.
+[[gnu::target("avx512f")]] void TransposeWordsAvx512(const Word* words, int count,
+                                                     Word* columns) {
+  __m512i acc[kColumnGroups];
+  for (int g = 0; g < kColumnGroups; ++g) acc[g] = _mm512_setzero_si512();
+  for (int i = 0; i < count; ++i) {
+    const Word w = words[i];
+    const __m512i bit = _mm512_set1_epi64(static_cast<long long>(Word{1} << i));
+    for (int g = 0; g < kColumnGroups; ++g)
+      acc[g] = _mm512_mask_or_epi64(acc[g], static_cast<__mmask8>(w >> (8 * g)), acc[g], bit);
+  }
+  for (int g = 0; g < kColumnGroups; ++g) _mm512_storeu_si512(columns + 8 * g, acc[g]);
+}
+
 const bool kHaveAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
 
 }  // namespace
 #endif
+
+void TransposeWords(const Word* words, int count, Word* columns) {
+#if defined(__x86_64__)
+  if (kHaveAvx512) return TransposeWordsAvx512(words, count, columns);
+#endif
+  for (int i = 0; i < count; ++i)
+    for (Word x = words[i]; x != 0; x &= x - 1) columns[__builtin_ctzll(x)] |= Word{1} << i;
+}
+
+void ColumnValueSums(const Word* words, const std::int32_t* values, int m, std::int64_t* sums) {
+#if defined(__x86_64__)
+  if (kHaveAvx512) return ColumnValueSumsAvx512(words, values, m, sums);
+#endif
+  for (int i = 0; i < m; ++i)
+    for (Word x = words[i]; x != 0; x &= x - 1) sums[__builtin_ctzll(x)] += values[i];
+}
 
 void ColumnSets(const Word* words, int m, std::int32_t* through, Word* column_xor) {
 #if defined(__x86_64__)
@@ -209,11 +256,11 @@ void PairDistanceClassVector(AnalysisState& s) {
                              std::int64_t{m - 1} * h[i] + total_half - h[i];
     inv[i] = static_cast<std::int32_t>(sum % kInvariantModulus);
   }
-  std::int32_t column_sums[kWordBits] = {};
-  for (int i = 0; i < m; ++i)
-    for (Word x = w[i]; x != 0; x &= x - 1) column_sums[__builtin_ctzll(x)] += inv[i];
+  std::int64_t column_sums[kWordBits] = {};
+  ColumnValueSums(w, inv, m, column_sums);
   for (int j = 0; j < n; ++j)
-    s.column_invariants[j] = column_sums[n - 1 - j] % kColumnSumModulus % n;
+    s.column_invariants[j] =
+        static_cast<std::int32_t>(column_sums[n - 1 - j] % kColumnSumModulus % n);
   for (int v = 0; v < kCoordinateSlots; ++v) s.class_histogram[v] = 0;
   for (int j = 0; j < n; ++j) s.class_histogram[s.column_invariants[j]] += 1;
   s.pair_class_vector = SmallestClassVector(s, s.column_invariants, 0, n);
@@ -234,18 +281,17 @@ void PairIntersectionClassVector(AnalysisState& s) {
   const Word* w = s.stored_words;
   SDCODES_CHECK(m < kPairIntersectionWordLimit, "few enough words for the column word sets");
   constexpr int kBlocks = (kPairIntersectionWordLimit + kWordBits - 1) / kWordBits;
-  Word words_through[kWordBits][kBlocks] = {};
-  std::int64_t weight_through[kWordBits] = {};
-  for (int i = 0; i < m; ++i) {
-    const int weight = Weight(w[i]);
-    const Word bit = Word{1} << (i % kWordBits);
-    for (Word x = w[i]; x != 0; x &= x - 1) {
-      const int b = __builtin_ctzll(x);
-      words_through[b][i / kWordBits] |= bit;
-      weight_through[b] += weight;
-    }
-  }
   const int blocks = (m + kWordBits - 1) / kWordBits;
+  Word words_through[kWordBits][kBlocks] = {};
+  for (int t = 0; t < blocks; ++t) {
+    Word block[kWordBits] = {};
+    TransposeWords(w + t * kWordBits, std::min(kWordBits, m - t * kWordBits), block);
+    for (int b = 0; b < n; ++b) words_through[b][t] = block[b];
+  }
+  std::int32_t weights[kPairIntersectionWordLimit];
+  for (int i = 0; i < m; ++i) weights[i] = Weight(w[i]);
+  std::int64_t weight_through[kWordBits] = {};
+  ColumnValueSums(w, weights, m, weight_through);
   // k(c, c') is symmetric: each pair of columns is counted once, for both.
   std::int64_t through[kWordBits] = {};
   std::int64_t shared[kWordBits] = {};

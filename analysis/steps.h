@@ -37,6 +37,12 @@ constexpr int LevelMaxWeight(int level) { return 2 * level + 2; }
 // ColumnSetsPlain is the loop over the set bits (the tests compare them).
 void ColumnSets(const Word* words, int m, std::int32_t* through, Word* column_xor);
 void ColumnSetsPlain(const Word* words, int m, std::int32_t* through, Word* column_xor);
+// sums[b] = the sum of values[i] over the words i holding bit b (64
+// entries, zeroed by the caller).
+void ColumnValueSums(const Word* words, const std::int32_t* values, int m, std::int64_t* sums);
+// columns[b] bit i = bit b of words[i], for count <= 64 words (64 entries,
+// zeroed by the caller): the bit matrix transposed.
+void TransposeWords(const Word* words, int count, Word* columns);
 void ColumnCountInvariant(AnalysisState& s);
 void ColumnClassVector(AnalysisState& s);
 // The pair invariants are tried, when cheaper ones leave no vector, only

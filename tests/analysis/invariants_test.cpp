@@ -3,6 +3,7 @@
 // classes they make choose every written representative.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -112,6 +113,33 @@ TEST(ColumnSets, CountAndXorTheWordsThroughEveryBit) {
         ASSERT_EQ(through[b], expect_through[b]) << "bit " << b;
         ASSERT_EQ(column_xor[b], expect_xor[b]) << "bit " << b;
       }
+    }
+  }
+}
+
+// The transposed bit matrix of up to 64 words, and the column sums of word
+// values, against their definitions.
+TEST(ColumnSets, TransposeAndValueSumsByEveryBit) {
+  for (const WordSet& set : RandomSets()) {
+    SCOPED_TRACE("n = " + std::to_string(set.n) + ", m = " + std::to_string(set.words.size()));
+    const int m = static_cast<int>(set.words.size());
+    const int count = std::min(m, 64);
+    Word columns[64] = {};
+    TransposeWords(set.words.data(), count, columns);
+    std::vector<std::int32_t> values(set.words.size());
+    for (int i = 0; i < m; ++i) values[i] = 3 * i + 1;
+    std::int64_t sums[64] = {};
+    ColumnValueSums(set.words.data(), values.data(), m, sums);
+    for (int b = 0; b < 64; ++b) {
+      Word expect_column = 0;
+      std::int64_t expect_sum = 0;
+      for (int i = 0; i < m; ++i)
+        if (set.words[i] >> b & 1) {
+          if (i < count) expect_column |= Word{1} << i;
+          expect_sum += values[i];
+        }
+      ASSERT_EQ(columns[b], expect_column) << "bit " << b;
+      ASSERT_EQ(sums[b], expect_sum) << "bit " << b;
     }
   }
 }
