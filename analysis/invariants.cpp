@@ -154,10 +154,53 @@ constexpr int kColumnGroups = (kMaxCodeLength + 7) / 8;
   for (int g = 0; g < kColumnGroups; ++g) _mm512_storeu_si512(columns + 8 * g, acc[g]);
 }
 
+// cover[i] = the sum of through[b] over the bits b of words[i].  Bit-sliced:
+// with P_t the positions whose count has bit t set, the sum is that of
+// 2^t |w & P_t|, eight words at a time with the native popcount of
+// VPOPCNTDQ.
+[[gnu::target("avx512f,avx512vpopcntdq")]] void WordCoversAvx512(const Word* words, int m,
+                                                                 const std::int32_t* through,
+                                                                 std::int64_t* cover) {
+  std::int32_t largest = 0;
+  for (int b = 0; b < kWordBits; ++b) largest = std::max(largest, through[b]);
+  Word planes[32] = {};
+  int plane_count = 0;
+  for (; (largest >> plane_count) != 0; ++plane_count)
+    for (int b = 0; b < kWordBits; ++b)
+      if (through[b] >> plane_count & 1) planes[plane_count] |= Word{1} << b;
+  for (int i = 0; i < m; i += 8) {
+    const __mmask8 live = static_cast<__mmask8>(m - i >= 8 ? 0xff : (1u << (m - i)) - 1);
+    const __m512i x = _mm512_maskz_loadu_epi64(live, words + i);
+    __m512i sum = _mm512_setzero_si512();
+    for (int t = 0; t < plane_count; ++t) {
+      const __m512i ones = _mm512_popcnt_epi64(
+          _mm512_and_si512(x, _mm512_set1_epi64(static_cast<long long>(planes[t]))));
+      // The zero-masked shift with every lane selected: GCC 12's header of
+      // the plain one reads an uninitialised register (and warns).
+      sum = _mm512_add_epi64(
+          sum, _mm512_maskz_slli_epi64(static_cast<__mmask8>(0xff), ones, static_cast<unsigned>(t)));
+    }
+    _mm512_mask_storeu_epi64(cover + i, live, sum);
+  }
+}
+
 const bool kHaveAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
+const bool kHaveAvx512Popcount =
+    kHaveAvx512 && __builtin_cpu_supports("avx512vpopcntdq") != 0;
 
 }  // namespace
 #endif
+
+void WordCovers(const Word* words, int m, const std::int32_t* through, std::int64_t* cover) {
+#if defined(__x86_64__)
+  if (kHaveAvx512Popcount) return WordCoversAvx512(words, m, through, cover);
+#endif
+  for (int i = 0; i < m; ++i) {
+    std::int64_t sum = 0;
+    for (Word x = words[i]; x != 0; x &= x - 1) sum += through[__builtin_ctzll(x)];
+    cover[i] = sum;
+  }
+}
 
 void TransposeWords(const Word* words, int count, Word* columns) {
 #if defined(__x86_64__)
@@ -249,10 +292,11 @@ void PairDistanceClassVector(AnalysisState& s) {
   std::int64_t total_half = 0;
   for (int i = 0; i < m; ++i) total_half += h[i];
   SDCODES_CHECK(total_weight == SumOfWeights(w, m), "the column counts are of these words");
+  SDCODES_CHECK(m < kPairDistanceWordLimit, "few enough words for the cover table");
+  std::int64_t cover[kPairDistanceWordLimit];
+  WordCovers(w, m, through, cover);
   for (int i = 0; i < m; ++i) {
-    std::int64_t cover = 0;
-    for (Word x = w[i]; x != 0; x &= x - 1) cover += through[__builtin_ctzll(x)];
-    const std::int64_t sum = std::int64_t{m} * Weight(w[i]) + total_weight - 2 * cover +
+    const std::int64_t sum = std::int64_t{m} * Weight(w[i]) + total_weight - 2 * cover[i] +
                              std::int64_t{m - 1} * h[i] + total_half - h[i];
     inv[i] = static_cast<std::int32_t>(sum % kInvariantModulus);
   }

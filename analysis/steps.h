@@ -40,6 +40,9 @@ void ColumnSetsPlain(const Word* words, int m, std::int32_t* through, Word* colu
 // sums[b] = the sum of values[i] over the words i holding bit b (64
 // entries, zeroed by the caller).
 void ColumnValueSums(const Word* words, const std::int32_t* values, int m, std::int64_t* sums);
+// cover[i] = the sum of through[b] (64 entries, by bit position) over the
+// bits b of words[i].
+void WordCovers(const Word* words, int m, const std::int32_t* through, std::int64_t* cover);
 // columns[b] bit i = bit b of words[i], for count <= 64 words (64 entries,
 // zeroed by the caller): the bit matrix transposed.
 void TransposeWords(const Word* words, int count, Word* columns);

@@ -117,8 +117,8 @@ TEST(ColumnSets, CountAndXorTheWordsThroughEveryBit) {
   }
 }
 
-// The transposed bit matrix of up to 64 words, and the column sums of word
-// values, against their definitions.
+// The transposed bit matrix of up to 64 words, the column sums of word
+// values and the words' covers, against their definitions.
 TEST(ColumnSets, TransposeAndValueSumsByEveryBit) {
   for (const WordSet& set : RandomSets()) {
     SCOPED_TRACE("n = " + std::to_string(set.n) + ", m = " + std::to_string(set.words.size()));
@@ -130,6 +130,17 @@ TEST(ColumnSets, TransposeAndValueSumsByEveryBit) {
     for (int i = 0; i < m; ++i) values[i] = 3 * i + 1;
     std::int64_t sums[64] = {};
     ColumnValueSums(set.words.data(), values.data(), m, sums);
+    // Covers by counts of every size (bit-sliced, up to 2^31 - 1).
+    std::int32_t through[64] = {};
+    for (int b = 0; b < set.n; ++b) through[b] = b % 3 == 0 ? 0x7fffffff - b : 1000 * b + 7;
+    std::vector<std::int64_t> cover(set.words.size());
+    WordCovers(set.words.data(), m, through, cover.data());
+    for (int i = 0; i < m; ++i) {
+      std::int64_t expect = 0;
+      for (int b = 0; b < 64; ++b)
+        if (set.words[i] >> b & 1) expect += through[b];
+      ASSERT_EQ(cover[i], expect) << "word " << i;
+    }
     for (int b = 0; b < 64; ++b) {
       Word expect_column = 0;
       std::int64_t expect_sum = 0;
