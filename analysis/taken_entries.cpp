@@ -1,4 +1,5 @@
-// The scans of the codeword walk: plain loops and their AVX2 forms.
+// The scans of the codeword walk: plain loops, their AVX2 forms and an
+// AVX-512 form of the tail scan.
 //
 // Most entries are not taken.  The plain loops are branch-free (each index
 // is written, the count advances only when it is taken).  The AVX2 forms

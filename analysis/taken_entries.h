@@ -17,7 +17,8 @@ inline constexpr int kTakenEntriesBlock = 8;
 // returns their number.  Both tables are readable, taken_ones 0, up to a
 // multiple of kTakenEntriesBlock past end (counted from begin); out has
 // room for end - begin + kTakenEntriesBlock indices (the entries past the
-// taken ones are overwritten).  Uses AVX2 when the processor has it.
+// taken ones are overwritten).  Uses AVX-512 (with VBMI2 and VPOPCNTDQ) or
+// AVX2 when the processor has it.
 int TakenEntries(const std::uint32_t* counted, const std::uint32_t* taken_ones,
                  int begin, int end, std::uint32_t prefix, std::int16_t* out);
 
