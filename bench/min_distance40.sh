@@ -10,7 +10,11 @@
 # weight 2 and 4 of a full length-38 run in FULL_RUN_DIR, when given: the
 # same sorted S records).  The last step, 38 -> 40 with --min-distance 8,
 # then runs on every EVERY-th of them (default 1: all); with EVERY > 1 the
-# counts and the time are scaled up by EVERY as an estimate.  Literature
+# counts and the time are scaled up by EVERY as an estimate.  The list of
+# length 40 is then checked by `sdcodes check` (CHECK_LIST=0: not), and
+# with SAME_AS=DIR its sorted S records are compared with those of the
+# length-40 folder DIR of an earlier run (a speed change must find the very
+# same codes; exit 1 when they differ).  Literature
 # figures for a cross-check only: 16,470 codes of Type II and 10,200,655 of
 # Type I.
 set -eu
@@ -50,9 +54,21 @@ T0=$(now)
 T1=$(now)
 CODES=$(cat "$DIR"/cpu[1-9]*_i1S.txt | grep -c '^?')
 say "length 40: $CODES codes with d >= 8 from $COUNT codes of length 38 (every $EVERY-th), $(secs "$T0" "$T1") s on $RANKS ranks"
-"$BUILD_DIR/sdcodes" check --quiet --min-distance 8 "$DIR"/cpu[1-9]*_i1M.txt > "$DIR/check.txt" 2>&1 || true
-sed -n '/codes by minimum distance and type/,/^$/p' "$DIR/check.txt" | tee -a "$SUMMARY" >&2
-grep '^verdict' "$DIR/check.txt" | tee -a "$SUMMARY" >&2
+if [ -n "${SAME_AS:-}" ]; then
+  cat "$DIR"/cpu[1-9]*_i1S.txt | awk '$1 == "?"' | sort > "$WORK/S40.sorted"
+  cat "$SAME_AS"/cpu[1-9]*_i1S.txt | awk '$1 == "?"' | sort > "$WORK/S40.earlier"
+  if cmp -s "$WORK/S40.sorted" "$WORK/S40.earlier"; then
+    say "length 40: the sorted S records equal those of $SAME_AS"
+  else
+    say "length 40: the sorted S records differ from those of $SAME_AS"
+    exit 1
+  fi
+fi
+if [ "${CHECK_LIST:-1}" != 0 ]; then
+  "$BUILD_DIR/sdcodes" check --quiet --min-distance 8 "$DIR"/cpu[1-9]*_i1M.txt > "$DIR/check.txt" 2>&1 || true
+  sed -n '/codes by minimum distance and type/,/^$/p' "$DIR/check.txt" | tee -a "$SUMMARY" >&2
+  grep '^verdict' "$DIR/check.txt" | tee -a "$SUMMARY" >&2
+fi
 if [ "$EVERY" -gt 1 ]; then
   say "estimate for all of them: $(( CODES * EVERY )) codes, $(echo "($T1 - $T0) * $EVERY" | bc -l | awk '{ printf "%.0f", $1 }') s on $RANKS ranks"
 fi
