@@ -244,8 +244,13 @@ void AnalyseCode(const CodeRecord& record, AnalysisScratch& s, CodeFacts& facts)
   // Words of weight <= 8 first: they give A2..A8 and, for most codes, the
   // minimum distance and a spanning set.  When they do not span (a code with
   // few low-weight words, or one whose low-weight words lie in a proper
-  // subcode), a second walk files every word.
-  int cap = 8;
+  // subcode, as for many codes of minimum distance 8), a second walk files
+  // the words of weight <= 12, and only when those do not span either a
+  // third files every word.  Filing all 2^k words where a few thousand
+  // suffice was most of the time of a [40,20,8] code.
+  constexpr int kFirstCap = 8;
+  constexpr int kSecondCap = 12;
+  int cap = kFirstCap;
   for (;;) {
     if (cap < n)
       CollectLowWords(reduced.data(), k, cap, s);
@@ -265,7 +270,7 @@ void AnalyseCode(const CodeRecord& record, AnalysisScratch& s, CodeFacts& facts)
       if (rank == k) facts.spanning_weight = w;
     }
     if (facts.spanning_weight != 0 || cap >= n) break;
-    cap = n;
+    cap = cap < kSecondCap ? kSecondCap : n;
   }
   for (int w = 2; w <= 8; w += 2)
     facts.weights[static_cast<std::size_t>(w / 2 - 1)] =

@@ -134,6 +134,24 @@ std::vector<int> RandomPermutation(int n, std::mt19937_64& rng) {
   return p;
 }
 
+// The self-dual [2m, m, 4] code of the m coordinate pairs: the sums of two
+// neighbouring pairs (weight 4) and the glue word with one 1 in every pair
+// (weight m).  Every word of its glue coset has weight m, so its words of
+// weight below m span only the subcode of the pair sums: its spanning
+// weight is m.
+Code PairsWithGlue(int m) {
+  Code c{2 * m, m, {}};
+  for (int i = 0; i + 1 < m; ++i) {
+    testsupport::Row r(static_cast<std::size_t>(2 * m), 0);
+    for (int j = 2 * i; j < 2 * i + 4; ++j) r[static_cast<std::size_t>(j)] = 1;
+    c.rows.push_back(r);
+  }
+  testsupport::Row glue(static_cast<std::size_t>(2 * m), 0);
+  for (int i = 0; i < m; ++i) glue[static_cast<std::size_t>(2 * i + 1)] = 1;
+  c.rows.push_back(glue);
+  return c;
+}
+
 // Random codes and direct sums with large groups: weight counts, distance
 // and type from the full weight enumerator, |Aut| from dreadnaut, and the
 // certificate unchanged under a random permutation and row operations.
@@ -147,6 +165,9 @@ TEST(Analysis, AgreesWithTheOraclesAndIsInvariant) {
   codes.push_back(testsupport::Power(testsupport::ExtendedHamming8(), 2));
   codes.push_back(testsupport::DirectSum(testsupport::ExtendedHamming8(),
                                          testsupport::RandomSelfDual(6, rng)));
+  // Words of weight <= 8 that do not span: found among those of weight <=
+  // 12 (m = 10, 12), or only among all words (m = 14).
+  for (int m : {10, 12}) codes.push_back(PairsWithGlue(m));
   auto scratch = NewAnalysisScratch();
   for (const Code& c : codes) {
     std::string name = "length ";  // (appended: GCC 12 warns falsely on literal + string)
